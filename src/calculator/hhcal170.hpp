@@ -1,0 +1,15 @@
+#pragma once
+// The payment calculator of the 2017 period.
+
+#include "calculator/pricing_trace.hpp"
+#include "records/claim_record.hpp"
+#include "records/reference_tables.hpp"
+
+namespace quorvelin {
+
+// Edits and prices the claim; every result comes back in the claim record. When `trace` is
+// given it receives the intermediate amounts of this pricing.
+void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wage_index,
+              const RevDollRateUnits& rate_units, PricingTrace* trace = nullptr);
+
+}  // namespace quorvelin

@@ -1,0 +1,36 @@
+#pragma once
+// The pricing driver: claim checks, wage index, case-mix weights, revenue rates, and the call
+// of the calculator of the claim's period.
+
+#include <string>
+
+#include "calculator/pricing_trace.hpp"
+#include "records/claim_record.hpp"
+#include "records/reference_tables.hpp"
+
+namespace quorvelin {
+
+struct LookupIndex;  // optional index of the tables by code, built at load time
+
+// What the driver tells its caller beyond the claim record.
+struct DriverOutcome {
+  // Name of the calculator module the claim was routed to ("HHCAL170", "HHCAL160", ...), or
+  // empty when no calculator was called.
+  std::string calculator;
+  // An older-period calculator that could not be loaded: the claim keeps the state it had
+  // before the call and must not be shown as paid.
+  bool calculator_missing = false;
+  std::string failure;  // what went wrong, naming the module
+};
+
+struct DriverOptions {
+  PricingTrace* trace = nullptr;       // intermediate amounts of the 2017 calculator
+  const LookupIndex* index = nullptr;  // faster lookups with the same results
+};
+
+DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
+                       HoldCbsaRecord& hold_cbsa, const CbsaTable& cbsa_table,
+                       const HrgTable& hrg_table, const RevTable& rev_table, ClaimRecord& claim,
+                       VersionArea& version, const DriverOptions& options = {});
+
+}  // namespace quorvelin

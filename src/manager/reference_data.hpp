@@ -1,0 +1,25 @@
+#pragma once
+// The reference tables the manager owns for the run, and their load from the three files.
+
+#include <memory>
+
+#include "records/file_error.hpp"
+#include "records/reference_tables.hpp"
+
+namespace quorvelin {
+
+struct ReferenceTables {
+  CbsaTable cbsa;
+  HrgTable hrg;
+  RevTable rev;
+  MsaTable msa;  // never loaded: zero bytes for the whole run
+};
+
+// A zero-filled set of tables (they are too large for a stack).
+std::unique_ptr<ReferenceTables> make_reference_tables();
+
+// Reads CBSAXFILE, HRGFILE and REVFILE, in that order, into the tables. Each failing file is
+// recorded in its own block of `errors`; the load never stops the run.
+void load_reference_tables(ReferenceTables& tables, FileErrors& errors);
+
+}  // namespace quorvelin

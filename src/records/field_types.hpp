@@ -1,0 +1,117 @@
+#pragma once
+// Fields of fixed-layout records: character arrays that know their picture. A record built from
+// them has no padding, so its size is the layout's size and it can be copied as bytes.
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "records/decimal.hpp"
+
+namespace quorvelin {
+
+// Bytes that no module reads or writes (fillers, separators of table entries).
+template <std::size_t N>
+struct Filler {
+  char bytes[N];
+};
+
+// Text of N characters, blank-padded on the right.
+template <std::size_t N>
+struct Text {
+  static constexpr std::size_t width = N;
+  char chars[N];
+
+  std::string_view view() const { return std::string_view(chars, N); }
+  std::string str() const { return std::string(chars, N); }
+  // Copies `text`, cut at N characters or padded with blanks.
+  void assign(std::string_view text) {
+    std::size_t n = text.size() < N ? text.size() : N;
+    std::memcpy(chars, text.data(), n);
+    std::memset(chars + n, ' ', N - n);
+  }
+  void fill(char c) { std::memset(chars, c, N); }
+  void blank() { fill(' '); }
+  bool is_blank() const {
+    for (char c : chars)
+      if (c != ' ') return false;
+    return true;
+  }
+  // Exact comparison of all N characters with `text` padded by blanks.
+  bool equals(std::string_view text) const {
+    if (text.size() > N) return false;
+    if (std::memcmp(chars, text.data(), text.size()) != 0) return false;
+    for (std::size_t i = text.size(); i < N; ++i)
+      if (chars[i] != ' ') return false;
+    return true;
+  }
+  // Character-code order, as dates and codes are compared.
+  int compare(const Text& other) const { return std::memcmp(chars, other.chars, N); }
+  friend bool operator==(const Text& a, const Text& b) {
+    return std::memcmp(a.chars, b.chars, N) == 0;
+  }
+};
+
+// The last character of a numeric field keeps its low four bits and gets 3 as its high four
+// bits, so a digit stays itself and a sign-carrying character becomes the digit of its value.
+inline void force_plain_digit(char& c) {
+  c = static_cast<char>((static_cast<unsigned char>(c) & 0x0F) | 0x30);
+}
+
+// Unsigned number of N digit characters with S implied decimals.
+template <std::size_t N, std::size_t S = 0>
+struct Unsigned {
+  static_assert(N >= 1 && N <= 30 && S <= N);
+  static constexpr std::size_t width = N;
+  static constexpr std::size_t scale = S;
+  char digits[N];
+
+  std::string_view view() const { return std::string_view(digits, N); }
+  // All N characters '0' to '9'.
+  bool numeric() const {
+    for (char c : digits)
+      if (c < '0' || c > '9') return false;
+    return true;
+  }
+  // Exact value, each character read by its low four bits (a blank reads as 0).
+  Decimal value() const {
+    Decimal::Units u = 0;
+    for (char c : digits) u = u * 10 + (static_cast<unsigned char>(c) & 0x0F);
+    return Decimal(u, static_cast<int>(S));
+  }
+  // Whole-number value of a field without decimals (visits, units, days, dates).
+  long long whole() const {
+    long long u = 0;
+    for (char c : digits) u = u * 10 + (static_cast<unsigned char>(c) & 0x0F);
+    return u;
+  }
+  // Stores x in this field's picture: decimals beyond S and integer digits beyond N are
+  // dropped, the sign is dropped.
+  void store(Decimal x) {
+    Decimal::Units u = x.truncate(static_cast<int>(S)).abs().units();
+    for (std::size_t i = N; i-- > 0;) {
+      digits[i] = static_cast<char>('0' + static_cast<int>(u % 10));
+      u /= 10;
+    }
+  }
+  void store_whole(long long x) { store(Decimal::of(x)); }
+  void zero() { std::memset(digits, '0', N); }
+  void fill(char c) { std::memset(digits, c, N); }
+  void force_last_digit() { force_plain_digit(digits[N - 1]); }
+  // Copies the characters of `text` (N of them, or blank-padded) as they are.
+  void assign_chars(std::string_view text) {
+    std::size_t n = text.size() < N ? text.size() : N;
+    std::memcpy(digits, text.data(), n);
+    std::memset(digits + n, ' ', N - n);
+  }
+};
+
+// Copies the bytes of one field into another of the same width.
+template <typename To, typename From>
+void copy_chars(To& to, const From& from) {
+  static_assert(sizeof(To) == sizeof(From), "fields of different widths");
+  std::memcpy(&to, &from, sizeof(To));
+}
+
+}  // namespace quorvelin

@@ -1,0 +1,96 @@
+#include "records/messages.hpp"
+
+#include <array>
+#include <cstring>
+
+namespace quorvelin {
+namespace {
+
+struct ReturnCodeText {
+  int code;
+  const char* description;
+};
+
+constexpr std::array<ReturnCodeText, 20> kTblHhaRtc = {{
+    {0, "FINAL PAYMENT WHERE NO OUTLIER APPLIES."},
+    {1, "FINAL PAYMENT WHERE OUTLIER APPLIES."},
+    {2, "FINAL PAYMENT WHERE OUTLIER APPLIES, BUT IS NOT PAYABLE DUE TO LIMITATION."},
+    {3, "INITIAL PERCENTAGE PAYMENT, 0%."},
+    {4, "INITIAL PERCENTAGE PAYMENT, 50%."},
+    {5, "INITIAL PERCENTAGE PAYMENT, 60%."},
+    {6, "LUPA PAYMENT ONLY."},
+    {9, "FINAL PAYMENT, PEP."},
+    {10, "INVALID TOB ."},
+    {11, "FINAL PAYMENT, PEP WITH OUTLIER."},
+    {14, "LUPA PAYMENT, 1st EPISODE ADD-ON PAYMENT APPLIES."},
+    {16, "INVALID HRG DAYS, GREATER THAN 60."},
+    {20, "INVALID PEP INDICATOR."},
+    {25, "INVALID MED REVIEW INDICATOR."},
+    {30, "INVALID MSA CODE ."},
+    {35, "INVALID INITIAL PAYMENT INDICATOR ."},
+    {40, "FROM DATE < OCT 1,2000 OR INVALID ."},
+    {70, "INVALID OR NO HRG CODE PRESENT."},
+    {80, "INVALID REVENUE CODE ."},
+    {85, "NO REVENUE CODE PRESENT ON 03x9 or ADJUSTMENT TOB."},
+}};
+
+constexpr const char* kUndefinedCode = "An undefined payment code was generated.";
+
+struct FileStatusText {
+  const char* status;
+  const char* message;
+};
+
+// Entries 26 to 28 of the table are empty and match no status.
+constexpr std::array<FileStatusText, 25> kTblFileStatus = {{
+    {"00", "Successful file operation."},
+    {"02", "Record found."},
+    {"04", "The length of the record being processed is invalid."},
+    {"05", "The referenced optional file is not present."},
+    {"07", "This sequential file is a non-reel/unit medium."},
+    {"10", "There is no next logical record, end of file."},
+    {"14", "This relative file contains an invalid record number."},
+    {"21", "This sequential file has encountered a sequence error."},
+    {"22", "This indexed file has encountered a duplicate key."},
+    {"23", "The record trying to be accessed is not found."},
+    {"24", "This file has encountered a write boundary violation."},
+    {"30", "An I/O error has been encountered."},
+    {"34", "The I/O statement failed because of a boundary violation"},
+    {"35", "File cannot be opened because it does not exist."},
+    {"37", "File cannot be opened with the specified open mode."},
+    {"38", "This file has been locked and cannot be opened."},
+    {"39", "File attributes conflict with file description."},
+    {"41", "Attempt made to open this already opened file."},
+    {"42", "Attempt made to close this already closed file."},
+    {"43", "Record cannot be deleted or rewritten without being read."},
+    {"44", "Boundary violation exists - possibly on a write/rewrite."},
+    {"46", "Sequential read: there is no next record to be read."},
+    {"47", "Read or start attempted on this unopened file."},
+    {"48", "Write attempted on this unopened file."},
+    {"49", "Delete or rewrite attempted on this unopened file."},
+}};
+
+constexpr const char* kUnknownStatus = "An error has occured in this file.";
+
+std::string padded(const char* text, std::size_t width) {
+  std::string s(text);
+  s.resize(width, ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string return_code_message(const Unsigned<2>& rtc) {
+  const long long code = rtc.whole();
+  for (const ReturnCodeText& entry : kTblHhaRtc)
+    if (entry.code == code) return padded(entry.description, 80);
+  return padded(kUndefinedCode, 80);
+}
+
+std::string file_status_message(const char status[2]) {
+  for (const FileStatusText& entry : kTblFileStatus)
+    if (std::memcmp(entry.status, status, 2) == 0) return padded(entry.message, 69);
+  return padded(kUnknownStatus, 69);
+}
+
+}  // namespace quorvelin

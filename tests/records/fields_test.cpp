@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "records/claim_fields.hpp"
+#include "records/claim_record.hpp"
+#include "records/messages.hpp"
+
+namespace quorvelin {
+namespace {
+
+TEST(UnsignedField, StoresInItsPicture) {
+  Unsigned<9, 2> amount;
+  amount.store(Decimal::parse("9989999990.01"));  // integer digits beyond the width are dropped
+  EXPECT_EQ(amount.view(), "999999001");
+  amount.store(Decimal::parse("-12.349"));  // no sign, decimals beyond the scale dropped
+  EXPECT_EQ(amount.view(), "000001234");
+  EXPECT_EQ(amount.value().to_string(), "12.34");
+}
+
+TEST(UnsignedField, ReadsEachCharacterByItsLowFourBits) {
+  Unsigned<3> visits;
+  visits.assign_chars("0 5");
+  EXPECT_FALSE(visits.numeric());
+  EXPECT_EQ(visits.whole(), 5);
+  visits.assign_chars("01{");  // '{' carries a sign; its low four bits are 11
+  visits.force_last_digit();
+  EXPECT_EQ(visits.view(), "01;");
+}
+
+TEST(ClaimRecordStartUp, TextBlankDecimalZeroFillersUntouched) {
+  ClaimRecord claim;
+  std::memset(&claim, 0, sizeof(claim));
+  init_claim_record(claim);
+  EXPECT_TRUE(claim.rtc_is("00"));
+  EXPECT_EQ(claim.hha_pep_days.view(), "000");
+  EXPECT_TRUE(claim.hha_tob.is_blank());
+  EXPECT_EQ(claim.hha_revenue_data[1].hha_revenue_earliest_date.view(), "00000000");
+  EXPECT_EQ(claim.filler_36.bytes[0], 0);
+  EXPECT_EQ(claim.filler_599.bytes[50], 0);
+}
+
+TEST(ClaimFields, CatalogueCoversEveryByteButTheFillers) {
+  std::size_t covered = 0;
+  std::size_t previous_end = 0;
+  for (const ClaimField& f : claim_fields()) {
+    EXPECT_GE(f.offset, previous_end) << f.name;
+    previous_end = f.offset + f.width;
+    covered += f.width;
+  }
+  EXPECT_EQ(covered, 650u - 9 - 2 - 51);
+  ASSERT_NE(find_claim_field("hha_revenue_qty_cov_visits_1"), nullptr);
+  EXPECT_EQ(find_claim_field("hha_revenue_qty_cov_visits_1")->offset, 254u);
+  EXPECT_EQ(find_claim_field("hha_hrg_wgts_2")->scale, 4);
+}
+
+TEST(Messages, ReturnCodesAndFileStatuses) {
+  Unsigned<2> rtc;
+  rtc.assign_chars("00");
+  EXPECT_EQ(return_code_message(rtc),
+            std::string("FINAL PAYMENT WHERE NO OUTLIER APPLIES.").append(41, ' '));
+  for (const char* undefined : {"15", "75", "07"}) {
+    rtc.assign_chars(undefined);
+    EXPECT_EQ(return_code_message(rtc).substr(0, 41), "An undefined payment code was generated. ")
+        << undefined;
+  }
+  std::string missing = "File cannot be opened because it does not exist.";
+  EXPECT_EQ(file_status_message("35"), missing.append(69 - missing.size(), ' '));
+  EXPECT_EQ(file_status_message("99").substr(0, 35), "An error has occured in this file. ");
+  EXPECT_EQ(file_status_message("43").size(), 69u);
+}
+
+}  // namespace
+}  // namespace quorvelin
