@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs every fuzz target for the given seconds from a copy of its seed corpus; a crash stops
+# the run with the target's name and leaves the crashing input in fuzz/findings/.
+set -e
+bin_dir=$1
+seconds=${2:-60}
+top=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$top/fuzz/findings"
+status=0
+for target in "$bin_dir"/*_fuzz; do
+  name=$(basename "$target")
+  work=$(mktemp -d)
+  [ -d "$top/fuzz/corpus/$name" ] && cp -r "$top/fuzz/corpus/$name/." "$work/"
+  log="$top/fuzz/findings/$name.log"
+  if "$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$top/fuzz/findings/$name-" "$work" > "$log" 2>&1; then
+    execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
+    echo "$name: clean, $execs executions in ${seconds}s"
+  else
+    echo "$name: FAILED, see $log"
+    status=1
+  fi
+  rm -rf "$work"
+done
+exit $status
