@@ -64,20 +64,19 @@ void price_low_utilisation(PricingCall& call) {
   const long long e3 = dates[1]->whole();
   const long long e4 = dates[2]->whole();
 
-  // The add-on before its wage adjustment. Held at its full value from zero, so the return
-  // code follows the amount this claim was given whatever the record carried in.
+  // The add-on before its wage adjustment, which decides the return code. Held at its full
+  // value and from zero, so the code follows the amount this claim was given whatever the
+  // record carried in. Entry has zeroed every line's add-on amount already.
   Decimal add_on_payment = Decimal::of(0);
   int line = -1;
   const bool none_wanted = (e1 == kNoAddOnDate && e3 == kNoAddOnDate && e4 == kNoAddOnDate) ||
                            (e1 == kMissingDate && e3 == kMissingDate && e4 == kMissingDate);
-  if (none_wanted) {
-    clear_add_on_amounts(claim);
-  } else {
+  if (!none_wanted) {
     line = choose_add_on_line(e1, e3, e4);
     Unsigned<9, 2>& amount = lines[line].hha_revenue_add_on_visit_amt;
     amount.store((lines[line].hha_revenue_doll_rate.value() * add_on_factor(line)).round(2));
-    add_on_payment = add_on_payment + amount.value();
-    if (call.trace) call.trace->lupa.add_on_unadjusted = amount.value();
+    add_on_payment = amount.value();
+    if (call.trace) call.trace->lupa.add_on_unadjusted = add_on_payment;
   }
   const bool withheld = line >= 0 && add_on_withheld(call);
   if (withheld) {

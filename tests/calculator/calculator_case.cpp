@@ -62,6 +62,13 @@ CalculatorCase& CalculatorCase::raw(std::string_view name, std::string_view char
   return *this;
 }
 
+CalculatorCase& CalculatorCase::entry(int n, std::string_view code, std::string_view days,
+                                      std::string_view weight) {
+  const std::string s = std::to_string(n);
+  set("hha_hrg_input_code_" + s, code).set("hha_hrg_output_code_" + s, code);
+  return set("hha_hrg_no_of_days_" + s, days).set("hha_hrg_wgts_" + s, weight);
+}
+
 CalculatorCase& CalculatorCase::wage_index(std::string_view value) {
   wage.hold_cbsa_wageind.store(Decimal::parse(value));
   return *this;

@@ -27,6 +27,9 @@ struct CalculatorCase {
   CalculatorCase& set(std::string_view field, std::string_view value);
   // The field's characters exactly as given, padded with blanks.
   CalculatorCase& raw(std::string_view field, std::string_view chars);
+  // Case-mix entry n with the same input and priced code.
+  CalculatorCase& entry(int n, std::string_view code, std::string_view days,
+                        std::string_view weight);
   CalculatorCase& wage_index(std::string_view value);
   CalculatorCase& unit_rate(int line, std::string_view value);
   // Prices the claim through HHCAL170 with the trace attached.

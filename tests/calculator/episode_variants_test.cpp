@@ -7,12 +7,6 @@
 namespace quorvelin::testing {
 namespace {
 
-void add_entry(CalculatorCase& c, int n, const char* code, const char* days, const char* weight) {
-  const std::string s = std::to_string(n);
-  c.set("hha_hrg_input_code_" + s, code).set("hha_hrg_output_code_" + s, code);
-  c.set("hha_hrg_no_of_days_" + s, days).set("hha_hrg_wgts_" + s, weight);
-}
-
 struct PartialCase {
   const char* days;
   const char* proportion;
@@ -63,8 +57,8 @@ TEST(EpisodeVariants, PartialEpisodeWithoutCodePricesNothing) {
 
 TEST(EpisodeVariants, SeveralEntriesEachPaidForItsDays) {
   CalculatorCase c;
-  add_entry(c, 1, "1AFKS", "30", "1.0000");
-  add_entry(c, 2, "1AFKT", "30", "1.2000");
+  c.entry(1, "1AFKS", "30", "1.0000");
+  c.entry(2, "1AFKT", "30", "1.2000");
   c.price();
   EXPECT_EQ(c.trace.entries[0].weighted_amount.to_string(), "1494.99");
   EXPECT_EQ(c.trace.entries[1].weighted_amount.to_string(), "1793.98");
@@ -78,8 +72,8 @@ TEST(EpisodeVariants, SeveralEntriesEachPaidForItsDays) {
 
 TEST(EpisodeVariants, PartialEpisodeOfSeveralEntries) {
   CalculatorCase c;
-  add_entry(c, 1, "1AFKS", "20", "1.0000");
-  add_entry(c, 2, "1AFKT", "20", "1.2000");
+  c.entry(1, "1AFKS", "20", "1.0000");
+  c.entry(2, "1AFKT", "20", "1.2000");
   c.set("hha_pep_indicator", "Y").set("hha_pep_days", "40").price();
   EXPECT_EQ(c.trace.entries[0].pep_weighted_amount.to_string(), "1993.31");
   EXPECT_EQ(c.trace.entries[1].pep_weighted_amount.to_string(), "2391.98");
@@ -95,9 +89,9 @@ TEST(EpisodeVariants, PartialEpisodeOfSeveralEntries) {
 TEST(EpisodeVariants, FirstBlankEntryEndsThePricing) {
   for (const char* pep : {"N", "Y"}) {
     CalculatorCase c;
-    add_entry(c, 1, "1AFKS", "15", "1.0000");
-    add_entry(c, 2, "1AFKS", "15", "1.0000");
-    add_entry(c, 4, "1AFKS", "15", "1.0000");
+    c.entry(1, "1AFKS", "15", "1.0000");
+    c.entry(2, "1AFKS", "15", "1.0000");
+    c.entry(4, "1AFKS", "15", "1.0000");
     c.set("hha_pep_indicator", pep).set("hha_pep_days", "45").price();
     EXPECT_NE(c.get("hha_hrg_pay_2"), "0.00") << pep;
     for (int n = 3; n <= 6; ++n)
@@ -110,8 +104,8 @@ TEST(EpisodeVariants, FirstBlankEntryEndsThePricing) {
 // A day count that is not three digits is priced as no days, as the days total leaves it out.
 TEST(EpisodeVariants, NonDigitDaysArePricedAsNone) {
   CalculatorCase c;
-  add_entry(c, 1, "1AFKS", "30", "1.0000");
-  add_entry(c, 2, "1AFKT", "30", "1.2000");
+  c.entry(1, "1AFKS", "30", "1.0000");
+  c.entry(2, "1AFKT", "30", "1.2000");
   c.raw("hha_hrg_no_of_days_2", "0A0").price();
   EXPECT_EQ(c.trace.entries[1].weighted_amount.to_string(), "0.00");
   EXPECT_EQ(c.get("hha_hrg_pay_2"), "51.15");
@@ -171,8 +165,8 @@ TEST(SupplyAmounts, WithoutAmountTheRateAlonePays) {
 
 TEST(SupplyAmounts, LaterEntryWithoutAmountReusesTheEarlierOne) {
   CalculatorCase c;
-  add_entry(c, 1, "1AFKS", "30", "1.0000");
-  add_entry(c, 2, "1AFKZ", "30", "1.0000");
+  c.entry(1, "1AFKS", "30", "1.0000");
+  c.entry(2, "1AFKZ", "30", "1.0000");
   c.price();
   EXPECT_EQ(c.trace.entries[1].supply_amount.to_string(), "14.16");
 }

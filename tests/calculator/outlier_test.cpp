@@ -9,12 +9,6 @@
 namespace quorvelin::testing {
 namespace {
 
-void add_entry(CalculatorCase& c, int n, const char* code, const char* days, const char* weight) {
-  const std::string s = std::to_string(n);
-  c.set("hha_hrg_input_code_" + s, code).set("hha_hrg_output_code_" + s, code);
-  c.set("hha_hrg_no_of_days_" + s, days).set("hha_hrg_wgts_" + s, weight);
-}
-
 // Imputed costs of 10000.00 and 6000.00 at wage index 1.0000.
 void costs_of_16000(CalculatorCase& c) {
   c.set("hha_revenue_qty_outl_units_1", "200").unit_rate(1, "50.00");
@@ -112,21 +106,21 @@ TEST(OutlierPayment, ThresholdExcessLimitAndReturnCode) {
        "3146.55", "12853.45", "0.00", "1502.07", "02"},
       {"several entries without outlier",
        [](CalculatorCase& c) {
-         add_entry(c, 1, "1AFKS", "30", "1.0000");
-         add_entry(c, 2, "1AFKT", "30", "1.2000");
+         c.entry(1, "1AFKS", "30", "1.0000");
+         c.entry(2, "1AFKT", "30", "1.2000");
        },
        "4998.76", "-4998.76", "0.00", "3354.28", "07"},
       {"several entries with outlier",
        [](CalculatorCase& c) {
-         add_entry(c, 1, "1AFKS", "30", "1.0000");
-         add_entry(c, 2, "1AFKT", "30", "1.2000");
+         c.entry(1, "1AFKS", "30", "1.0000");
+         c.entry(2, "1AFKT", "30", "1.2000");
          costs_of_16000(c);
        },
        "4998.76", "11001.24", "8800.99", "12155.27", "08"},
       {"partial episode of several entries with outlier",
        [](CalculatorCase& c) {
-         add_entry(c, 1, "1AFKS", "20", "1.0000");
-         add_entry(c, 2, "1AFKT", "20", "1.2000");
+         c.entry(1, "1AFKS", "20", "1.0000");
+         c.entry(2, "1AFKT", "20", "1.2000");
          c.set("hha_pep_indicator", "Y").set("hha_pep_days", "40");
          costs_of_16000(c);
        },
