@@ -1,12 +1,53 @@
 #include "calculator/hhcal170.hpp"
 
+#include "calculator/pricing_call.hpp"
+#include "calculator/rural_test.hpp"
+#include "records/bill_types.hpp"
+
 namespace quorvelin {
 
-// Placeholder until the calculator is built.
-void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord&,
-              const RevDollRateUnits&, PricingTrace*) {
+void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wage_index,
+              const RevDollRateUnits& rate_units, PricingTrace* trace) {
   version.calculator_version.assign("C2017.0");
-  claim.hha_outputs.reset();
+
+  ClaimRecord copy = claim;
+  PricingCall call{copy,
+                   wage_index.hold_cbsa_wageind.value(),
+                   is_rural_area(copy.hha_cbsa),
+                   rate_units,
+                   trace,
+                   CalculatorWork{}};
+  if (trace) {
+    *trace = PricingTrace{};
+    trace->wage_index = call.wage_index;
+    trace->rural = call.rural;
+  }
+
+  // Results the driver or an earlier claim left here are discarded.
+  copy.hha_outputs.reset();
+  for (CaseMixEntry& entry : copy.hha_hrg_data) entry.hha_hrg_pay.zero();
+  for (RevenueLine& line : copy.hha_revenue_data) {
+    line.hha_revenue_cost.zero();
+    line.hha_revenue_add_on_visit_amt.zero();
+  }
+
+  if (passes_claim_edits(copy)) {
+    EpisodeRateRow row = select_episode_rate(copy.hha_init_pay_indicator, call.rural);
+    call.wk.wk_episode_rate = row.episode_rate;
+    call.wk.wk_outlier_loss_amt = row.outlier_loss_amt;
+    if (trace) trace->episode_rate = call.wk.wk_episode_rate;
+
+    if (is_initial_payment_bill(copy.hha_tob)) {
+      price_initial_percentage(call);
+    } else if (is_final_claim_bill(copy.hha_tob)) {
+      price_final_claim(call);
+    } else {
+      copy.set_rtc("10");
+    }
+  }
+
+  copy.hha_add_on_payment.zero();
+  claim = copy;
 }
 
 }  // namespace quorvelin

@@ -12,18 +12,23 @@ enum class PricingPath { kNone, kInitialPercentage, kLowUtilisation, kCaseMix };
 
 struct EntryTrace {
   bool priced = false;
-  Decimal weighted_amount;  // weight x episode rate, rounded
+  Decimal weighted_amount;  // weight x episode rate, rounded (prorated by days where it is)
   Decimal labor_amount;
   Decimal nonlabor_amount;
   Decimal supply_amount;
-  Decimal proportion;  // partial-episode proportion, 1 for a full episode
+  // Share of the amount that is paid: the partial-episode proportion, the initial
+  // percentage, or 1 where the payment is not prorated.
+  Decimal proportion;
   Decimal payment;
+  int days = 0;                 // day count the entry was priced with
+  Decimal pep_weighted_amount;  // partial episode of several entries: amount for its days
 };
 
 struct LupaTrace {
   std::array<Decimal, 6> visit_amount;  // visits x per-visit rate before the wage adjustment
   std::array<Decimal, 6> line_cost;     // after the wage adjustment
   int add_on_line = 0;                  // 1, 3 or 4; 0 when no add-on was chosen
+  bool add_on_withheld = false;         // chosen, then taken away: not a first episode, ...
   Decimal add_on_unadjusted;
   Decimal add_on_adjusted;
 };
@@ -34,6 +39,7 @@ struct OutlierTrace {
   Decimal adjusted_loss;
   Decimal episode_pay_total;
   Decimal threshold;
+  std::array<Decimal, 6> units_amount;  // outlier units x per-unit rate before the adjustment
   std::array<Decimal, 6> imputed_cost;
   int lines_costed = 0;
   Decimal imputed_cost_total;
@@ -51,6 +57,8 @@ struct PricingTrace {
   PricingPath path = PricingPath::kNone;
   Decimal wage_index;
   Decimal episode_rate;
+  bool rural = false;
+  int episode_type = 0;  // 0 to 4, as the case-mix return code reads it
   std::array<EntryTrace, 6> entries;
   LupaTrace lupa;
   OutlierTrace outlier;

@@ -1,0 +1,105 @@
+#include "calculator/pricing_call.hpp"
+
+namespace quorvelin {
+namespace {
+
+// Stands for a missing earliest date while the add-on line is chosen.
+constexpr long long kMissingDate = 29990101;
+// When all three lines carry it, no add-on is wanted.
+constexpr long long kNoAddOnDate = 99999999;
+
+constexpr Decimal kAddOnFactorPt = Decimal::parse("0.6700");
+constexpr Decimal kAddOnFactorSlp = Decimal::parse("0.6266");
+constexpr Decimal kAddOnFactorSn = Decimal::parse("0.8451");
+
+// Lines (0-based) of the three disciplines that can carry the first-episode add-on.
+constexpr int kPhysicalTherapy = 0;
+constexpr int kSpeechPathology = 2;
+constexpr int kSkilledNursing = 3;
+
+// The discipline whose first visit came earliest; on a shared earliest date skilled nursing
+// wins, then physical therapy.
+int choose_add_on_line(long long e1, long long e3, long long e4) {
+  if (e1 < e3 && e1 < e4) return kPhysicalTherapy;
+  if (e3 < e1 && e3 < e4) return kSpeechPathology;
+  if (e4 < e1 && e4 < e3) return kSkilledNursing;
+  if (e1 == e3 && e3 == e4) return kSkilledNursing;
+  if (e1 == e4) return kSkilledNursing;
+  if (e3 == e4) return kSkilledNursing;
+  return kPhysicalTherapy;  // e1 == e3, both earlier than e4
+}
+
+Decimal add_on_factor(int line) {
+  if (line == kPhysicalTherapy) return kAddOnFactorPt;
+  if (line == kSpeechPathology) return kAddOnFactorSlp;
+  return kAddOnFactorSn;
+}
+
+void clear_add_on_amounts(ClaimRecord& claim) {
+  for (RevenueLine& line : claim.hha_revenue_data) line.hha_revenue_add_on_visit_amt.zero();
+}
+
+// The add-on goes only to the first episode of an admission, for an early or late episode
+// group, when no other source already pays it and the claim has visits.
+bool add_on_withheld(const PricingCall& call) {
+  const ClaimRecord& claim = call.claim;
+  const char group = call.wk.wk_hrg_code.chars[0];
+  return !(claim.hha_admit_date == claim.hha_serv_from_date) || (group != '1' && group != '2') ||
+         claim.hha_add_on_source_code.equals("B") || claim.hha_add_on_source_code.equals("C") ||
+         claim.hha_episode_timing.equals("2") || claim.hha_outputs.hha_total_visits.whole() == 0;
+}
+
+}  // namespace
+
+void price_low_utilisation(PricingCall& call) {
+  ClaimRecord& claim = call.claim;
+  RevenueLine* lines = claim.hha_revenue_data;
+  Unsigned<8>* dates[3] = {&lines[kPhysicalTherapy].hha_revenue_earliest_date,
+                           &lines[kSpeechPathology].hha_revenue_earliest_date,
+                           &lines[kSkilledNursing].hha_revenue_earliest_date};
+  // A zero or blank date must not look like the earliest one.
+  for (Unsigned<8>* date : dates)
+    if (date->whole() == 0) date->store_whole(kMissingDate);
+  const long long e1 = dates[0]->whole();
+  const long long e3 = dates[1]->whole();
+  const long long e4 = dates[2]->whole();
+
+  // The add-on before its wage adjustment, which decides the return code. Held at its full
+  // value and from zero, so the code follows the amount this claim was given whatever the
+  // record carried in. Entry has zeroed every line's add-on amount already.
+  Decimal add_on_payment = Decimal::of(0);
+  int line = -1;
+  const bool none_wanted = (e1 == kNoAddOnDate && e3 == kNoAddOnDate && e4 == kNoAddOnDate) ||
+                           (e1 == kMissingDate && e3 == kMissingDate && e4 == kMissingDate);
+  if (!none_wanted) {
+    line = choose_add_on_line(e1, e3, e4);
+    Unsigned<9, 2>& amount = lines[line].hha_revenue_add_on_visit_amt;
+    amount.store((lines[line].hha_revenue_doll_rate.value() * add_on_factor(line)).round(2));
+    add_on_payment = amount.value();
+    if (call.trace) call.trace->lupa.add_on_unadjusted = add_on_payment;
+  }
+  const bool withheld = line >= 0 && add_on_withheld(call);
+  if (withheld) {
+    add_on_payment = Decimal::of(0);
+    clear_add_on_amounts(claim);
+  }
+  if (call.trace) {
+    call.trace->lupa.add_on_line = line + 1;
+    call.trace->lupa.add_on_withheld = withheld;
+  }
+
+  price_lupa_visit_amounts(call);
+  claim.set_rtc(add_on_payment.is_positive() ? "14" : "06");
+
+  for (Unsigned<8>* date : dates)
+    if (date->whole() == kMissingDate) date->zero();
+
+  Decimal total = Decimal::of(0);
+  for (const RevenueLine& l : claim.hha_revenue_data)
+    total = total + l.hha_revenue_cost.value() + l.hha_revenue_add_on_visit_amt.value();
+  claim.hha_outputs.hha_total_payment.store(total);
+  if (call.trace && line >= 0)
+    call.trace->lupa.add_on_adjusted = lines[line].hha_revenue_add_on_visit_amt.value();
+}
+
+}  // namespace quorvelin

@@ -1,0 +1,28 @@
+#include "calculator/pricing_call.hpp"
+
+namespace quorvelin {
+namespace {
+
+// Return code by episode type: full one entry, several entries, partial one entry, partial
+// several entries, outlier withdrawn by the agency limit.
+constexpr const char* kNoOutlierCodes[] = {"00", "07", "09", "12", "00"};
+constexpr const char* kOutlierCodes[] = {"01", "08", "11", "13", "02"};
+
+}  // namespace
+
+void post_case_mix_totals(PricingCall& call, bool outlier_branch) {
+  ClaimOutputs& out = call.claim.hha_outputs;
+  const CalculatorWork& wk = call.wk;
+  const int type = wk.wk_episode_type >= 0 && wk.wk_episode_type <= 4 ? wk.wk_episode_type : 0;
+  if (outlier_branch) {
+    out.hha_outlier_payment.store(wk.wk_outlier_amt);
+    out.hha_total_payment.store(wk.wk_outlier_amt.value() + wk.wk_episode_pay_total.value());
+    call.claim.set_rtc(kOutlierCodes[type]);
+  } else {
+    out.hha_total_payment.store(wk.wk_episode_pay_total);
+    call.claim.set_rtc(kNoOutlierCodes[type]);
+  }
+  if (call.trace) call.trace->episode_type = wk.wk_episode_type;
+}
+
+}  // namespace quorvelin

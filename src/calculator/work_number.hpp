@@ -1,0 +1,38 @@
+#pragma once
+// A signed work field of the calculator: Digits digit positions, Scale of them after the point.
+// Assigning to it keeps the field's own digits, as storing into a work field of that picture
+// does: decimals beyond the scale and integer digits beyond the width are dropped, the sign is
+// kept.
+
+#include "records/decimal.hpp"
+
+namespace quorvelin {
+
+// x cut to `digits` positions with `scale` decimals, sign kept.
+constexpr Decimal fit_work_field(Decimal x, int digits, int scale) {
+  Decimal cut = x.truncate(scale);
+  Decimal::Units limit = Decimal::pow10(digits);
+  Decimal::Units units = cut.units();
+  Decimal::Units magnitude = (units < 0 ? -units : units) % limit;
+  return Decimal(units < 0 ? -magnitude : magnitude, scale);
+}
+
+template <int Digits, int Scale = 0>
+class WorkNumber {
+ public:
+  static_assert(Digits >= 1 && Digits <= 30 && Scale <= Digits);
+
+  constexpr WorkNumber() : value_(0, Scale) {}
+  constexpr WorkNumber(Decimal x) : value_(fit_work_field(x, Digits, Scale)) {}
+  constexpr WorkNumber& operator=(Decimal x) {
+    value_ = fit_work_field(x, Digits, Scale);
+    return *this;
+  }
+  constexpr Decimal value() const { return value_; }
+  constexpr operator Decimal() const { return value_; }
+
+ private:
+  Decimal value_;
+};
+
+}  // namespace quorvelin
