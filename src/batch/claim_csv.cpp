@@ -46,8 +46,8 @@ bool store_number(const ClaimField& field, std::string_view value, char* to, std
     return false;
   }
   std::memset(to, '0', field.width);
-  std::memcpy(to + (field.width - scale - whole.size()), whole.data(), whole.size());
-  std::memcpy(to + (field.width - scale), fraction.data(), fraction.size());
+  whole.copy(to + (field.width - scale - whole.size()), whole.size());
+  fraction.copy(to + (field.width - scale), fraction.size());
   return true;
 }
 
