@@ -5,27 +5,50 @@
 
 #include "batch/price_command.hpp"
 #include "manager/hhmgr.hpp"
+#include "manager/settings.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Quorvelin prices home health episode claims of the 2017 payment period."};
-  app.footer(
-      "Settings (environment): CBSAXFILE, HRGFILE, REVFILE name the reference files;\n"
-      "QUORVELIN_PANELS the panel file HH_QUORVELIN.pan; QUORVELIN_MODULES the folder of\n"
-      "older-period calculator modules. Unset means the default files in data/.");
+  const std::string settings =
+      "Settings (environment):\n"
+      "  CBSAXFILE          wage index file (default: <data>/CBSAX.txt)\n"
+      "  HRGFILE            case-mix weight file (default: <data>/HRG.txt)\n"
+      "  REVFILE            revenue rate file (default: <data>/REV.txt)\n"
+      "  QUORVELIN_PANELS   panel file (default: <data>/HH_QUORVELIN.pan)\n"
+      "  QUORVELIN_MODULES  folder of the older-period calculator modules (no default)\n"
+      "Unset or empty means the default; <data> is the data folder found beside the program:\n"
+      "  " +
+      quorvelin::default_data_folder() + "\n";
+  app.footer("Batch pricing: quorvelin price --help\n\n" + settings);
   std::string script;
   app.add_option("--script", script, "drive the screens from an events file (for tests)");
 
   quorvelin::PriceOptions price;
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
-  price_cmd->add_option("--input,-i", price.input, "claim file (default: standard input)");
-  price_cmd->add_option("--output,-o", price.output, "result file (default: standard output)");
+  price_cmd->add_option("--input,-i", price.input, "claim file (default or -: standard input)");
+  price_cmd->add_option("--output,-o", price.output, "result file (default or -: standard output)");
   price_cmd->add_option("--from", price.from, "input format: record or csv")
       ->check(CLI::IsMember({"record", "csv"}))
       ->capture_default_str();
   price_cmd->add_option("--to", price.to, "output format: record, csv or jsonl")
       ->check(CLI::IsMember({"record", "csv", "jsonl"}))
       ->capture_default_str();
-  price_cmd->add_option("--jobs,-j", price.jobs, "threads (default: the number of cores)");
+  price_cmd->add_option("--jobs,-j", price.jobs, "threads (default: the number of cores)")
+      ->check(CLI::Range(0u, 1024u));
+  price_cmd->footer(
+      "Formats:\n"
+      "  record  the claim record: 650 bytes and a newline per claim (in and out)\n"
+      "  csv     a header row of field names in lower case (hha_tob, hha_serv_thru_date,\n"
+      "          hha_revenue_qty_cov_visits_1, ...), then one row a claim. In: any claim\n"
+      "          field; a missing column or empty value means the field's start-up value;\n"
+      "          numbers may be given short (5) or with a point (155.05). Out: every input\n"
+      "          and output field, wk_return_message, hold_cbsa_wageind, calculator.\n"
+      "  jsonl   out only: one JSON object a claim, the csv columns plus \"trace\", the\n"
+      "          calculator's intermediate amounts.\n"
+      "Exit status: 0 every claim priced; 1 every claim written, but some could not be\n"
+      "priced (older-period calculator missing); 2 the run stopped (a reference file not\n"
+      "loaded, a malformed claim, or a file that cannot be read or written).\n\n" +
+      settings);
 
   CLI11_PARSE(app, argc, argv);
   if (price_cmd->parsed()) return quorvelin::run_price(price);

@@ -1,12 +1,312 @@
 #include "batch/price_command.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/byte_streams.hpp"
+#include "batch/claim_csv.hpp"
+#include "batch/claim_json.hpp"
+#include "batch/claim_readers.hpp"
+#include "driver/hhdrv170.hpp"
+#include "manager/reference_data.hpp"
+#include "manager/settings.hpp"
+#include "records/messages.hpp"
 
 namespace quorvelin {
+namespace {
 
-int run_price(const PriceOptions&) {
-  std::cerr << "quorvelin price: not built yet\n";
-  return 2;
+enum class Format { kRecord, kCsv, kJsonl };
+
+constexpr std::size_t kChunkClaims = 2048;
+constexpr std::size_t kInputBuffer = std::size_t{1} << 22;
+constexpr unsigned kMostJobs = 256;
+constexpr const char* kExternalNames[3] = {"CBSAXFILE", "HRGFILE", "REVFILE"};
+
+// A claim whose older-period calculator could not be loaded: written unpriced, reported.
+struct MissingCalculator {
+  std::size_t record;
+  std::string module;
+  std::string thru_date;
+  std::string failure;
+};
+
+// A block of claims priced by one thread; written in input order.
+struct Chunk {
+  std::vector<ClaimRecord> claims = std::vector<ClaimRecord>(kChunkClaims);
+  std::size_t count = 0;
+  std::size_t first_record = 1;
+  std::string out;
+  std::vector<MissingCalculator> missing;
+};
+
+// Each thread's own pricing work areas.
+struct WorkAreas {
+  HoldMsaRecord hold_msa;
+  HoldCbsaRecord hold_cbsa;
+  VersionArea version;
+  PricingTrace trace;
+};
+
+// Every claim starts from the same work areas, so a claim's output does not depend on which
+// claims the same thread priced before it.
+void reset_work_areas(WorkAreas& areas) {
+  std::memset(&areas.hold_msa, 0, sizeof(areas.hold_msa));
+  areas.hold_msa.hold_msa.blank();
+  areas.hold_msa.hold_msa_effdate.blank();
+  areas.hold_msa.hold_msa_wageind.zero();
+  std::memset(&areas.hold_cbsa, 0, sizeof(areas.hold_cbsa));
+  areas.hold_cbsa.hold_cbsa.blank();
+  areas.hold_cbsa.hold_cbsa_effdate.blank();
+  areas.hold_cbsa.hold_cbsa_wageind.zero();
+  std::memset(&areas.version, 0, sizeof(areas.version));
+}
+
+void price_chunk(Chunk& chunk, WorkAreas& areas, const ReferenceTables& tables, Format to) {
+  chunk.out.clear();
+  chunk.missing.clear();
+  for (std::size_t i = 0; i < chunk.count; ++i) {
+    ClaimRecord& claim = chunk.claims[i];
+    reset_work_areas(areas);
+    DriverOptions options;
+    if (to == Format::kJsonl) {
+      areas.trace = PricingTrace{};
+      options.trace = &areas.trace;
+    }
+    const DriverOutcome outcome = HHDRV170(areas.hold_msa, tables.msa, areas.hold_cbsa, tables.cbsa,
+                                           tables.hrg, tables.rev, claim, areas.version, options);
+    if (outcome.calculator_missing) {
+      chunk.missing.push_back({chunk.first_record + i, outcome.calculator,
+                               claim.hha_serv_thru_date.str(), outcome.failure});
+    }
+    if (to == Format::kRecord) {
+      chunk.out.append(reinterpret_cast<const char*>(&claim), sizeof(claim));
+      chunk.out.push_back('\n');
+      continue;
+    }
+    const PricingTrace* trace = outcome.calculator == "HHCAL170" ? &areas.trace : nullptr;
+    const PricedClaim priced{claim, areas.hold_cbsa, outcome.calculator, trace};
+    const std::string message = return_code_message(claim.rtc());
+    if (to == Format::kCsv)
+      append_csv_row(chunk.out, priced, message);
+    else
+      append_json_line(chunk.out, priced, message);
+  }
+}
+
+// Prices the chunks on their own threads, the first on this one.
+void price_chunks(std::vector<Chunk>& chunks, std::size_t used, std::vector<WorkAreas>& areas,
+                  const ReferenceTables& tables, Format to) {
+  std::vector<std::jthread> threads;
+  for (std::size_t i = 1; i < used; ++i)
+    threads.emplace_back([&, i] { price_chunk(chunks[i], areas[i], tables, to); });
+  if (used > 0) price_chunk(chunks[0], areas[0], tables, to);
+}
+
+template <typename Reader>
+int price_stream(Reader& reader, int out_fd, Format to, unsigned jobs,
+                 const ReferenceTables& tables) {
+  std::vector<Chunk> chunks(jobs);
+  std::vector<WorkAreas> areas(jobs);
+  if (to == Format::kCsv && !write_all(out_fd, csv_output_header())) {
+    std::cerr << "quorvelin price: cannot write the output: " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  std::size_t next_record = 1;
+  std::size_t missing = 0;
+  std::string malformed;
+  bool more = true;
+  while (more) {
+    std::size_t used = 0;
+    while (more && used < jobs) {
+      Chunk& chunk = chunks[used];
+      chunk.first_record = next_record;
+      chunk.count = 0;
+      while (chunk.count < kChunkClaims) {
+        const ReadResult got = reader.next(chunk.claims[chunk.count], malformed);
+        if (got != ReadResult::kClaim) {
+          more = false;
+          break;
+        }
+        ++chunk.count;
+      }
+      next_record += chunk.count;
+      if (chunk.count > 0) ++used;
+    }
+    price_chunks(chunks, used, areas, tables, to);
+    for (std::size_t i = 0; i < used; ++i) {
+      if (!write_all(out_fd, chunks[i].out)) {
+        std::cerr << "quorvelin price: cannot write the output: " << std::strerror(errno) << "\n";
+        return 2;
+      }
+      for (const MissingCalculator& m : chunks[i].missing) {
+        std::cerr << "quorvelin price: record " << m.record << ": calculator " << m.module
+                  << " for through date " << m.thru_date << " could not be loaded"
+                  << (m.failure.empty() ? "" : " (" + m.failure + ")")
+                  << "; the record is written as it was before pricing\n";
+      }
+      missing += chunks[i].missing.size();
+    }
+  }
+  if (!malformed.empty()) {
+    std::cerr << "quorvelin price: " << malformed << "\n"
+              << "quorvelin price: stopped; every claim before it has been written\n";
+    return 2;
+  }
+  if (missing > 0) {
+    std::cerr << "quorvelin price: " << missing
+              << " claim(s) could not be priced: set QUORVELIN_MODULES to the folder of the "
+                 "older-period calculators\n";
+    return 1;
+  }
+  return 0;
+}
+
+bool parse_format(const std::string& name, Format& format) {
+  if (name == "record")
+    format = Format::kRecord;
+  else if (name == "csv")
+    format = Format::kCsv;
+  else if (name == "jsonl")
+    format = Format::kJsonl;
+  else
+    return false;
+  return true;
+}
+
+bool is_standard(const std::string& path) {
+  return path.empty() || path == "-";
+}
+
+// Opening the output truncates it, so it must not be the input.
+bool same_file(const std::string& input, const std::string& output) {
+  struct stat a, b;
+  return ::stat(input.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~FileDescriptor() {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  void take(int fd) {
+    close();
+    fd_ = fd;
+    owned_ = true;
+  }
+  // Closing a written file is where a full disk can show up.
+  bool close() {
+    if (!owned_ || fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+}  // namespace
+
+int run_price(const PriceOptions& options) {
+  Format from = Format::kRecord;
+  Format to = Format::kRecord;
+  if (!parse_format(options.from, from) || from == Format::kJsonl) {
+    std::cerr << "quorvelin price: --from must be record or csv, not \"" << options.from << "\"\n";
+    return 2;
+  }
+  if (!parse_format(options.to, to)) {
+    std::cerr << "quorvelin price: --to must be record, csv or jsonl, not \"" << options.to
+              << "\"\n";
+    return 2;
+  }
+  unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
+  if (jobs == 0) jobs = 1;
+  if (jobs > kMostJobs) jobs = kMostJobs;
+
+  // Without every table no claim can be priced right, so nothing is priced.
+  auto tables = make_reference_tables();
+  FileErrors errors{};
+  load_reference_tables(*tables, errors);
+  if (errors.any()) {
+    for (int i = 0; i < 3; ++i) {
+      const FileErrorBlock& block = errors.files[i];
+      if (!block.recorded()) continue;
+      std::string text = block.wk_file_error_text.str();
+      text.erase(text.find_last_not_of(' ') + 1);
+      std::string label = block.wk_file_error_label.str();
+      label.erase(label.find_last_not_of(' ') + 1);
+      std::cerr << "quorvelin price: " << label << ": status " << block.wk_file_error_status.str()
+                << ": " << text << " (" << kExternalNames[i] << " = "
+                << reference_file_path(kExternalNames[i]) << ")\n";
+    }
+    std::cerr << "quorvelin price: no claims were priced; set CBSAXFILE, HRGFILE and REVFILE to "
+                 "the reference files, or unset them to use "
+              << default_data_folder() << "\n";
+    return 2;
+  }
+
+  if (!is_standard(options.input) && !is_standard(options.output) &&
+      same_file(options.input, options.output)) {
+    std::cerr << "quorvelin price: the output " << options.output
+              << " is the input file; choose another output file\n";
+    return 2;
+  }
+  FileDescriptor input(STDIN_FILENO, false);
+  if (!is_standard(options.input)) {
+    const int fd = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      std::cerr << "quorvelin price: the input " << options.input << " is a folder\n";
+      return 2;
+    }
+    if (fd < 0) {
+      std::cerr << "quorvelin price: cannot open the input " << options.input << ": "
+                << std::strerror(errno) << "\n";
+      return 2;
+    }
+    input.take(fd);
+  }
+  FileDescriptor output(STDOUT_FILENO, false);
+  if (!is_standard(options.output)) {
+    const int fd = ::open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      std::cerr << "quorvelin price: cannot open the output " << options.output << ": "
+                << std::strerror(errno) << "\n";
+      return 2;
+    }
+    output.take(fd);
+  }
+
+  LineInput lines(input.get(), kInputBuffer);
+  int status;
+  if (from == Format::kRecord) {
+    RecordClaimReader reader(lines);
+    status = price_stream(reader, output.get(), to, jobs, *tables);
+  } else {
+    CsvClaimReader reader(lines);
+    status = price_stream(reader, output.get(), to, jobs, *tables);
+  }
+  if (!output.close()) {
+    std::cerr << "quorvelin price: cannot write the output " << options.output << ": "
+              << std::strerror(errno) << "\n";
+    return 2;
+  }
+  return status;
 }
 
 }  // namespace quorvelin

@@ -1,0 +1,64 @@
+#include "batch/byte_streams.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quorvelin {
+
+LineInput::LineInput(int fd, std::size_t buffer_size) : fd_(fd), buffer_(buffer_size) {}
+
+LineInput::Result LineInput::next_line(std::string_view& line, bool& ended_by_newline) {
+  std::size_t scanned = begin_;
+  for (;;) {
+    char* base = buffer_.data();
+    if (const void* nl = std::memchr(base + scanned, '\n', end_ - scanned)) {
+      const std::size_t at = static_cast<const char*>(nl) - base;
+      line = std::string_view(base + begin_, at - begin_);
+      begin_ = at + 1;
+      ended_by_newline = true;
+      return Result::kLine;
+    }
+    scanned = end_;
+    if (end_seen_) {
+      if (begin_ == end_) return Result::kEnd;
+      line = std::string_view(base + begin_, end_ - begin_);
+      begin_ = end_;
+      ended_by_newline = false;
+      return Result::kLine;
+    }
+    if (begin_ > 0) {
+      std::memmove(base, base + begin_, end_ - begin_);
+      end_ -= begin_;
+      scanned -= begin_;
+      begin_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+      line = std::string_view(base, end_);
+      return Result::kTooLong;
+    }
+    const ssize_t n = ::read(fd_, base + end_, buffer_.size() - end_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return Result::kError;
+    }
+    if (n == 0) end_seen_ = true;
+    end_ += static_cast<std::size_t>(n);
+  }
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace quorvelin

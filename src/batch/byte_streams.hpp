@@ -1,0 +1,33 @@
+#pragma once
+// Large-buffer input by lines and whole-buffer output on file descriptors, for claim files.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace quorvelin {
+
+class LineInput {
+ public:
+  enum class Result { kLine, kEnd, kTooLong, kError };
+
+  LineInput(int fd, std::size_t buffer_size);
+  // The next line without its newline; `ended_by_newline` is false for a last line that the
+  // file ends without. The view lasts until the next call. kTooLong: no newline within the
+  // buffer; `line` then holds the buffer's bytes.
+  Result next_line(std::string_view& line, bool& ended_by_newline);
+  int error_number() const { return error_; }
+
+ private:
+  int fd_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool end_seen_ = false;
+  int error_ = 0;
+};
+
+// Writes every byte, retrying short writes; false with errno set when the write fails.
+bool write_all(int fd, std::string_view bytes);
+
+}  // namespace quorvelin

@@ -1,0 +1,161 @@
+#include "batch/claim_json.hpp"
+
+#include <array>
+
+namespace quorvelin {
+namespace {
+
+// Bytes outside printable ASCII are written as \u00XX (read as Latin-1), so any record
+// gives valid JSON and nothing is lost.
+void append_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(ch);
+    } else if (c < 0x20 || c >= 0x7F) {
+      out.append("\\u00");
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+}
+
+void append_key(std::string& out, std::string_view key) {
+  append_string(out, key);
+  out.push_back(':');
+}
+
+void append_amount(std::string& out, std::string_view key, const Decimal& value) {
+  append_key(out, key);
+  out.append(value.to_string());
+  out.push_back(',');
+}
+
+void append_flag(std::string& out, std::string_view key, bool value) {
+  append_key(out, key);
+  out.append(value ? "true" : "false");
+  out.push_back(',');
+}
+
+void append_amounts(std::string& out, std::string_view key, const std::array<Decimal, 6>& values) {
+  append_key(out, key);
+  out.push_back('[');
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out.append(values[i].to_string());
+  }
+  out.append("],");
+}
+
+// Drops the comma after the last member and closes the object.
+void close_object(std::string& out) {
+  if (out.back() == ',') out.pop_back();
+  out.push_back('}');
+}
+
+const char* path_name(PricingPath path) {
+  switch (path) {
+    case PricingPath::kInitialPercentage:
+      return "initial_percentage";
+    case PricingPath::kLowUtilisation:
+      return "low_utilisation";
+    case PricingPath::kCaseMix:
+      return "case_mix";
+    case PricingPath::kNone:
+      break;
+  }
+  return "none";
+}
+
+void append_trace(std::string& out, const PricingTrace& t) {
+  out.push_back('{');
+  append_key(out, "path");
+  append_string(out, path_name(t.path));
+  out.push_back(',');
+  append_amount(out, "wage_index", t.wage_index);
+  append_amount(out, "episode_rate", t.episode_rate);
+  append_key(out, "entries");
+  out.push_back('[');
+  for (std::size_t i = 0; i < t.entries.size(); ++i) {
+    const EntryTrace& e = t.entries[i];
+    if (i > 0) out.push_back(',');
+    out.push_back('{');
+    append_flag(out, "priced", e.priced);
+    append_amount(out, "weighted_amount", e.weighted_amount);
+    append_amount(out, "labor_amount", e.labor_amount);
+    append_amount(out, "nonlabor_amount", e.nonlabor_amount);
+    append_amount(out, "supply_amount", e.supply_amount);
+    append_amount(out, "proportion", e.proportion);
+    append_amount(out, "payment", e.payment);
+    close_object(out);
+  }
+  out.append("],");
+  append_key(out, "lupa");
+  out.push_back('{');
+  append_amounts(out, "visit_amount", t.lupa.visit_amount);
+  append_amounts(out, "line_cost", t.lupa.line_cost);
+  append_key(out, "add_on_line");
+  out.append(std::to_string(t.lupa.add_on_line)).push_back(',');
+  append_amount(out, "add_on_unadjusted", t.lupa.add_on_unadjusted);
+  append_amount(out, "add_on_adjusted", t.lupa.add_on_adjusted);
+  close_object(out);
+  out.push_back(',');
+  const OutlierTrace& o = t.outlier;
+  append_key(out, "outlier");
+  out.push_back('{');
+  append_flag(out, "computed", o.computed);
+  append_amount(out, "loss_amount", o.loss_amount);
+  append_amount(out, "adjusted_loss", o.adjusted_loss);
+  append_amount(out, "episode_pay_total", o.episode_pay_total);
+  append_amount(out, "threshold", o.threshold);
+  append_amounts(out, "imputed_cost", o.imputed_cost);
+  append_key(out, "lines_costed");
+  out.append(std::to_string(o.lines_costed)).push_back(',');
+  append_amount(out, "imputed_cost_total", o.imputed_cost_total);
+  append_amount(out, "excess", o.excess);
+  append_amount(out, "outlier_before_limit", o.outlier_before_limit);
+  append_flag(out, "limit_applied", o.limit_applied);
+  append_amount(out, "cap_amount", o.cap_amount);
+  append_amount(out, "cap_room", o.cap_room);
+  append_amount(out, "cap_left", o.cap_left);
+  append_flag(out, "withdrawn", o.withdrawn);
+  append_amount(out, "outlier_amount", o.outlier_amount);
+  close_object(out);
+  out.push_back('}');
+}
+
+}  // namespace
+
+void append_json_line(std::string& out, const PricedClaim& priced, const std::string& message) {
+  out.push_back('{');
+  for (const ClaimField* field : output_fields()) {
+    append_key(out, field->name);
+    append_string(out, carried_chars(*field, priced.claim));
+    out.push_back(',');
+  }
+  std::string_view text = message;
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  append_key(out, kReturnMessageColumn);
+  append_string(out, text);
+  out.push_back(',');
+  append_key(out, kWageIndexColumn);
+  append_string(out, priced.hold_cbsa.hold_cbsa_wageind.view());
+  out.push_back(',');
+  append_key(out, kCalculatorColumn);
+  append_string(out, priced.calculator);
+  out.push_back(',');
+  append_key(out, "trace");
+  if (priced.trace != nullptr)
+    append_trace(out, *priced.trace);
+  else
+    out.append("null");
+  out.append("}\n");
+}
+
+}  // namespace quorvelin

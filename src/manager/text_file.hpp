@@ -1,0 +1,39 @@
+#pragma once
+// Line-sequential input of the reference files: open by path, read the next line as a
+// fixed-length record, close. Every operation answers with a two-character file status.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quorvelin {
+
+struct FileStatus {
+  char code[2] = {'0', '0'};
+
+  bool is(const char* two) const { return code[0] == two[0] && code[1] == two[1]; }
+};
+
+// "00" success, "10" end of file, "30" I/O error, "35" no such file, "37" cannot be opened
+// for input (no permission, or a folder), "42" close of a file that is not open, "47" read of
+// a file that is not open.
+struct TextFile {
+  int fd = -1;
+  std::vector<char> buffer;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool end_seen = false;
+
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+};
+
+FileStatus open_input(TextFile& file, const std::string& path);
+// Fills `record` with the next line: characters beyond `length` are not read, a shorter line
+// is filled with blanks, the newline (and a carriage return before it) is not part of it.
+FileStatus read_next_record(TextFile& file, char* record, std::size_t length);
+FileStatus close_file(TextFile& file);
+
+}  // namespace quorvelin
