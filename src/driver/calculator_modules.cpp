@@ -39,8 +39,11 @@ CalculatorModules::Module& CalculatorModules::module(std::string_view name) {
     const std::string path = folder_ + "/" + file;
     module->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module->handle == nullptr) {
+      // The loader's own text begins with the path when it names one.
       const char* error = dlerror();
-      module->failure = "cannot load " + path + (error != nullptr ? ": " + std::string(error) : "");
+      std::string reason = error != nullptr ? error : "";
+      if (reason.starts_with(path + ": ")) reason.erase(0, path.size() + 2);
+      module->failure = "cannot load " + path + (reason.empty() ? "" : ": " + reason);
     } else {
       const std::string symbol(name);
       void* entry = dlsym(module->handle, symbol.c_str());

@@ -6,7 +6,7 @@
 namespace quorvelin {
 namespace {
 
-// The earliest date of service the prospective payment rules cover.
+// The first day of service that episode pricing covers.
 constexpr const char* kEarliestDate = "20001001";
 
 bool dates_pass(const ClaimRecord& claim) {
