@@ -1,19 +1,93 @@
 #include "driver/hhdrv170.hpp"
 
+#include <memory>
+
 #include "calculator/hhcal170.hpp"
+#include "driver/calculator_modules.hpp"
+#include "driver/calculator_routing.hpp"
+#include "driver/case_mix_weight_lookup.hpp"
+#include "driver/claim_checks.hpp"
+#include "driver/date_compare.hpp"
+#include "driver/older_claim_layout.hpp"
+#include "driver/revenue_rate_lookup.hpp"
+#include "driver/wage_index_lookup.hpp"
+#include "records/bill_types.hpp"
 
 namespace quorvelin {
+namespace {
 
-// Placeholder spine until the driver is built: version text, reset, calculator of 2017.
-DriverOutcome HHDRV170(HoldMsaRecord&, const MsaTable&, HoldCbsaRecord& hold_cbsa, const CbsaTable&,
-                       const HrgTable&, const RevTable&, ClaimRecord& claim, VersionArea& version,
-                       const DriverOptions& options) {
+// A through date as it may be shown in a message: bytes that are not printable become '?'.
+std::string printable(const Text<8>& date) {
+  std::string text = date.str();
+  for (char& c : text)
+    if (c < ' ' || c > '~') c = '?';
+  return text;
+}
+
+void reset_hold_cbsa(HoldCbsaRecord& hold) {
+  hold.hold_cbsa.blank();
+  hold.hold_cbsa_effdate.blank();
+  hold.hold_cbsa_wageind.zero();
+}
+
+// An older calculator takes the claim in its own layout. When the module cannot be called the
+// claim stays as it was, so it never looks like a payment.
+DriverOutcome call_by_name(const CalculatorRoute& route, ClaimRecord& claim, VersionArea& version,
+                           HoldCbsaRecord& hold_cbsa, HoldMsaRecord& hold_msa,
+                           CalculatorModules* modules) {
+  DriverOutcome outcome{std::string(route.module), false, {}};
+  std::unique_ptr<CalculatorModules> for_this_call;
+  if (modules == nullptr) {
+    for_this_call = std::make_unique<CalculatorModules>(calculator_modules_folder());
+    modules = for_this_call.get();
+  }
+  OlderClaimRecord older = build_older_claim_record(claim);
+  char* wage_record = route.wage_record == WageRecord::kHoldCbsa
+                          ? reinterpret_cast<char*>(&hold_cbsa)
+                          : reinterpret_cast<char*>(&hold_msa);
+  if (auto failure = modules->call(route.module, older, version, wage_record)) {
+    outcome.calculator_missing = true;
+    outcome.failure = "calculator " + std::string(route.module) + " for through date " +
+                      printable(claim.hha_serv_thru_date) + " could not be called: " + *failure;
+    return outcome;
+  }
+  copy_back_older_claim_record(older, claim);
+  return outcome;
+}
+
+}  // namespace
+
+DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
+                       HoldCbsaRecord& hold_cbsa, const CbsaTable& cbsa_table,
+                       const HrgTable& hrg_table, const RevTable& rev_table, ClaimRecord& claim,
+                       VersionArea& version, const DriverOptions& options) {
   version.driver_version.assign("D2017.0");
   claim.hha_outputs.reset();
+  reset_hold_cbsa(hold_cbsa);
   RevDollRateUnits units;
-  for (auto& u : units.wk_rev_doll_rate_units) u.zero();
-  HHCAL170(claim, version, hold_cbsa, units, options.trace);
-  return {"HHCAL170", false, {}};
+  for (auto& rate : units.wk_rev_doll_rate_units) rate.zero();
+
+  if (!check_claim(claim)) return {};
+
+  if (compare_date(claim.hha_serv_thru_date, "20060101") < 0)
+    lookup_msa_wage_index(claim, msa_table, hold_msa);
+  else
+    lookup_cbsa_wage_index(claim, cbsa_table, hold_cbsa);
+  if (claim.rtc_is("00")) lookup_case_mix_weights(claim, hrg_table);
+  if (claim.rtc_is("00") && is_final_claim_bill(claim.hha_tob))
+    lookup_revenue_rates(claim, rev_table, units);
+  if (!claim.rtc_is("00")) return {};
+
+  const CalculatorRoute* route = route_for(claim.hha_serv_thru_date);
+  if (route == nullptr) {
+    claim.set_rtc("40");
+    return {};
+  }
+  if (route->direct) {
+    HHCAL170(claim, version, hold_cbsa, units, options.trace);
+    return {std::string(route->module), false, {}};
+  }
+  return call_by_name(*route, claim, version, hold_cbsa, hold_msa, options.modules);
 }
 
 }  // namespace quorvelin

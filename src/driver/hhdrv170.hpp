@@ -10,7 +10,8 @@
 
 namespace quorvelin {
 
-struct LookupIndex;  // optional index of the tables by code, built at load time
+struct LookupIndex;       // optional index of the tables by code, built at load time
+class CalculatorModules;  // loaded calculators of earlier periods
 
 // What the driver tells its caller beyond the claim record.
 struct DriverOutcome {
@@ -26,6 +27,9 @@ struct DriverOutcome {
 struct DriverOptions {
   PricingTrace* trace = nullptr;       // intermediate amounts of the 2017 calculator
   const LookupIndex* index = nullptr;  // faster lookups with the same results
+  // Calculators of earlier periods loaded for the run; without one they are loaded for the call
+  // from the folder named by QUORVELIN_MODULES.
+  CalculatorModules* modules = nullptr;
 };
 
 DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,

@@ -1,0 +1,185 @@
+#include "driver/case_mix_recoding.hpp"
+
+#include "driver/recode_letter_tables.hpp"
+
+namespace quorvelin {
+namespace {
+
+// The positions of a code, counted from 1 as the rules count them.
+constexpr int kEquation = 0;
+constexpr int kClinical = 1;
+constexpr int kFunctional = 2;
+constexpr int kTherapy = 3;
+
+struct Recoding {
+  ClaimRecord& claim;
+  Text<5>& code;  // WK-HRG-RECODE
+  long long therapy_visits;
+
+  char& at(int position) { return code.chars[position]; }
+  void set_timing(char timing) { claim.hha_episode_timing.chars[0] = timing; }
+
+  static char level(char letter, const LetterLevels& levels, const char names[3]) {
+    if (letter <= levels.level1_last) return names[0];
+    if (letter <= levels.level2_last) return names[1];
+    return names[2];
+  }
+
+  // Positions 2 and 3 from the letters of `pair` by the table of `equation`.
+  void letter_step(int equation, int pair) {
+    const LetterPeriod* period = letter_period_for(claim.hha_serv_thru_date);
+    if (period == nullptr) return;
+    const EquationLetters& letters = period->equations[equation - 1];
+    const char first = claim.hha_severity_letters[2 * pair - 2].chars[0];
+    const char second = claim.hha_severity_letters[2 * pair - 1].chars[0];
+    if (first >= 'A' && first <= 'Z') at(kClinical) = level(first, letters.position2, "ABC");
+    if (second >= 'A' && second <= 'Z') at(kFunctional) = level(second, letters.position3, "FGH");
+  }
+
+  void five_step(int pair) {
+    letter_step(5, pair);
+    const long long t = therapy_visits;
+    char& therapy = at(kTherapy);
+    if (t <= 5)
+      therapy = 'K';
+    else if (t == 6)
+      therapy = 'L';
+    else if (t <= 9)
+      therapy = 'M';
+    else if (t == 10)
+      therapy = 'N';
+    else if (t <= 13)
+      therapy = 'P';
+    else if (t <= 15)
+      therapy = 'K';
+    else if (t <= 17)
+      therapy = 'L';
+    else if (t <= 19)
+      therapy = 'M';
+    else
+      therapy = 'K';
+  }
+
+  void lower_service_step() {
+    const long long t = therapy_visits;
+    char& therapy = at(kTherapy);
+    if (t <= 5)
+      therapy = 'K';
+    else if (t == 6)
+      therapy = 'L';
+    else if (t <= 9)
+      therapy = 'M';
+    else if (t == 10)
+      therapy = 'N';
+    else if (t <= 13)
+      therapy = 'P';
+    char& equation = at(kEquation);
+    if (equation == '1' && t >= 14 && t <= 19) {
+      equation = '2';
+      set_timing('1');
+    } else if (equation == '3' && t >= 14 && t <= 19) {
+      equation = '4';
+      set_timing('3');
+    } else if (equation == '1' && t >= 20) {
+      equation = '5';
+      five_step(2);
+    } else if (equation == '3' && t >= 20) {
+      equation = '5';
+      five_step(4);
+    }
+  }
+
+  // A move down to the lower equation leaves positions 2 to 4 for the second pass to rebuild.
+  void upper_service_step() {
+    const long long t = therapy_visits;
+    char& therapy = at(kTherapy);
+    if (t == 14 || t == 15)
+      therapy = 'K';
+    else if (t == 16 || t == 17)
+      therapy = 'L';
+    else if (t == 18 || t == 19)
+      therapy = 'M';
+    char& equation = at(kEquation);
+    if (equation == '2' && t < 14) {
+      equation = '1';
+      set_timing('1');
+    } else if (equation == '4' && t < 14) {
+      equation = '3';
+      set_timing('3');
+    } else if (equation == '2' && t >= 20) {
+      equation = '5';
+      five_step(2);
+    } else if (equation == '4' && t >= 20) {
+      equation = '5';
+      five_step(4);
+    }
+  }
+
+  void service_step() {
+    const char equation = at(kEquation);
+    if (equation == '1' || equation == '3')
+      lower_service_step();
+    else if (equation == '2' || equation == '4')
+      upper_service_step();
+  }
+
+  void equation_step(int k) {
+    at(kEquation) = static_cast<char>('0' + k);
+    letter_step(k, k);
+    service_step();
+  }
+
+  // Equations 1 and 2 (first group) or 3 and 4 (second group) by the therapy visits; 20 or
+  // more visits leave the code for the service steps of equation 5.
+  void group_recode(int lower_equation) {
+    if (therapy_visits < 14)
+      equation_step(lower_equation);
+    else if (therapy_visits <= 19)
+      equation_step(lower_equation + 1);
+  }
+
+  void recode_by_timing() {
+    const char timing = claim.hha_episode_timing.chars[0];
+    if (timing == '1')
+      group_recode(1);
+    else if (timing == '3')
+      group_recode(3);
+  }
+
+  void recode_by_digit() {
+    const char digit = claim.hha_recode_digit.digits[0];
+    if (digit == '1')
+      group_recode(1);
+    else if (digit == '2')
+      group_recode(3);
+  }
+};
+
+bool begins_with_equation(const Text<5>& code) {
+  return code.chars[0] >= '1' && code.chars[0] <= '5';
+}
+
+void run_pass(Recoding& recoding, CaseMixEntry& entry, CaseMixWork& work, bool second_pass) {
+  const char timing = recoding.claim.hha_episode_timing.chars[0];
+  const bool recode_is_five = work.wk_hrg_recode.chars[0] == '5';
+  const bool by_digit = second_pass ? recode_is_five && work.wk_hrg_input_code.chars[0] != '5'
+                                    : recode_is_five && recoding.therapy_visits < 20;
+  if (timing == '1' || timing == '3')
+    recoding.recode_by_timing();
+  else if (by_digit)
+    recoding.recode_by_digit();
+  else if (begins_with_equation(work.wk_hrg_search_code))
+    recoding.service_step();
+  entry.hha_hrg_output_code = work.wk_hrg_recode;
+  work.wk_hrg_search_code = work.wk_hrg_recode;
+}
+
+}  // namespace
+
+void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work) {
+  Recoding recoding{claim, work.wk_hrg_recode, claim.hha_outputs.hha_therapy_visits.whole()};
+  run_pass(recoding, entry, work, false);
+  run_pass(recoding, entry, work, true);
+}
+
+}  // namespace quorvelin

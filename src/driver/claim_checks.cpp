@@ -1,0 +1,71 @@
+#include "driver/claim_checks.hpp"
+
+#include "driver/date_compare.hpp"
+#include "records/bill_types.hpp"
+
+namespace quorvelin {
+namespace {
+
+// The first day of service that episode pricing covers.
+constexpr const char* kEarliestDate = "20001001";
+
+bool dates_pass(const ClaimRecord& claim) {
+  if (compare_date(claim.hha_serv_from_date, kEarliestDate) < 0 ||
+      compare_date(claim.hha_serv_thru_date, kEarliestDate) < 0 ||
+      compare_date(claim.hha_admit_date, kEarliestDate) < 0)
+    return false;
+  // The through date is not compared with the from date.
+  return compare_date(claim.hha_admit_date, claim.hha_serv_from_date) <= 0;
+}
+
+void clean_and_total_visits(ClaimRecord& claim) {
+  for (RevenueLine& line : claim.hha_revenue_data)
+    if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
+  for (RevenueLine& line : claim.hha_revenue_data)
+    if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
+  long long therapy = 0;
+  long long total = 0;
+  for (int n = 0; n < kRevenueLines; ++n) {
+    const long long visits = claim.hha_revenue_data[n].hha_revenue_qty_cov_visits.whole();
+    if (n < 3) therapy += visits;  // physical, occupational and speech therapy
+    total += visits;
+  }
+  claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
+  claim.hha_outputs.hha_total_visits.store_whole(total);
+}
+
+}  // namespace
+
+bool check_claim(ClaimRecord& claim) {
+  const bool initial = is_initial_payment_bill(claim.hha_tob);
+  const bool final_claim = is_final_claim_bill(claim.hha_tob);
+  if (!initial && !final_claim) {
+    claim.set_rtc("10");
+    return false;
+  }
+  if (!dates_pass(claim)) {
+    claim.set_rtc("40");
+    return false;
+  }
+  clean_and_total_visits(claim);
+  const bool no_case_mix_code = claim.hha_hrg_data[0].hha_hrg_input_code.is_blank();
+  if (final_claim && claim.hha_outputs.hha_total_visits.whole() >= 5 && no_case_mix_code) {
+    claim.set_rtc("75");
+    return false;
+  }
+  if (initial && no_case_mix_code) {
+    claim.set_rtc("70");
+    return false;
+  }
+  if (final_claim) {
+    for (const RevenueLine& line : claim.hha_revenue_data) {
+      if (line.hha_revenue_code.is_blank()) {
+        claim.set_rtc("85");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace quorvelin

@@ -1,0 +1,58 @@
+#include "driver/wage_index_lookup.hpp"
+
+#include <cstring>
+
+#include "driver/date_compare.hpp"
+#include "driver/table_scan.hpp"
+#include "records/bill_types.hpp"
+
+namespace quorvelin {
+
+void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold) {
+  const Text<8>& thru = claim.hha_serv_thru_date;
+  const CbsaEntry* selected = nullptr;
+  const bool found = scan_code_rows(
+      table, [](const CbsaEntry& row) -> const Text<5>& { return row.cbsax_cbsa; }, claim.hha_cbsa,
+      [&](const CbsaEntry& row) {
+        if (same_year(thru, row.cbsax_eff_date) && compare_date(thru, row.cbsax_eff_date) >= 0)
+          selected = &row;
+        return ScanStep::kNext;
+      });
+  if (!found || selected == nullptr) {
+    // Without a wage index of its year the claim would be paid without its labor share.
+    claim.set_rtc("30");
+    return;
+  }
+  Unsigned<6, 4> wage_index = selected->cbsax_wage_index;
+  wage_index.force_last_digit();
+  if (!wage_index.numeric()) {
+    claim.set_rtc("30");
+    return;
+  }
+  hold.hold_cbsa = selected->cbsax_cbsa;
+  hold.hold_cbsa_effdate = selected->cbsax_eff_date;
+  hold.hold_cbsa_wageind = wage_index;
+}
+
+void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold) {
+  Text<4> msa;
+  std::memcpy(msa.chars, claim.hha_cbsa.chars + 1, sizeof(msa.chars));
+  const bool initial = is_initial_payment_bill(claim.hha_tob);
+  const bool final_claim = is_final_claim_bill(claim.hha_tob);
+  const auto copy = [&hold](const MsaEntry& row) {
+    hold.hold_msa = row.tb_msa;
+    hold.hold_msa_effdate = row.tb_effdate;
+    hold.hold_msa_wageind = row.tb_wageind;
+    hold.hold_msa_wageind.force_last_digit();
+  };
+  const bool found = scan_code_rows(
+      table, [](const MsaEntry& row) -> const Text<4>& { return row.tb_msa; }, msa,
+      [&](const MsaEntry& row) {
+        if (initial && compare_date(claim.hha_serv_from_date, row.tb_effdate) >= 0) copy(row);
+        if (final_claim && compare_date(claim.hha_serv_thru_date, row.tb_effdate) >= 0) copy(row);
+        return ScanStep::kNext;
+      });
+  if (!found) claim.set_rtc("30");
+}
+
+}  // namespace quorvelin

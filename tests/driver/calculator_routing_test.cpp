@@ -1,0 +1,89 @@
+#include "driver/calculator_routing.hpp"
+
+#include <gtest/gtest.h>
+
+#include "driver/calculator_modules.hpp"
+#include "driver_fixture.hpp"
+
+namespace quorvelin {
+namespace {
+
+Text<8> date(std::string_view text) {
+  Text<8> d;
+  d.assign(text);
+  return d;
+}
+
+// Each period's last through date and the first day of the next one.
+TEST(CalculatorRouting, EveryPeriodFromItsFirstDay) {
+  struct Case {
+    const char* through;
+    const char* module;
+    WageRecord wage;
+  };
+  const Case cases[] = {
+      {"20170101", "HHCAL170", WageRecord::kHoldCbsa},
+      {"20991231", "HHCAL170", WageRecord::kHoldCbsa},
+      {"20161231", "HHCAL160", WageRecord::kHoldCbsa},
+      {"20160101", "HHCAL160", WageRecord::kHoldCbsa},
+      {"20151231", "HHCAL152", WageRecord::kHoldCbsa},
+      {"20150101", "HHCAL152", WageRecord::kHoldCbsa},
+      {"20141231", "HHCAL145", WageRecord::kHoldCbsa},
+      {"20131231", "HHCAL132", WageRecord::kHoldCbsa},
+      {"20121231", "HHCAL122", WageRecord::kHoldCbsa},
+      {"20111231", "HHCAL113", WageRecord::kHoldCbsa},
+      {"20110101", "HHCAL113", WageRecord::kHoldCbsa},
+      {"20101231", "HHCAL10A", WageRecord::kHoldCbsa},
+      {"20100401", "HHCAL10A", WageRecord::kHoldCbsa},
+      {"20100331", "HHCAL10D", WageRecord::kHoldCbsa},
+      {"20100101", "HHCAL10D", WageRecord::kHoldCbsa},
+      {"20091231", "HHCAL095", WageRecord::kHoldCbsa},
+      {"20081231", "HHCAL088", WageRecord::kHoldCbsa},
+      {"20071231", "HHCAL074", WageRecord::kHoldCbsa},
+      {"20061231", "HHCAL066", WageRecord::kHoldCbsa},
+      {"20060101", "HHCAL066", WageRecord::kHoldCbsa},
+      {"20051231", "HHCAL053", WageRecord::kHoldMsa},
+      {"20041231", "HHCAL044", WageRecord::kHoldMsa},
+      {"20031001", "HHCAL044", WageRecord::kHoldMsa},
+      {"20030930", "HHCAL033", WageRecord::kHoldMsa},
+      {"20020930", "HHCAL023", WageRecord::kHoldMsa},
+      {"20010930", "HHCAL016", WageRecord::kHoldMsa},
+      {"20001001", "HHCAL016", WageRecord::kHoldMsa},
+  };
+  for (const Case& c : cases) {
+    const CalculatorRoute* route = route_for(date(c.through));
+    ASSERT_NE(route, nullptr) << c.through;
+    EXPECT_EQ(route->module, c.module) << c.through;
+    EXPECT_EQ(route->wage_record, c.wage) << c.through;
+    EXPECT_EQ(route->direct, std::string_view(c.module) == "HHCAL170") << c.through;
+  }
+  EXPECT_EQ(route_for(date("20000930")), nullptr);
+  EXPECT_EQ(route_for(date("        ")), nullptr);
+}
+
+TEST(CalculatorRouting, ThroughDatesAroundTheTurnOf2017And2010) {
+  using testing::ClaimBuilder;
+  testing::FixtureTables tables = testing::FixtureTables::standard();
+  testing::PricingAreas areas;
+  const std::pair<const char*, const char*> cases[] = {{"20170101", "HHCAL170"},
+                                                       {"20161231", "HHCAL160"},
+                                                       {"20100331", "HHCAL10D"},
+                                                       {"20100401", "HHCAL10A"}};
+  for (const auto& [through, module] : cases) {
+    ClaimRecord claim = ClaimBuilder()
+                            .set("hha_serv_from_date", std::string(through, 4) + "0101")
+                            .set("hha_admit_date", std::string(through, 4) + "0101")
+                            .set("hha_serv_thru_date", through)
+                            .build();
+    CalculatorModules none("");  // no module installed: only the 2017 calculator runs
+    DriverOptions options;
+    options.modules = &none;
+    DriverOutcome outcome = areas.price(tables, claim, options);
+    EXPECT_EQ(testing::field(claim, "hha_rtc"), "00") << through;
+    EXPECT_EQ(outcome.calculator, module) << through;
+    EXPECT_EQ(outcome.calculator_missing, std::string_view(module) != "HHCAL170") << through;
+  }
+}
+
+}  // namespace
+}  // namespace quorvelin

@@ -1,0 +1,201 @@
+#pragma once
+// Claims and reference tables for the driver's tests, built field by field by name.
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "driver/hhdrv170.hpp"
+#include "records/claim_fields.hpp"
+#include "records/claim_record.hpp"
+#include "records/reference_tables.hpp"
+
+namespace quorvelin::testing {
+
+// Writes `value` into the claim field `name`: text blank-padded on the right, a number of fewer
+// digits zero-padded on the left; anything else must fill the field exactly.
+inline void set_field(ClaimRecord& claim, std::string_view name, std::string_view value) {
+  const ClaimField* field = find_claim_field(name);
+  if (field == nullptr) throw std::invalid_argument("no claim field " + std::string(name));
+  std::string chars(value);
+  if (chars.size() < field->width) {
+    if (field->kind == FieldKind::kText)
+      chars.append(field->width - chars.size(), ' ');
+    else
+      chars.insert(0, field->width - chars.size(), '0');
+  }
+  if (chars.size() != field->width)
+    throw std::invalid_argument(std::string(name) + " is " + std::to_string(field->width) +
+                                " characters, not \"" + std::string(value) + "\"");
+  std::memcpy(field->data(claim), chars.data(), chars.size());
+}
+
+inline std::string field(const ClaimRecord& claim, std::string_view name) {
+  const ClaimField* f = find_claim_field(name);
+  if (f == nullptr) throw std::invalid_argument("no claim field " + std::string(name));
+  return std::string(f->chars(claim));
+}
+
+inline std::string line_field(std::string_view name, int n) {
+  return std::string(name) + "_" + std::to_string(n);
+}
+
+// A final claim of 2017 in area 10180: bill type 329, from 20170301, through 20170429,
+// admitted on the from date, billed "1AFKS" with review indicator 'N', timing '0', recode
+// digit 1, letters "ABCDEFGH", the six revenue codes of the claim screen and 12 visits of which
+// 5 are therapy visits.
+class ClaimBuilder {
+ public:
+  ClaimBuilder() {
+    std::memset(&claim_, 0, sizeof(claim_));
+    init_claim_record(claim_);
+    set("hha_tob", "329")
+        .set("hha_init_pay_indicator", "0")
+        .set("hha_cbsa", "10180")
+        .set("hha_serv_from_date", "20170301")
+        .set("hha_serv_thru_date", "20170429")
+        .set("hha_admit_date", "20170301")
+        .set("hha_med_review_indicator_1", "N")
+        .set("hha_hrg_input_code_1", "1AFKS")
+        .set("hha_hrg_no_of_days_1", "060")
+        .set("hha_episode_timing", "0")
+        .set("hha_recode_digit", "1")
+        .set("hha_severity_letters", "ABCDEFGH");
+    constexpr std::array<std::string_view, 6> codes = {"0420", "0430", "0440",
+                                                       "0550", "0560", "0570"};
+    for (int n = 1; n <= 6; ++n) set(line_field("hha_revenue_code", n), codes[n - 1]);
+    visits({3, 1, 1, 5, 1, 1});
+  }
+
+  ClaimBuilder& set(std::string_view name, std::string_view value) {
+    set_field(claim_, name, value);
+    return *this;
+  }
+  ClaimBuilder& visits(std::array<int, 6> per_line) {
+    for (int n = 1; n <= 6; ++n)
+      set(line_field("hha_revenue_qty_cov_visits", n), std::to_string(per_line[n - 1]));
+    return *this;
+  }
+  ClaimRecord build() const { return claim_; }
+
+ private:
+  ClaimRecord claim_;
+};
+
+// A rate of the fixture revenue table that tells where it came from: the year digit of its
+// row, the revenue line of its code (1 to 6) and its column (1 to 8, in table order), as
+// "000" y n c "000".
+inline std::string fixture_rate(char year, int line, int column) {
+  return std::string("000") + year + static_cast<char>('0' + line) +
+         static_cast<char>('0' + column) + "000";
+}
+
+inline constexpr std::array<std::string_view, 6> kRevenueCodes = {"0420", "0430", "0440",
+                                                                  "0550", "0560", "0570"};
+
+// Reference tables as the loader leaves them: hex FF where no record was loaded, the MSA table
+// zero bytes. Rows are appended in file order.
+class FixtureTables {
+ public:
+  FixtureTables()
+      : cbsa(std::make_unique<CbsaTable>()),
+        hrg(std::make_unique<HrgTable>()),
+        rev(std::make_unique<RevTable>()),
+        msa(std::make_unique<MsaTable>()) {
+    cbsa->fill(0xFF);
+    hrg->fill(0xFF);
+    rev->fill(0xFF);
+    msa->fill(0x00);
+  }
+
+  FixtureTables& cbsa_row(std::string_view code, std::string_view date, std::string_view wage) {
+    CbsaEntry& e = cbsa->entry(++cbsa_rows);
+    e.cbsax_cbsa.assign(code);
+    e.cbsax_eff_date.assign(date);
+    e.cbsax_wage_index.assign_chars(wage);
+    return *this;
+  }
+  FixtureTables& hrg_row(std::string_view code, std::string_view date, std::string_view weight,
+                         std::string_view code2 = "", std::string_view weight2 = "000000") {
+    HrgTableEntry& e = hrg->entry(++hrg_rows);
+    e.tb_hrg_hrg.assign(code);
+    e.tb_hrg_effdate.assign(date);
+    e.tb_hrg_wgts.assign_chars(weight);
+    e.tb_hrg_hrg2.assign(code2.empty() ? code : code2);
+    e.tb_hrg_wgts2.assign_chars(weight2);
+    return *this;
+  }
+  FixtureTables& rev_row(std::string_view code, std::string_view date,
+                         const std::array<std::string, 8>& rates) {
+    RevTableEntry& e = rev->entry(++rev_rows);
+    e.tb_rev_code.assign(code);
+    e.tb_rev_effdate.assign(date);
+    Unsigned<9, 2>* columns[8] = {
+        &e.tb_rev_doll_rate_nrural,       &e.tb_rev_doll_rate_rural,
+        &e.tb_doll_rate_nrural_nosubmit,  &e.tb_doll_rate_rural_nosubmit,
+        &e.tb_rev_udoll_rate_nrural,      &e.tb_rev_udoll_rate_rural,
+        &e.tb_udoll_rate_nrural_nosubmit, &e.tb_udoll_rate_rural_nosubmit};
+    for (int c = 0; c < 8; ++c) columns[c]->assign_chars(rates[c]);
+    return *this;
+  }
+  // A row of fixture rates for revenue line `line` (1 to 6), year digit from the date.
+  FixtureTables& rev_fixture_row(int line, std::string_view date) {
+    std::array<std::string, 8> rates;
+    for (int c = 0; c < 8; ++c) rates[c] = fixture_rate(date[3], line, c + 1);
+    return rev_row(kRevenueCodes[line - 1], date, rates);
+  }
+
+  // Rows for the claims of the tests: area 10180 and two rural areas; "1AFK " and the codes
+  // the recoding reaches from it; the six revenue codes from 2006 and from 2017.
+  static FixtureTables standard() {
+    FixtureTables t;
+    t.cbsa_row("10180", "20060101", "009000")
+        .cbsa_row("10180", "20100101", "009100")
+        .cbsa_row("10180", "20140101", "009300")
+        .cbsa_row("10180", "20150101", "009200")
+        .cbsa_row("10180", "20160101", "008000")
+        .cbsa_row("10180", "20170101", "008100")
+        .cbsa_row("99901", "20170101", "007500")
+        .cbsa_row("50001", "20170101", "007600");
+    t.hrg_row("1AFK ", "20060101", "005000")
+        .hrg_row("1AFK ", "20170101", "010000")
+        .hrg_row("2BFL ", "20060101", "015100")
+        .hrg_row("5AGK ", "20060101", "025000");
+    for (int line = 1; line <= 6; ++line) {
+      t.rev_fixture_row(line, "20060101");
+      t.rev_fixture_row(line, "20170101");
+    }
+    return t;
+  }
+
+  std::unique_ptr<CbsaTable> cbsa;
+  std::unique_ptr<HrgTable> hrg;
+  std::unique_ptr<RevTable> rev;
+  std::unique_ptr<MsaTable> msa;
+  std::size_t cbsa_rows = 0;
+  std::size_t hrg_rows = 0;
+  std::size_t rev_rows = 0;
+};
+
+// The areas the manager owns for a run, handed to the driver.
+struct PricingAreas {
+  HoldMsaRecord hold_msa;
+  HoldCbsaRecord hold_cbsa;
+  VersionArea version;
+
+  PricingAreas() {
+    std::memset(&hold_msa, 0, sizeof(hold_msa));
+    std::memset(&hold_cbsa, 0, sizeof(hold_cbsa));
+    std::memset(&version, 0, sizeof(version));
+  }
+
+  DriverOutcome price(const FixtureTables& t, ClaimRecord& claim,
+                      const DriverOptions& options = {}) {
+    return HHDRV170(hold_msa, *t.msa, hold_cbsa, *t.cbsa, *t.hrg, *t.rev, claim, version, options);
+  }
+};
+
+}  // namespace quorvelin::testing
