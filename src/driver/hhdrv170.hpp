@@ -15,8 +15,8 @@ class CalculatorModules;  // loaded calculators of earlier periods
 
 // What the driver tells its caller beyond the claim record.
 struct DriverOutcome {
-  // Name of the calculator module the claim was routed to ("HHCAL170", "HHCAL160", ...), or
-  // empty when no calculator was called.
+  // Name of the calculator module the claim was routed to ("HHCAL170", "HHCAL160", ...), also
+  // when that module could not be loaded; empty when a check stopped the claim first.
   std::string calculator;
   // An older-period calculator that could not be loaded: the claim keeps the state it had
   // before the call and must not be shown as paid.

@@ -27,7 +27,7 @@ std::string slurp(const std::string& path) {
 struct PriceRun {
   TempFolder folder;
   ScopedEnv cbsa{"CBSAXFILE", folder.write("cbsa.txt", "10180 20170101 008100\n")};
-  ScopedEnv hrg{"HRGFILE", folder.write("hrg.txt", "1AFK1 20170101 005830 1AFK2 006120\n")};
+  ScopedEnv hrg{"HRGFILE", folder.write("hrg.txt", "1AFK  20170101 005830 1AFK  006120\n")};
   ScopedEnv rev{"REVFILE", folder.write("rev.txt",
                                         "0420 20170101 000015505 000015970 000015203 000015659 "
                                         "000005078 000005230 000004979 000005128\n")};
@@ -81,8 +81,9 @@ TEST(PriceCommand, RecordToCsvToRecordKeepsTheBytes) {
 TEST(PriceCommand, CsvAndJsonLinesCarryInputsOutputsMessageWageIndexAndCalculator) {
   PriceRun run;
   const std::string csv_in =
-      "hha_claim_id,hha_tob,hha_cbsa,hha_serv_thru_date,hha_revenue_qty_cov_visits_1\n"
-      "A1,329,10180,20170301,5\n";
+      "hha_claim_id,hha_tob,hha_cbsa,hha_serv_from_date,hha_serv_thru_date,hha_admit_date,"
+      "hha_init_pay_indicator,hha_hrg_input_code_1,hha_revenue_qty_cov_visits_1\n"
+      "A1,322,10180,20170301,20170301,20170301,0,1AFKS,5\n";
   ASSERT_EQ(run.price(csv_in, "--from csv --to csv"), 0) << run.err;
   std::istringstream lines(run.out);
   std::string header, row, extra;
@@ -93,7 +94,7 @@ TEST(PriceCommand, CsvAndJsonLinesCarryInputsOutputsMessageWageIndexAndCalculato
   for (const char* column : {",hha_rtc,", ",hha_total_payment,", ",hha_hrg_pay_6,",
                              ",wk_return_message,hold_cbsa_wageind,calculator"})
     EXPECT_NE(header.find(column), std::string::npos) << column;
-  EXPECT_EQ(row.substr(0, 12), "A1,,329,,000");
+  EXPECT_EQ(row.substr(0, 12), "A1,,322,,000");
   EXPECT_EQ(row.substr(row.rfind(',') + 1), "HHCAL170");
 
   ASSERT_EQ(run.price(csv_in, "--from csv --to jsonl"), 0) << run.err;

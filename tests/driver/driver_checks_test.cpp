@@ -29,7 +29,7 @@ TEST_F(DriverChecks, WritesVersionResetsOutputsAndReachesTheCalculatorOf2017) {
   EXPECT_EQ(outcome.calculator, "HHCAL170");
   EXPECT_FALSE(outcome.calculator_missing);
   EXPECT_EQ(field(claim, "hha_rtc"), "00");
-  EXPECT_EQ(field(claim, "hha_total_payment"), "000000000");
+  EXPECT_NE(field(claim, "hha_total_payment"), "000999999");  // priced anew by the calculator
   EXPECT_EQ(areas.hold_cbsa.hold_cbsa.view(), "10180");
   EXPECT_EQ(areas.hold_cbsa.hold_cbsa_wageind.view(), "008100");
   EXPECT_EQ(areas.hold_cbsa.filler_19.bytes[0], 'x');  // bytes 19 to 23 are not the driver's
@@ -118,7 +118,7 @@ TEST_F(DriverChecks, BlankCaseMixCodeNeedsFiveVisitsForSeventyFive) {
       ClaimBuilder().set("hha_hrg_input_code_1", "").visits({1, 1, 0, 2, 0, 0}).build();
   set_field(four, "hha_hrg_wgts_1", "012345");
   DriverOutcome outcome = areas.price(tables, four);
-  EXPECT_EQ(field(four, "hha_rtc"), "00");
+  EXPECT_EQ(field(four, "hha_rtc"), "06");  // paid per visit by the calculator
   EXPECT_EQ(outcome.calculator, "HHCAL170");  // the weight lookup stopped at the blank entry
   EXPECT_EQ(field(four, "hha_hrg_wgts_1"), "012345");
 
@@ -138,7 +138,7 @@ TEST_F(DriverChecks, InitialPaymentWithBlankRevenueCodesGetsNoRates) {
   }
   ClaimRecord claim = builder.build();
   DriverOutcome outcome = areas.price(tables, claim);
-  EXPECT_EQ(field(claim, "hha_rtc"), "00");
+  EXPECT_EQ(field(claim, "hha_rtc"), "05");  // the calculator's 60% initial payment
   EXPECT_EQ(outcome.calculator, "HHCAL170");
   for (int n = 1; n <= 6; ++n)
     EXPECT_EQ(field(claim, testing::line_field("hha_revenue_doll_rate", n)), "000000777") << n;

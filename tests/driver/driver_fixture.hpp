@@ -44,7 +44,7 @@ inline std::string line_field(std::string_view name, int n) {
 }
 
 // A final claim of 2017 in area 10180: bill type 329, from 20170301, through 20170429,
-// admitted on the from date, billed "1AFKS" with review indicator 'N', timing '0', recode
+// admitted on the from date, a full episode, billed "1AFKS" with review indicator 'N', timing '0', recode
 // digit 1, letters "ABCDEFGH", the six revenue codes of the claim screen and 12 visits of which
 // 5 are therapy visits.
 class ClaimBuilder {
@@ -54,6 +54,7 @@ class ClaimBuilder {
     init_claim_record(claim_);
     set("hha_tob", "329")
         .set("hha_init_pay_indicator", "0")
+        .set("hha_pep_indicator", "N")
         .set("hha_cbsa", "10180")
         .set("hha_serv_from_date", "20170301")
         .set("hha_serv_thru_date", "20170429")
