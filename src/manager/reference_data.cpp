@@ -83,9 +83,10 @@ void record_failure(FileErrorBlock& block, const ReferenceFile& file, FileStatus
 }
 
 template <typename Table>
-void load_file(const ReferenceFile& file, Table& table, FileErrorBlock& error) {
+void load_file(const ReferenceFile& file, const std::string& path, Table& table,
+               FileErrorBlock& error) {
   TextFile input;
-  FileStatus status = open_input(input, reference_file_path(file.external_name));
+  FileStatus status = open_input(input, path);
   if (failed(status)) {
     record_failure(error, file, status);
     return;
@@ -120,13 +121,23 @@ std::unique_ptr<ReferenceTables> make_reference_tables() {
   return std::make_unique<ReferenceTables>();
 }
 
+ReferencePaths reference_paths() {
+  return {reference_file_path(kCbsaxFile.external_name),
+          reference_file_path(kHrgFile.external_name), reference_file_path(kRevFile.external_name)};
+}
+
 void load_reference_tables(ReferenceTables& tables, FileErrors& errors) {
+  load_reference_tables(tables, errors, reference_paths());
+}
+
+void load_reference_tables(ReferenceTables& tables, FileErrors& errors,
+                           const ReferencePaths& paths) {
   tables.cbsa.fill(0xFF);
-  load_file(kCbsaxFile, tables.cbsa, errors.files[0]);
+  load_file(kCbsaxFile, paths.cbsax, tables.cbsa, errors.files[0]);
   tables.hrg.fill(0xFF);
-  load_file(kHrgFile, tables.hrg, errors.files[1]);
+  load_file(kHrgFile, paths.hrg, tables.hrg, errors.files[1]);
   tables.rev.fill(0xFF);
-  load_file(kRevFile, tables.rev, errors.files[2]);
+  load_file(kRevFile, paths.rev, tables.rev, errors.files[2]);
 }
 
 }  // namespace quorvelin
