@@ -1,0 +1,142 @@
+#pragma once
+// What the batch fuzz targets share: the default tables, pricing one claim as `quorvelin price`
+// does, the checks of its three output formats, and reading a priced CSV back.
+
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "batch/byte_streams.hpp"
+#include "batch/claim_csv.hpp"
+#include "batch/claim_json.hpp"
+#include "batch/claim_readers.hpp"
+#include "claim_invariants.hpp"
+#include "driver/calculator_modules.hpp"
+#include "driver/hhdrv170.hpp"
+#include "fuzz_support.hpp"
+#include "manager/reference_data.hpp"
+#include "records/messages.hpp"
+
+namespace quorvelin::fuzz {
+
+// The default reference data, loaded once for the process.
+inline const ReferenceTables& default_tables() {
+  static const ReferenceTables* tables = [] {
+    ReferenceTables* t = make_reference_tables().release();
+    const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
+    FileErrors errors{};
+    load_reference_tables(*t, errors, {data + "CBSAX.txt", data + "HRG.txt", data + "REV.txt"});
+    if (errors.any()) broken("the default reference data loads", data);
+    return t;
+  }();
+  return *tables;
+}
+
+// The priced claims of one input in the three output formats.
+struct PricedOutputs {
+  std::vector<ClaimRecord> claims;
+  std::string records;
+  std::string csv = csv_output_header();
+  std::string jsonl;
+};
+
+inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
+  static CalculatorModules* modules = new CalculatorModules("");  // none installed
+  const ReferenceTables& tables = default_tables();
+  ClaimRecord claim = input;
+  HoldMsaRecord hold_msa;
+  HoldCbsaRecord hold_cbsa;
+  VersionArea version;
+  PricingTrace trace;
+  std::memset(&hold_msa, 0, sizeof hold_msa);
+  std::memset(&hold_cbsa, 0, sizeof hold_cbsa);
+  std::memset(&version, 0, sizeof version);
+  DriverOptions options;
+  options.trace = &trace;
+  options.modules = modules;
+  const DriverOutcome outcome = HHDRV170(hold_msa, tables.msa, hold_cbsa, tables.cbsa, tables.hrg,
+                                         tables.rev, claim, version, options);
+  const bool calculated = outcome.calculator == "HHCAL170";
+  check_priced_claim(input, claim, calculated);
+
+  const std::size_t record_start = out.records.size();
+  out.records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
+  QUORVELIN_FUZZ_CHECK(out.records.size() - record_start == sizeof(ClaimRecord) + 1,
+                       "an output record is 650 bytes and a newline", "");
+  const PricedClaim priced{claim, hold_cbsa, outcome.calculator, calculated ? &trace : nullptr};
+  const std::string message = return_code_message(claim.rtc());
+  append_csv_row(out.csv, priced, message);
+  const std::size_t json_start = out.jsonl.size();
+  append_json_line(out.jsonl, priced, message);
+  const std::string_view line = std::string_view(out.jsonl).substr(json_start);
+  QUORVELIN_FUZZ_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1,
+                       "a JSON line is one line", shown(line));
+  const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+  QUORVELIN_FUZZ_CHECK(object.is_object(), "a JSON line is valid JSON", shown(line));
+  // Every field's bytes come back, read as Latin-1.
+  for (const ClaimField* field : output_fields()) {
+    const auto member = object.find(field->name);
+    QUORVELIN_FUZZ_CHECK(member != object.end() && member->is_string(),
+                         "a JSON line carries every field", field->name);
+    const std::string utf8 = member->get<std::string>();
+    std::string latin1;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      if (c < 0x80) {
+        latin1.push_back(static_cast<char>(c));
+      } else {
+        latin1.push_back(static_cast<char>(((c & 0x03) << 6) | (utf8[i + 1] & 0x3F)));
+        ++i;
+      }
+    }
+    QUORVELIN_FUZZ_CHECK(latin1 == carried_chars(*field, claim),
+                         "a JSON line carries each field's bytes", field->name + " " + shown(utf8));
+  }
+  out.claims.push_back(claim);
+}
+
+inline bool has_point_in_a_number(const ClaimRecord& claim) {
+  for (const ClaimField* field : output_fields())
+    if (field->kind == FieldKind::kNumber &&
+        field->chars(claim).find('.') != std::string_view::npos)
+      return true;
+  return false;
+}
+
+// The priced CSV reads back to the same fields. A number field that held a decimal point is
+// read as a number with a point, so such a claim is compared only where it can be.
+inline void check_csv_reads_back(const PricedOutputs& out) {
+  static MemoryFile* file = new MemoryFile("priced-csv");
+  file->assign(out.csv);
+  const int fd = file->open_for_reading();
+  {
+    LineInput lines(fd, std::size_t{1} << 16);
+    CsvClaimReader reader(lines);
+    for (std::size_t n = 0; n < out.claims.size(); ++n) {
+      const ClaimRecord& priced = out.claims[n];
+      ClaimRecord back;
+      std::string error;
+      const ReadResult got = reader.next(back, error);
+      if (got == ReadResult::kMalformed && has_point_in_a_number(priced)) break;
+      QUORVELIN_FUZZ_CHECK(got == ReadResult::kClaim, "a priced CSV reads back",
+                           "row " + std::to_string(n + 1) + ": " + error);
+      for (const ClaimField* field : output_fields()) {
+        if (field->kind == FieldKind::kNumber &&
+            field->chars(priced).find('.') != std::string_view::npos)
+          continue;
+        QUORVELIN_FUZZ_CHECK(field->chars(back) == field->chars(priced),
+                             "a priced CSV reads back to the same fields",
+                             "row " + std::to_string(n + 1) + " " + field->name + ": " +
+                                 shown(field->chars(priced)) + " came back as " +
+                                 shown(field->chars(back)));
+      }
+    }
+  }
+  ::close(fd);
+}
+
+}  // namespace quorvelin::fuzz
