@@ -36,10 +36,9 @@ DriverOutcome ManagerSteps::price_claim(ManagerAreas& a, const DriverOptions& op
 }
 
 std::string missing_calculator_message(const ClaimRecord& claim, const DriverOutcome& outcome) {
-  std::string text =
-      "The calculator for through date " + claim.hha_serv_thru_date.str() + " is not installed";
+  std::string text = "The calculator for through date " + claim.hha_serv_thru_date.str();
   if (!outcome.calculator.empty()) text += " (" + outcome.calculator + ")";
-  return text + "; not priced.";
+  return text + " is not installed.";
 }
 
 ClaimNotice load_error_notice(const FileErrors& errors) {
@@ -51,8 +50,8 @@ ClaimNotice load_error_notice(const FileErrors& errors) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     std::string label = block.wk_file_error_label.str();
     while (!label.empty() && label.back() == ' ') label.pop_back();
-    notice[n++] =
-        "Load error: " + label + " status " + block.wk_file_error_status.str() + " " + text;
+    // "CBSA File status 35: File cannot be opened ...": the longest fits the 78 columns.
+    notice[n++] = label + " status " + block.wk_file_error_status.str() + ": " + text;
   }
   return notice;
 }

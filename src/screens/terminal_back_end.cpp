@@ -188,6 +188,7 @@ void TerminalBackEnd::draw(Window& w) {
   WINDOW* win = w.win;
   if (w.form) unpost_form(w.form);
   werase(win);
+  if (w.form) post_form(w.form);  // it clears its window, so before anything else is drawn
   if (p.boxed()) {
     box(win, 0, 0);
     if (!p.title.empty()) {
@@ -229,7 +230,6 @@ void TerminalBackEnd::draw(Window& w) {
   mvwaddstr(win, p.height - 1, 1, keys.c_str());
   wattroff(win, A_REVERSE);
   if (w.form) {
-    post_form(w.form);
     for (std::size_t i = 0; i < w.state.fields.size() && i + 1 < w.form_fields.size(); ++i) {
       const FieldEdit& e = w.state.fields[i];
       std::string text = i == w.state.current ? e.text : finish_edit(e);
@@ -259,7 +259,8 @@ void TerminalBackEnd::draw_status(Window& w) {
         status += ": date CCYYMMDD";
         break;
       default:
-        status += ": up to " + std::to_string(f.width) + " characters";
+        status +=
+            f.width == 1 ? ": one character" : ": up to " + std::to_string(f.width) + " characters";
     }
     status += w.state.insert ? "   [insert]" : "   [overwrite]";
   } else if (!p.body.empty() && static_cast<int>(p.body.size()) > p.height - 3) {
