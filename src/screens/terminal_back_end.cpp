@@ -93,7 +93,8 @@ class TerminalBackEnd : public PanelBackEnd {
     for (auto& w : windows_) destroy(*w);
     windows_.clear();
     endwin();
-    delscreen(screen_);
+    // No delscreen: the panel library keeps a pseudo panel for the whole screen that delscreen
+    // would orphan; the screen lives until the process ends a moment later.
     screen_ = nullptr;
   }
 

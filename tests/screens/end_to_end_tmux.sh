@@ -2,14 +2,17 @@
 # Drives the built program through tmux: welcome, a claim of 2017 typed on the claim screen,
 # Alt+S, the payment screen with its return code and message, Alt+D, Esc, Alt+E, Alt+X, and
 # the exit status of the final close.
-# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR
+# With "hangup" as third argument instead: the screen redrawn on a resize, then the terminal
+# hung up on the claim screen, which must end the run through the final close as well.
+# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR [hangup]
 set -eu
 
 exe=$1
 work=$2
+scenario=${3:-claim}
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed (apt-get install tmux)"; exit 1; }
 mkdir -p "$work"
-rm -f "$work/exit" "$work/screen"
+rm -f "$work/exit" "$work/screen" "$work/stderr"
 
 socket="quorvelin-e2e-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
@@ -26,6 +29,7 @@ fail() {
   echo "---- last screen ----"
   cat "$work/screen" 2>/dev/null || true
   echo "---------------------"
+  if [ -s "$work/stderr" ]; then echo "---- its error output ----"; cat "$work/stderr"; fi
   exit 1
 }
 
@@ -47,8 +51,39 @@ wait_for() {
 alt() { tmux_ send-keys -t qv Escape "$1"; }
 type_field() { tmux_ send-keys -t qv -l -- "$1"; tmux_ send-keys -t qv Tab; }
 
+wait_for_exit() {
+  deadline=$(( $(date +%s) + timeout_s ))
+  while [ ! -s "$work/exit" ]; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "the program did not end $1"
+    sleep 0.1
+  done
+  status=$(cat "$work/exit")
+  [ "$status" = "EXIT=0" ] || fail "the program ended with $status, not the final close's 0"
+  echo "ended with $status"
+}
+
+# The shell around the program ignores the hang-up so that it can still write the status.
 tmux_ new-session -d -s qv -x 80 -y 24 \
-  "env TERM=screen '$exe'; echo \"EXIT=\$?\" > '$work/exit'"
+  "trap '' HUP; env TERM=screen '$exe' 2>'$work/stderr'; echo \"EXIT=\$?\" > '$work/exit'"
+
+if [ "$scenario" = hangup ]; then
+  wait_for "Alt+E Claim entry"
+  alt e
+  wait_for "Type of bill"
+  tmux_ send-keys -t qv -l 329
+  tmux_ resize-window -t qv -x 70 -y 20
+  wait_for "needs a terminal of at least 80 x 24"
+  tmux_ resize-window -t qv -x 80 -y 24
+  wait_for "Type of bill"
+  wait_for "Claim ID 329"
+  alt h
+  wait_for "Alt+C   claim entry: clear every field"
+  tmux_ resize-window -t qv -x 100 -y 30
+  wait_for "Lines 1-19 of"
+  tmux_ kill-server
+  wait_for_exit "after the hang-up"
+  exit 0
+fi
 
 wait_for "Alt+E Claim entry"
 alt e
@@ -125,11 +160,4 @@ wait_for "E2E00000017"
 wait_for "20170102"
 
 alt x
-deadline=$(( $(date +%s) + timeout_s ))
-while [ ! -s "$work/exit" ]; do
-  [ "$(date +%s)" -lt "$deadline" ] || fail "the program did not end after Alt+X"
-  sleep 0.1
-done
-status=$(cat "$work/exit")
-[ "$status" = "EXIT=0" ] || fail "the program ended with $status, not the final close's 0"
-echo "ended with $status"
+wait_for_exit "after Alt+X"
