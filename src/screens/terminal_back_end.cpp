@@ -369,7 +369,7 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
       rebuild_all();
       continue;
     }
-    if (!fits()) continue;  // only a resize (or a hang-up) helps now
+    // On a screen too small to show the panel, keys still count; they show once it is larger.
     if (pressed.screen) return finish(k);
     if (k == '\r' || k == '\n' || k == KEY_ENTER) {
       if (!editing) return finish(key::kEnter);

@@ -71,6 +71,7 @@ if [ "$scenario" = hangup ]; then
   alt e
   wait_for "Type of bill"
   tmux_ send-keys -t qv -l 329
+  wait_for "Claim ID 329"
   tmux_ resize-window -t qv -x 70 -y 20
   wait_for "needs a terminal of at least 80 x 24"
   tmux_ resize-window -t qv -x 80 -y 24
