@@ -262,13 +262,14 @@ TEST(ManagerFlow, AltDShowsHowThePaymentWasComputedAndEscReturns) {
     t.path = PricingPath::kCaseMix;
     t.wage_index = Decimal::parse("1.0234");
     t.episode_rate = Decimal::parse("2989.97");
-    t.entries[0] = {true,
-                    Decimal::parse("3587.96"),
-                    Decimal::parse("2883.72"),
-                    Decimal::parse("770.16"),
-                    Decimal::parse("53.47"),
-                    Decimal::parse("1.000000"),
-                    Decimal::parse("3707.35")};
+    EntryTrace& entry = t.entries[0];
+    entry.priced = true;
+    entry.weighted_amount = Decimal::parse("3587.96");
+    entry.labor_amount = Decimal::parse("2883.72");
+    entry.nonlabor_amount = Decimal::parse("770.16");
+    entry.supply_amount = Decimal::parse("53.47");
+    entry.proportion = Decimal::parse("1.000000");
+    entry.payment = Decimal::parse("3707.35");
     t.outlier.computed = true;
     t.outlier.threshold = Decimal::parse("5685.12");
     t.outlier.imputed_cost[0] = Decimal::parse("1085.35");
