@@ -47,9 +47,9 @@ void lupa_lines(const PricingTrace& t, std::vector<std::string>& out) {
 void outlier_lines(const PricingTrace& t, std::vector<std::string>& out) {
   const OutlierTrace& o = t.outlier;
   if (!o.computed) return;
-  out.push_back("Outlier threshold " + money(o.threshold) + " (episode payment " +
-                money(o.episode_pay_total) + " + wage-adjusted loss " + money(o.adjusted_loss) +
-                ")");
+  out.push_back("Outlier threshold " + money(o.threshold));
+  out.push_back("  = episode payment " + money(o.episode_pay_total) + " + wage-adjusted loss " +
+                money(o.adjusted_loss) + " (of " + money(o.loss_amount) + ")");
   std::string costs = "Imputed costs:";
   for (int n = 0; n < kRevenueLines; ++n) {
     if (n == 3) {
@@ -93,7 +93,8 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
                                                                   : "case-mix episode payment";
     out.push_back(std::string("Priced as ") + path + ".");
     out.push_back("Wage index " + t->wage_index.to_string(4) + ", episode rate " +
-                  money(t->episode_rate) + "; labor share 0.78535, non-labor 0.21465.");
+                  money(t->episode_rate) + ".");
+    out.push_back("Labor share 0.78535 of an amount is wage-adjusted, non-labor 0.21465 is not.");
     out.push_back("");
     if (t->path == PricingPath::kLowUtilisation) {
       lupa_lines(*t, out);

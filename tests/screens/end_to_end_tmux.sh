@@ -105,7 +105,7 @@ type_field ""            # add-on source code
 type_field 1             # recode digit
 type_field 1AFKS         # HRG code
 type_field 60            # HRG days
-type_field ""            # medical review indicator
+type_field N             # medical review indicator
 type_field ""            # severity letters
 type_field 10            # physical therapy visits
 type_field ""            # physical therapy units
@@ -115,35 +115,18 @@ alt s
 
 wait_for "Return code"
 wait_for "Total payment"
-line=$(grep -E "Return code [0-9][0-9]" "$work/screen") || fail "no return code on the payment screen"
-rtc=$(echo "$line" | sed -E 's/.*Return code ([0-9][0-9]).*/\1/')
-case $rtc in
-  00) message="FINAL PAYMENT WHERE NO OUTLIER APPLIES." ;;
-  01) message="FINAL PAYMENT WHERE OUTLIER APPLIES." ;;
-  02) message="FINAL PAYMENT WHERE OUTLIER APPLIES, BUT IS NOT PAYABLE DUE TO LIMITATION." ;;
-  03) message="INITIAL PERCENTAGE PAYMENT, 0%." ;;
-  04) message="INITIAL PERCENTAGE PAYMENT, 50%." ;;
-  05) message="INITIAL PERCENTAGE PAYMENT, 60%." ;;
-  06) message="LUPA PAYMENT ONLY." ;;
-  09) message="FINAL PAYMENT, PEP." ;;
-  10) message="INVALID TOB ." ;;
-  11) message="FINAL PAYMENT, PEP WITH OUTLIER." ;;
-  14) message="LUPA PAYMENT, 1st EPISODE ADD-ON PAYMENT APPLIES." ;;
-  16) message="INVALID HRG DAYS, GREATER THAN 60." ;;
-  20) message="INVALID PEP INDICATOR." ;;
-  25) message="INVALID MED REVIEW INDICATOR." ;;
-  30) message="INVALID MSA CODE ." ;;
-  35) message="INVALID INITIAL PAYMENT INDICATOR ." ;;
-  40) message="FROM DATE < OCT 1,2000 OR INVALID ." ;;
-  70) message="INVALID OR NO HRG CODE PRESENT." ;;
-  80) message="INVALID REVENUE CODE ." ;;
-  85) message="NO REVENUE CODE PRESENT ON 03x9 or ADJUSTMENT TOB." ;;
-  *) message="An undefined payment code was generated." ;;
-esac
+# Priced on the default data: 10 therapy visits recode 1AFKS to 1AFNS (weight 0.9400); area
+# 10180 has wage index 0.8100 in 2017, so 2810.57 is paid 1787.90 + 603.29 + supply 14.16.
+rtc=00
+message="FINAL PAYMENT WHERE NO OUTLIER APPLIES."
+grep -qE "Return code +00" "$work/screen" || fail "return code 00 not shown"
 grep -qF -- "$message" "$work/screen" || fail "return code $rtc without its message: $message"
-grep -qE "Total payment +[0-9]+\.[0-9][0-9]" "$work/screen" || fail "no total payment amount"
-# Until the driver fills the wage-index hold record it still holds zero bytes, shown as 0.
-grep -qE "Wage index +([0-9]+\.[0-9]{4}|0)( |$)" "$work/screen" || fail "no wage index"
+grep -qE "HRG priced 1AFNS" "$work/screen" || fail "priced group 1AFNS not shown"
+grep -qE "Weight +0\.9400" "$work/screen" || fail "weight 0.9400 not shown"
+grep -qE "HRG payment +2405\.35" "$work/screen" || fail "group payment 2405.35 not shown"
+grep -qE "Total payment +2405\.35" "$work/screen" || fail "total payment 2405.35 not shown"
+grep -qE "Wage index +0\.8100" "$work/screen" || fail "wage index 0.8100 not shown"
+grep -qE "155\.05" "$work/screen" || fail "physical therapy rate 155.05 not shown"
 grep -qF "E2E00000017" "$work/screen" || fail "claim ID not shown on the payment screen"
 grep -qE "Physical therapy +010 " "$work/screen" || fail "physical therapy visits not shown"
 echo "payment screen: return code $rtc, $message"
