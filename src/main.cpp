@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
       quorvelin::default_data_folder() + "\n";
   app.footer("Batch pricing: quorvelin price --help\n\n" + settings);
   std::string script;
+  std::string script_record;
   app.add_option("--script", script, "drive the screens from an events file (for tests)");
+  app.add_option("--record", script_record, "with --script: write the conversations to this file");
 
   quorvelin::PriceOptions price;
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
@@ -54,5 +56,6 @@ int main(int argc, char** argv) {
   if (price_cmd->parsed()) return quorvelin::run_price(price);
   quorvelin::InteractiveOptions options;
   if (!script.empty()) options.script = script.c_str();
+  if (!script_record.empty()) options.script_record = script_record.c_str();
   return quorvelin::HHMGR(options);
 }

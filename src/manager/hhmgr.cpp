@@ -2,11 +2,114 @@
 
 #include <iostream>
 
-namespace quorvelin {
+#include "manager/settings.hpp"
+#include "records/messages.hpp"
+#include "screens/panel_blocks.hpp"
+#include "screens/script_back_end.hpp"
+#include "screens/terminal_back_end.hpp"
 
-int HHMGR(const InteractiveOptions&) {
-  std::cerr << "quorvelin: the screens are not built yet; use `quorvelin price`\n";
+namespace quorvelin {
+namespace {
+
+void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps) {
+  a.trace = PricingTrace{};
+  a.outcome = steps.price(a, DriverOptions{.trace = &a.trace});
+  PaymentView view{.priced = !a.outcome.calculator_missing, .trace = &a.trace};
+  if (a.outcome.calculator_missing)
+    a.wk_return_message.assign(missing_calculator_message(a.claim, a.outcome));
+  else
+    a.wk_return_message.assign(return_code_message(a.claim.rtc()));
+  PMT(screens, a.wk_screen_action, a.claim, a.hold_cbsa, a.wk_return_message, view);
+}
+
+int fail(const std::string& message) {
+  std::cerr << "quorvelin: " << message << "\n";
   return 2;
+}
+
+}  // namespace
+
+DriverOutcome ManagerSteps::price_claim(ManagerAreas& a, const DriverOptions& options) {
+  ReferenceTables& t = *a.tables;
+  return HHDRV170(a.hold_msa, t.msa, a.hold_cbsa, t.cbsa, t.hrg, t.rev, a.claim, a.version,
+                  options);
+}
+
+std::string missing_calculator_message(const ClaimRecord& claim, const DriverOutcome& outcome) {
+  std::string text = "The calculator for through date " + claim.hha_serv_thru_date.str();
+  if (!outcome.calculator.empty()) text += " (" + outcome.calculator + ")";
+  return text + " is not installed.";
+}
+
+ClaimNotice load_error_notice(const FileErrors& errors) {
+  ClaimNotice notice;
+  std::size_t n = 0;
+  for (const FileErrorBlock& block : errors.files) {
+    if (!block.recorded()) continue;
+    std::string text = block.wk_file_error_text.str();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string label = block.wk_file_error_label.str();
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    // "CBSA File status 35: File cannot be opened ...": the longest fits the 78 columns.
+    notice[n++] = label + " status " + block.wk_file_error_status.str() + ": " + text;
+  }
+  return notice;
+}
+
+int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& steps) {
+  Screens screens{runtime};
+  init_claim_record(a.claim);
+  a.wk_screen_action.blank();
+  a.wk_first_pass = 'Y';
+  bool show_load_errors = false;
+  while (!a.wk_screen_action.equals("EXIT")) {
+    if (a.wk_first_pass == 'Y') {
+      WELCOME(screens, a.wk_screen_action);
+      steps.load(*a.tables, a.wk_file_error);
+      a.claim.hha_outputs.reset();
+      a.wk_first_pass = 'N';
+      show_load_errors = a.wk_file_error.any();
+    }
+    if (a.wk_screen_action.equals("PMT")) {
+      serve_payment(screens, a, steps);
+      show_load_errors = false;  // shown until the first pricing
+    } else if (a.wk_screen_action.equals("EXIT")) {
+      // nothing: the loop ends
+    } else {
+      // "CLAIM", and any other word (Esc on the welcome screen leaves it blank).
+      CLAIM(screens, a.wk_screen_action, a.claim,
+            show_load_errors ? load_error_notice(a.wk_file_error) : ClaimNotice{});
+    }
+  }
+  CloseBlock close{};
+  return sp2(runtime, sp2_code::kFinalClose, block_bytes(close));
+}
+
+int HHMGR(const InteractiveOptions& options) {
+  const std::string path = panel_file_path();
+  PanelFileResult panels = load_panel_file(path);
+  if (!panels.file)
+    return fail(describe(panels.fault, path) +
+                "\nCorrect the panel file, or set QUORVELIN_PANELS to a good HH_QUORVELIN.pan.");
+  if (PanelFileFault fault = check_screen_panels(*panels.file); !fault.message.empty())
+    return fail(describe(fault, path) +
+                "\nCorrect the panel file, or set QUORVELIN_PANELS to a good HH_QUORVELIN.pan.");
+
+  std::unique_ptr<PanelBackEnd> back_end;
+  if (options.script && *options.script) {
+    ScriptParse script = load_script(options.script);
+    if (!script.script)
+      return fail(std::string("events file ") + options.script + ": " + script.fault);
+    back_end = std::make_unique<ScriptBackEnd>(std::move(*script.script),
+                                               options.script_record ? options.script_record : "");
+  } else {
+    std::string problem;
+    back_end = start_terminal_back_end(problem);
+    if (!back_end) return fail(problem);
+  }
+  PanelRuntime runtime{*panels.file, *back_end, 0, {}};
+  auto areas = std::make_unique<ManagerAreas>();
+  return run_manager(runtime, *areas);
 }
 
 }  // namespace quorvelin

@@ -1,14 +1,58 @@
 #pragma once
 // The interactive program's main flow.
 
+#include <functional>
+#include <memory>
+
+#include "calculator/pricing_trace.hpp"
+#include "driver/hhdrv170.hpp"
+#include "manager/reference_data.hpp"
+#include "records/claim_record.hpp"
+#include "records/file_error.hpp"
+#include "screens/screens.hpp"
+
 namespace quorvelin {
 
 struct InteractiveOptions {
   // Events file for the script back end of the panel runtime; empty: the terminal.
   const char* script = nullptr;
+  // Where the script back end writes its record of the conversations; empty: nowhere.
+  const char* script_record = nullptr;
 };
 
 // Runs the screens until the operator exits; returns the final close's result.
 int HHMGR(const InteractiveOptions& options);
+
+// Every area the manager owns for the run.
+struct ManagerAreas {
+  ActionWord wk_screen_action;
+  char wk_first_pass = 'Y';
+  ClaimRecord claim{};
+  std::unique_ptr<ReferenceTables> tables = make_reference_tables();
+  HoldMsaRecord hold_msa{};
+  HoldCbsaRecord hold_cbsa{};
+  VersionArea version{};
+  Text<80> wk_return_message{};
+  FileErrors wk_file_error{};
+  PricingTrace trace{};
+  DriverOutcome outcome{};
+};
+
+// The steps of the flow that reach beyond the screens; the defaults are the real loader and
+// driver, tests put their own in place.
+struct ManagerSteps {
+  std::function<void(ReferenceTables&, FileErrors&)> load = load_reference_tables;
+  std::function<DriverOutcome(ManagerAreas&, const DriverOptions&)> price = price_claim;
+
+  static DriverOutcome price_claim(ManagerAreas& areas, const DriverOptions& options);
+};
+
+// The main loop over the screens on an open panel runtime; returns the final close's result.
+int run_manager(PanelRuntime& runtime, ManagerAreas& areas, const ManagerSteps& steps = {});
+
+// The message shown in place of the return-code message when no calculator priced the claim.
+std::string missing_calculator_message(const ClaimRecord& claim, const DriverOutcome& outcome);
+// The claim screen's message lines for the load errors recorded in `errors`.
+ClaimNotice load_error_notice(const FileErrors& errors);
 
 }  // namespace quorvelin

@@ -10,14 +10,14 @@
 
 namespace quorvelin::testing {
 
-class ClaimBuilder {
+class RecordBuilder {
  public:
-  ClaimBuilder() {
+  RecordBuilder() {
     std::memset(&claim_, 0, sizeof(claim_));
     init_claim_record(claim_);
   }
   // The characters of a field, blank-padded (text) or as given (numbers of full width).
-  ClaimBuilder& set(std::string_view name, std::string_view chars) {
+  RecordBuilder& set(std::string_view name, std::string_view chars) {
     const ClaimField* field = find_claim_field(name);
     if (field == nullptr) throw std::invalid_argument(std::string(name));
     char* to = field->data(claim_);
@@ -39,8 +39,8 @@ class ClaimBuilder {
 };
 
 // A claim that varies with n, so that records of a file differ from each other.
-inline ClaimBuilder numbered_claim(int n) {
-  ClaimBuilder b;
+inline RecordBuilder numbered_claim(int n) {
+  RecordBuilder b;
   const std::string id = std::to_string(100000 + n);
   b.set("hha_claim_id", "C" + id)
       .set("hha_provider_id", "P" + id.substr(1))

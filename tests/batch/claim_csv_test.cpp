@@ -12,7 +12,7 @@
 namespace quorvelin {
 namespace {
 
-using testing::ClaimBuilder;
+using testing::RecordBuilder;
 using testing::TempFolder;
 
 // Reads every claim of `text` in `format`; stops at the first malformed one.
@@ -47,7 +47,7 @@ TEST(ClaimCsv, AWrittenRowReadsBackAsTheSameRecord) {
   std::string text = csv_output_header();
   std::vector<ClaimRecord> written;
   for (int n = 0; n < 12; ++n) {
-    ClaimBuilder b = testing::numbered_claim(n);
+    RecordBuilder b = testing::numbered_claim(n);
     if (n == 5) b.set("hha_revenue_qty_cov_visits_2", "0 5");  // not a number: kept as is
     if (n == 6) b.set("hha_claim_id", "  lead blank");
     HoldCbsaRecord hold;
@@ -71,7 +71,7 @@ TEST(ClaimCsv, MissingColumnsAndEmptyValuesAreStartUpValues) {
       "\"32\"\"\",012,7,\"1,2\"\n");
   ASSERT_EQ(back.error, "");
   ASSERT_EQ(back.claims.size(), 2u);
-  ClaimBuilder expected;
+  RecordBuilder expected;
   expected.set("hha_tob", "329")
       .set("hha_revenue_qty_cov_visits_1", "005")
       .set("hha_revenue_doll_rate_1", "000015505");

@@ -114,7 +114,7 @@ TEST(PriceCommand, CsvAndJsonLinesCarryInputsOutputsMessageWageIndexAndCalculato
 
   // Bytes outside printable ASCII still give valid JSON, and come back as they were.
   const std::string odd =
-      testing::ClaimBuilder().set("hha_claim_id", "\x01\xe9\"\\").set("hha_tob", "329").line();
+      testing::RecordBuilder().set("hha_claim_id", "\x01\xe9\"\\").set("hha_tob", "329").line();
   ASSERT_EQ(run.price(odd, "--to jsonl"), 0) << run.err;
   EXPECT_EQ(nlohmann::json::parse(run.out)["hha_claim_id"], "\u0001\u00e9\"\\");
 }

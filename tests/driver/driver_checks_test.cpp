@@ -118,7 +118,7 @@ TEST_F(DriverChecks, BlankCaseMixCodeNeedsFiveVisitsForSeventyFive) {
       ClaimBuilder().set("hha_hrg_input_code_1", "").visits({1, 1, 0, 2, 0, 0}).build();
   set_field(four, "hha_hrg_wgts_1", "012345");
   DriverOutcome outcome = areas.price(tables, four);
-  EXPECT_EQ(field(four, "hha_rtc"), "06");  // paid per visit by the calculator
+  EXPECT_EQ(field(four, "hha_rtc"), "06");    // paid per visit by the calculator
   EXPECT_EQ(outcome.calculator, "HHCAL170");  // the weight lookup stopped at the blank entry
   EXPECT_EQ(field(four, "hha_hrg_wgts_1"), "012345");
 

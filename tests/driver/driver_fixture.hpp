@@ -44,9 +44,9 @@ inline std::string line_field(std::string_view name, int n) {
 }
 
 // A final claim of 2017 in area 10180: bill type 329, from 20170301, through 20170429,
-// admitted on the from date, a full episode, billed "1AFKS" with review indicator 'N', timing '0', recode
-// digit 1, letters "ABCDEFGH", the six revenue codes of the claim screen and 12 visits of which
-// 5 are therapy visits.
+// admitted on the from date, a full episode, billed "1AFKS" with review indicator 'N', timing '0',
+// recode digit 1, letters "ABCDEFGH", the six revenue codes of the claim screen and 12 visits of
+// which 5 are therapy visits.
 class ClaimBuilder {
  public:
   ClaimBuilder() {

@@ -1,0 +1,64 @@
+#pragma once
+// Editing of one panel's input fields, kept apart from drawing: the terminal turns keys into
+// these operations and draws the result; the script back end and the tests call them directly.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screens/panel_file.hpp"
+
+namespace quorvelin {
+
+// One field while the operator edits it: exactly `width` characters and a cursor.
+struct FieldEdit {
+  const PanelField* field = nullptr;
+  std::string text;
+  std::size_t cursor = 0;
+};
+
+enum class EditOp {
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kBackspace,
+  kDelete,
+  kClearField,
+  kNextField,
+  kPreviousField,
+  kToggleInsert,
+};
+
+// The input fields of a panel as the operator sees them during one conversation.
+struct FormState {
+  std::vector<FieldEdit> fields;
+  std::size_t current = 0;
+  bool insert = true;
+
+  FieldEdit* current_field() { return fields.empty() ? nullptr : &fields[current]; }
+};
+
+// The text an operator starts editing from: zero bytes read as blanks; a number is shown
+// without its leading zeros, left-aligned, so that typing replaces it naturally.
+FieldEdit begin_edit(const PanelField& field, std::string_view stored);
+// The characters stored when the operator leaves the field: a number right-aligned with
+// leading zeros, or all blanks when it was left empty; other kinds as they stand.
+std::string finish_edit(const FieldEdit& edit);
+// Types one character at the cursor; false when the field refuses it (not a digit in a
+// numeric field, not printable, or no room left).
+bool type_char(FieldEdit& edit, char c, bool insert);
+// Replaces the field's content by `text` typed character by character (what a script's
+// "set" does); characters the field refuses are skipped.
+void type_text(FieldEdit& edit, std::string_view text);
+
+// Builds the form of `panel` from a field-value area.
+FormState make_form(const PanelDef& panel, std::span<const char> values);
+// Applies a cursor or editing operation; moving to another field finishes the one left.
+void apply(FormState& form, EditOp op);
+// Writes every input field into the field-value area as it would be stored on leaving it.
+void store_form(const FormState& form, std::span<char> values);
+
+}  // namespace quorvelin

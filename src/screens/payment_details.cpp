@@ -1,0 +1,127 @@
+#include <cstdio>
+#include <cstring>
+
+#include "screens/conversation.hpp"
+#include "screens/panel_values.hpp"
+#include "screens/screens.hpp"
+
+namespace quorvelin {
+namespace {
+
+constexpr const char* kLineNames[kRevenueLines] = {"PT ", "OT ", "SLP", "SN ", "MSS", "HHA"};
+
+std::string money(const Decimal& d) {
+  return d.to_string(2);
+}
+
+// Right-aligns `text` in `width` columns.
+std::string col(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+void entry_lines(const PricingTrace& t, std::vector<std::string>& out) {
+  out.push_back("Entry   Weighted      Labor  Non-labor     Supply  Proportion      Payment");
+  for (std::size_t i = 0; i < t.entries.size(); ++i) {
+    const EntryTrace& e = t.entries[i];
+    if (!e.priced) continue;
+    out.push_back("  " + std::to_string(i + 1) + "  " + col(money(e.weighted_amount), 10) + " " +
+                  col(money(e.labor_amount), 10) + " " + col(money(e.nonlabor_amount), 10) + " " +
+                  col(money(e.supply_amount), 10) + "  " + col(e.proportion.to_string(6), 10) +
+                  " " + col(money(e.payment), 12));
+  }
+}
+
+void lupa_lines(const PricingTrace& t, std::vector<std::string>& out) {
+  out.push_back("Line  Visits x rate  Wage-adjusted cost");
+  for (int n = 0; n < kRevenueLines; ++n)
+    out.push_back(std::string(kLineNames[n]) + "   " + col(money(t.lupa.visit_amount[n]), 13) +
+                  "  " + col(money(t.lupa.line_cost[n]), 18));
+  if (t.lupa.add_on_line > 0)
+    out.push_back("First-episode add-on on line " + std::to_string(t.lupa.add_on_line) + ": " +
+                  money(t.lupa.add_on_unadjusted) + ", wage-adjusted " +
+                  money(t.lupa.add_on_adjusted));
+  else
+    out.push_back("No first-episode add-on.");
+}
+
+void outlier_lines(const PricingTrace& t, std::vector<std::string>& out) {
+  const OutlierTrace& o = t.outlier;
+  if (!o.computed) return;
+  out.push_back("Outlier threshold " + money(o.threshold));
+  out.push_back("  = episode payment " + money(o.episode_pay_total) + " + wage-adjusted loss " +
+                money(o.adjusted_loss) + " (of " + money(o.loss_amount) + ")");
+  std::string costs = "Imputed costs:";
+  for (int n = 0; n < kRevenueLines; ++n) {
+    if (n == 3) {
+      out.push_back(costs);
+      costs = "              ";
+    }
+    std::string name = kLineNames[n];
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    costs += " " + name + " " + money(o.imputed_cost[n]);
+  }
+  out.push_back(costs + "   total " + money(o.imputed_cost_total));
+  std::string last =
+      "Excess over threshold " + money(o.excess) + ", outlier " + money(o.outlier_amount);
+  if (o.limit_applied)
+    last += " (agency limit applied" + std::string(o.withdrawn ? ", withdrawn)" : ")");
+  out.push_back(last);
+}
+
+struct DetailsCall {};
+
+constexpr KeyBinding<DetailsCall> kDetailsKeys[] = {
+    {key::kEnter, nullptr, true},
+    {key::kEsc, nullptr, true},
+    {key::kWindowClosed, nullptr, true},
+};
+
+}  // namespace
+
+std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view) {
+  std::vector<std::string> out;
+  const PricingTrace* t = view.trace;
+  if (!view.priced) {
+    out.push_back("No calculator priced this claim (through date " +
+                  claim.hha_serv_thru_date.str() + "), so there is nothing to show.");
+  } else if (!t || t->path == PricingPath::kNone) {
+    out.push_back("The claim was stopped before a payment was computed (return code " +
+                  std::string(claim.rtc().view()) + ").");
+  } else {
+    const char* path = t->path == PricingPath::kInitialPercentage ? "initial percentage payment"
+                       : t->path == PricingPath::kLowUtilisation  ? "low-utilisation (LUPA) payment"
+                                                                  : "case-mix episode payment";
+    out.push_back(std::string("Priced as ") + path + ".");
+    out.push_back("Wage index " + t->wage_index.to_string(4) + ", episode rate " +
+                  money(t->episode_rate) + ".");
+    out.push_back("Labor share 0.78535 of an amount is wage-adjusted, non-labor 0.21465 is not.");
+    out.push_back("");
+    if (t->path == PricingPath::kLowUtilisation) {
+      lupa_lines(*t, out);
+    } else {
+      entry_lines(*t, out);
+      if (t->outlier.computed) out.push_back("");
+      outlier_lines(*t, out);
+    }
+  }
+  if (out.size() > kDetailLines) out.resize(kDetailLines);
+  for (std::string& line : out)
+    if (line.size() > kDetailWidth) line.resize(kDetailWidth);
+  return out;
+}
+
+void show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view) {
+  DetailsBlock& block = screens.storage.details;
+  block.prepare("DETAILS");
+  block.clear_values();
+  static_assert(sizeof(DetailsPanelValues) == sizeof(block.values));
+  auto& values = *reinterpret_cast<DetailsPanelValues*>(block.values);
+  const std::vector<std::string> lines = payment_detail_lines(claim, view);
+  for (std::size_t i = 0; i < lines.size(); ++i) values.lines[i].assign(lines[i]);
+  DetailsCall call;
+  converse_until_end<DetailsBlock, DetailsCall>(screens.runtime, block, "DETAILS", kDetailsKeys,
+                                                call);
+  close_window(screens.runtime);
+}
+
+}  // namespace quorvelin

@@ -1,0 +1,158 @@
+#include <cstring>
+
+#include "screens/conversation.hpp"
+#include "screens/panel_values.hpp"
+#include "screens/screens.hpp"
+
+namespace quorvelin {
+namespace {
+
+struct PaymentCall {
+  Screens& screens;
+  ActionWord& action;
+  const ClaimRecord& claim;
+  const PaymentView& view;
+};
+
+// Copies `width` characters from position `from` (counted from 1) of the source.
+template <typename To, typename From>
+void copy_part(To& to, const From& from, std::size_t from_position) {
+  std::memcpy(&to, reinterpret_cast<const char*>(&from) + from_position - 1, sizeof(To));
+}
+
+template <typename To>
+void force_last(To& to) {
+  force_plain_digit(reinterpret_cast<char*>(&to)[sizeof(To) - 1]);
+}
+
+// A field copied whole and forced to a plain digit in its last position.
+template <typename To, typename From>
+void copy_digits(To& to, const From& from) {
+  copy_chars(to, from);
+  force_last(to);
+}
+
+// Positions 4 to 9 of a nine-digit amount: its last six digits, at most 9999.99 dollars.
+void copy_last_six(Text<6>& to, const Unsigned<9, 2>& from) {
+  copy_part(to, from, 4);
+  force_last(to);
+}
+
+void fill_fields(PaymentPanelValues& v, const ClaimRecord& c, const HoldCbsaRecord& hold,
+                 const Text<80>& message) {
+  copy_chars(v.return_message, message);
+  copy_digits(v.rtc, c.hha_outputs.hha_rtc);
+  copy_chars(v.serv_from_date, c.hha_serv_from_date);
+  copy_chars(v.cbsa, c.hha_cbsa);
+  copy_chars(v.serv_thru_date, c.hha_serv_thru_date);
+  copy_chars(v.provider_id, c.hha_provider_id);
+  copy_chars(v.admit_date, c.hha_admit_date);
+  copy_digits(v.wage_index, hold.hold_cbsa_wageind);
+  copy_part(v.claim_id, c.hha_claim_id, 1);
+  copy_chars(v.init_pay_indicator, c.hha_init_pay_indicator);
+  std::memcpy(v.tob.chars, c.hha_tob.chars, 3);
+  std::memcpy(v.tob.chars + 3, "  ", 2);
+  copy_chars(v.pep_indicator, c.hha_pep_indicator);
+  copy_chars(v.episode_timing, c.hha_episode_timing);
+  v.recode_digit.chars[0] = c.hha_recode_digit.digits[0];
+  std::memcpy(v.recode_digit.chars + 1, "  ", 2);
+  copy_chars(v.add_on_source_code, c.hha_add_on_source_code);
+  std::memcpy(v.severity_letters.chars, c.hha_severity_letters, 8);
+
+  const CaseMixEntry& hrg = c.hha_hrg_data[0];
+  copy_chars(v.med_review_indicator, hrg.hha_med_review_indicator);
+  copy_part(v.hrg_no_of_days, hrg.hha_hrg_no_of_days, 2);
+  force_last(v.hrg_no_of_days);
+  copy_chars(v.hrg_input_code, hrg.hha_hrg_input_code);
+  copy_chars(v.hrg_output_code, hrg.hha_hrg_output_code);
+  copy_digits(v.hrg_wgts, hrg.hha_hrg_wgts);
+  copy_digits(v.hrg_pay, hrg.hha_hrg_pay);
+
+  const RevenueLine* l = c.hha_revenue_data;
+  copy_digits(v.earliest_date_1, l[0].hha_revenue_earliest_date);
+  copy_digits(v.visits_1, l[0].hha_revenue_qty_cov_visits);
+  copy_digits(v.outl_units_1, l[0].hha_revenue_qty_outl_units);
+  copy_last_six(v.rate_1, l[0].hha_revenue_doll_rate);
+  copy_last_six(v.add_on_1, l[0].hha_revenue_add_on_visit_amt);
+  copy_digits(v.cost_1, l[0].hha_revenue_cost);
+  copy_digits(v.visits_2, l[1].hha_revenue_qty_cov_visits);
+  copy_digits(v.outl_units_2, l[1].hha_revenue_qty_outl_units);
+  copy_last_six(v.rate_2, l[1].hha_revenue_doll_rate);
+  copy_digits(v.cost_2, l[1].hha_revenue_cost);
+  copy_last_six(v.add_on_3, l[2].hha_revenue_add_on_visit_amt);
+  copy_digits(v.visits_3, l[2].hha_revenue_qty_cov_visits);
+  copy_last_six(v.rate_3, l[2].hha_revenue_doll_rate);
+  copy_digits(v.cost_3, l[2].hha_revenue_cost);
+  copy_digits(v.earliest_date_3, l[2].hha_revenue_earliest_date);
+  copy_digits(v.outl_units_3, l[2].hha_revenue_qty_outl_units);
+  copy_digits(v.earliest_date_4, l[3].hha_revenue_earliest_date);
+  copy_digits(v.visits_4, l[3].hha_revenue_qty_cov_visits);
+  copy_digits(v.outl_units_4, l[3].hha_revenue_qty_outl_units);
+  copy_last_six(v.rate_4, l[3].hha_revenue_doll_rate);
+  copy_last_six(v.add_on_4, l[3].hha_revenue_add_on_visit_amt);
+  copy_digits(v.cost_4, l[3].hha_revenue_cost);
+  copy_digits(v.visits_5, l[4].hha_revenue_qty_cov_visits);
+  copy_digits(v.outl_units_5, l[4].hha_revenue_qty_outl_units);
+  copy_last_six(v.rate_5, l[4].hha_revenue_doll_rate);
+  copy_digits(v.cost_5, l[4].hha_revenue_cost);
+  copy_digits(v.visits_6, l[5].hha_revenue_qty_cov_visits);
+  copy_digits(v.outl_units_6, l[5].hha_revenue_qty_outl_units);
+  copy_last_six(v.rate_6, l[5].hha_revenue_doll_rate);
+  copy_digits(v.cost_6, l[5].hha_revenue_cost);
+
+  copy_part(v.therapy_visits, c.hha_outputs.hha_therapy_visits, 3);
+  force_last(v.therapy_visits);
+  copy_digits(v.total_payment, c.hha_outputs.hha_total_payment);
+  copy_part(v.total_visits, c.hha_outputs.hha_total_visits, 3);
+  force_last(v.total_visits);
+  copy_digits(v.outlier_payment, c.hha_outputs.hha_outlier_payment);
+}
+
+// A claim no calculator priced shows its inputs and the message only: the record still holds
+// whatever an earlier pricing left there, and none of it belongs to this claim.
+void withhold_results(PaymentPanelValues& v) {
+  auto clear = [](auto& field) { std::memset(&field, 0, sizeof(field)); };
+  clear(v.rtc);
+  clear(v.wage_index);
+  clear(v.hrg_output_code);
+  clear(v.hrg_wgts);
+  clear(v.hrg_pay);
+  for (Text<6>* f : {&v.rate_1, &v.rate_2, &v.rate_3, &v.rate_4, &v.rate_5, &v.rate_6, &v.add_on_1,
+                     &v.add_on_3, &v.add_on_4})
+    clear(*f);
+  for (Text<9>* f : {&v.cost_1, &v.cost_2, &v.cost_3, &v.cost_4, &v.cost_5, &v.cost_6,
+                     &v.total_payment, &v.outlier_payment})
+    clear(*f);
+  clear(v.therapy_visits);
+  clear(v.total_visits);
+}
+
+constexpr KeyBinding<PaymentCall> kPaymentKeys[] = {
+    {key::kAltE, [](PaymentCall& c) { c.action.assign("CLAIM"); }, true},
+    {key::kAltX, [](PaymentCall& c) { c.action.assign("EXIT"); }, true},
+    {key::kWindowClosed, [](PaymentCall& c) { c.action.assign("EXIT"); }, true},
+    {key::kEsc, nullptr, true},
+    {key::kAltH, [](PaymentCall& c) { HELP(c.screens); }, false},
+    {key::kEnter, nullptr, false},
+    {key::kAltP, nullptr, false},
+    {key::kAltD, [](PaymentCall& c) { show_payment_details(c.screens, c.claim, c.view); }, false},
+};
+
+}  // namespace
+
+void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
+         const HoldCbsaRecord& hold_cbsa, const Text<80>& return_message, const PaymentView& view) {
+  open_panel_file(screens.runtime);
+  PaymentBlock& block = screens.storage.payment;
+  block.prepare("PMT");
+  block.clear_values();
+  static_assert(sizeof(PaymentPanelValues) == sizeof(block.values));
+  auto& values = *reinterpret_cast<PaymentPanelValues*>(block.values);
+  fill_fields(values, claim, hold_cbsa, return_message);
+  if (!view.priced) withhold_results(values);
+  PaymentCall call{screens, action, claim, view};
+  converse_until_end<PaymentBlock, PaymentCall>(screens.runtime, block, "PMT", kPaymentKeys, call);
+  close_window_and_file(screens.runtime);
+}
+
+}  // namespace quorvelin

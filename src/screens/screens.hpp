@@ -1,0 +1,65 @@
+#pragma once
+// The four screens of the interactive program and the details view of a payment. Each keeps
+// its conversation block for the whole run (a screen's field values survive from one call to
+// the next); the manager owns that storage and hands it in.
+
+#include <array>
+#include <string>
+
+#include "calculator/pricing_trace.hpp"
+#include "records/claim_record.hpp"
+#include "records/reference_tables.hpp"
+#include "screens/panel_blocks.hpp"
+#include "screens/panel_runtime.hpp"
+
+namespace quorvelin {
+
+// WK-SCREEN-ACTION: "CLAIM", "PMT" or "EXIT", blank-padded.
+using ActionWord = Text<10>;
+
+using WelcomeBlock = ConversationBlock<2150, 9>;
+using ClaimBlock = ConversationBlock<1025, 62>;
+using PaymentBlock = ConversationBlock<1874, 101>;
+using HelpBlock = ConversationBlock<5020, 3>;
+using DetailsBlock = ConversationBlock<1368, 18>;
+
+struct ScreenStorage {
+  WelcomeBlock welcome{};
+  ClaimBlock claim{};
+  PaymentBlock payment{};
+  HelpBlock help{};
+  DetailsBlock details{};
+};
+
+struct Screens {
+  PanelRuntime& runtime;
+  ScreenStorage storage{};
+};
+
+// Lines shown on the claim screen's message lines; empty lines clear them.
+using ClaimNotice = std::array<std::string, 3>;
+
+// What the payment screen needs beyond the pricing results in the claim record.
+struct PaymentView {
+  // False when no calculator priced the claim: the message says why and no amount is shown.
+  bool priced = true;
+  const PricingTrace* trace = nullptr;
+};
+
+void WELCOME(Screens& screens, ActionWord& action);
+void CLAIM(Screens& screens, ActionWord& action, ClaimRecord& claim, const ClaimNotice& notice);
+void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
+         const HoldCbsaRecord& hold_cbsa, const Text<80>& return_message,
+         const PaymentView& view = {});
+void HELP(Screens& screens);
+// The details view over the payment screen; Esc or Enter returns.
+void show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view);
+
+// The lines of the details view (at most 18 of 76 characters).
+std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view);
+
+// Checks that the panel file has the panels of the screens with their areas, and every field
+// a screen reads or fills at the offset and width the screen uses it.
+PanelFileFault check_screen_panels(const PanelFile& file);
+
+}  // namespace quorvelin

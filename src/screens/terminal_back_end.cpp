@@ -1,0 +1,461 @@
+#include "screens/terminal_back_end.hpp"
+
+#include <curses.h>
+#include <form.h>
+#include <panel.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "screens/field_display.hpp"
+#include "screens/field_editor.hpp"
+#include "screens/key_codes.hpp"
+
+namespace quorvelin {
+namespace {
+
+// Set by SIGHUP, SIGTERM and SIGINT: the operator's terminal is gone or the run is asked to
+// end; the conversation then reports the window closed.
+volatile std::sig_atomic_t g_hang_up = 0;
+
+extern "C" void on_hang_up(int) {
+  g_hang_up = 1;
+}
+
+constexpr int kAltDelayMs = 400;  // Esc then a letter within this is Alt+letter
+constexpr int kPollMs = 200;
+constexpr int kClosed = -1000;  // internal: terminal gone
+constexpr int kTooSmallRows = 24;
+constexpr int kTooSmallCols = 80;
+
+struct Window {
+  const PanelDef* panel = nullptr;
+  WINDOW* win = nullptr;
+  PANEL* pan = nullptr;
+  FORM* form = nullptr;
+  std::vector<FIELD*> form_fields;  // one per input field, then a null terminator
+  std::string values;               // the field values as last shown
+  FormState state;
+  bool conversed = false;
+  int scroll = 0;  // first body line shown
+};
+
+class TerminalBackEnd : public PanelBackEnd {
+ public:
+  explicit TerminalBackEnd(SCREEN* screen) : screen_(screen) {}
+  ~TerminalBackEnd() override { shut_down(); }
+
+  void open_window(const PanelDef& panel) override {
+    windows_.push_back(std::make_unique<Window>());
+    windows_.back()->panel = &panel;
+    build(*windows_.back());
+  }
+
+  int converse(const PanelDef& panel, ConversationView& view) override;
+
+  void close_window() override {
+    if (windows_.empty()) return;
+    destroy(*windows_.back());
+    windows_.pop_back();
+    refresh_screen();
+  }
+
+  int final_close() override {
+    shut_down();
+    return 0;
+  }
+
+ private:
+  bool fits() const { return LINES >= kTooSmallRows && COLS >= kTooSmallCols; }
+  void build(Window& w);
+  void destroy(Window& w);
+  void rebuild_all();
+  void draw(Window& w);
+  void draw_status(Window& w);
+  void refresh_screen();
+  void show_too_small();
+  struct Key {
+    bool screen = false;  // a key the screens know (Esc, Alt+letter), not an editing key
+    int code = 0;
+  };
+  Key read_key();
+  int next_raw_key(int wait_ms);
+  WINDOW* input_window() const {
+    return !windows_.empty() && windows_.back()->win ? windows_.back()->win : stdscr;
+  }
+  void shut_down() {
+    if (!screen_) return;
+    for (auto& w : windows_) destroy(*w);
+    windows_.clear();
+    endwin();
+    // No delscreen: the panel library keeps a pseudo panel for the whole screen that delscreen
+    // would orphan; the screen lives until the process ends a moment later.
+    screen_ = nullptr;
+  }
+
+  SCREEN* screen_;
+  std::vector<std::unique_ptr<Window>> windows_;
+  bool closed_ = false;
+  int pending_ = ERR;  // a key read after Esc that was not a letter
+};
+
+void TerminalBackEnd::build(Window& w) {
+  if (!fits()) return;
+  const PanelDef& p = *w.panel;
+  w.win = newwin(p.height, p.width, p.row, p.col);
+  if (!w.win) return;
+  keypad(w.win, TRUE);
+  nodelay(w.win, TRUE);
+  w.pan = new_panel(w.win);
+  for (const PanelField& f : p.fields) {
+    if (!f.input) continue;
+    FIELD* field = new_field(1, static_cast<int>(f.width), f.row, f.col, 0, 0);
+    if (!field) continue;
+    set_field_back(field, A_UNDERLINE);
+    field_opts_off(field, O_AUTOSKIP | O_BLANK);
+    w.form_fields.push_back(field);
+  }
+  if (w.form_fields.empty()) return;
+  w.form_fields.push_back(nullptr);
+  w.form = new_form(w.form_fields.data());
+  set_form_win(w.form, w.win);
+  set_form_sub(w.form, w.win);
+}
+
+void TerminalBackEnd::destroy(Window& w) {
+  if (w.form) {
+    unpost_form(w.form);
+    free_form(w.form);
+    w.form = nullptr;
+  }
+  for (FIELD* f : w.form_fields)
+    if (f) free_field(f);
+  w.form_fields.clear();
+  if (w.pan) del_panel(w.pan);
+  if (w.win) delwin(w.win);
+  w.pan = nullptr;
+  w.win = nullptr;
+}
+
+// On a resize every window is built again from what it last showed, so nothing the terminal
+// library cut to a smaller screen stays cut.
+void TerminalBackEnd::rebuild_all() {
+  for (auto& w : windows_) destroy(*w);
+  clear();
+  wnoutrefresh(stdscr);
+  for (auto& w : windows_) {
+    build(*w);
+    draw(*w);
+  }
+  refresh_screen();
+}
+
+void TerminalBackEnd::show_too_small() {
+  erase();
+  mvprintw(0, 0, "Quorvelin needs a terminal of at least 80 x 24; this one is %d x %d.", COLS,
+           LINES);
+  mvprintw(1, 0, "Enlarge the window to go on.");
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalBackEnd::refresh_screen() {
+  if (!fits()) {
+    show_too_small();
+    return;
+  }
+  update_panels();
+  if (!windows_.empty() && windows_.back()->win) {
+    Window& top = *windows_.back();
+    if (top.form && !top.state.fields.empty()) {
+      curs_set(1);
+      pos_form_cursor(top.form);
+      wnoutrefresh(top.win);
+    } else {
+      curs_set(0);
+    }
+  }
+  doupdate();
+}
+
+void TerminalBackEnd::draw(Window& w) {
+  if (!w.win) return;
+  const PanelDef& p = *w.panel;
+  WINDOW* win = w.win;
+  if (w.form) unpost_form(w.form);
+  werase(win);
+  if (w.form) post_form(w.form);  // it clears its window, so before anything else is drawn
+  if (p.boxed()) {
+    box(win, 0, 0);
+    if (!p.title.empty()) {
+      int x = (p.width - static_cast<int>(p.title.size()) - 2) / 2;
+      wattron(win, A_BOLD);
+      mvwprintw(win, 0, x, " %s ", p.title.c_str());
+      wattroff(win, A_BOLD);
+    }
+  } else {
+    wattron(win, A_REVERSE);
+    mvwhline(win, 0, 0, ' ', p.width);
+    mvwprintw(win, 0, 1, "Quorvelin  %s", p.title.c_str());
+    wattroff(win, A_REVERSE);
+  }
+  for (const PanelText& t : p.texts) mvwaddstr(win, t.row, t.col, t.text.c_str());
+  for (const PanelField& f : p.fields) {
+    if (f.show_label && !f.label.empty())
+      mvwaddstr(win, f.row, f.col - static_cast<int>(f.label.size()) - 1, f.label.c_str());
+    if (f.input) continue;
+    std::string shown = display_text(f, std::string_view(w.values).substr(f.offset, f.width));
+    wattron(win, A_BOLD);
+    mvwaddstr(win, f.row, f.col, shown.c_str());
+    wattroff(win, A_BOLD);
+  }
+  if (!p.body.empty()) {
+    const int rows = p.height - 3;
+    for (int r = 0; r < rows; ++r) {
+      std::size_t n = static_cast<std::size_t>(w.scroll + r);
+      if (n < p.body.size()) mvwaddnstr(win, 1 + r, 1, p.body[n].c_str(), p.width - 2);
+    }
+  }
+  // Key bar.
+  std::string keys;
+  for (const PanelKey& k : p.keys) keys += " " + k.key + " " + k.action + " ";
+  if (static_cast<int>(keys.size()) > p.width - 2)
+    keys.resize(static_cast<std::size_t>(p.width - 2));
+  wattron(win, A_REVERSE);
+  if (!p.boxed()) mvwhline(win, p.height - 1, 0, ' ', p.width);
+  mvwaddstr(win, p.height - 1, 1, keys.c_str());
+  wattroff(win, A_REVERSE);
+  if (w.form) {
+    for (std::size_t i = 0; i < w.state.fields.size() && i + 1 < w.form_fields.size(); ++i) {
+      const FieldEdit& e = w.state.fields[i];
+      std::string text = i == w.state.current ? e.text : finish_edit(e);
+      set_field_buffer(w.form_fields[i], 0, text.c_str());
+    }
+    if (!w.state.fields.empty()) {
+      set_current_field(w.form, w.form_fields[w.state.current]);
+      form_driver(w.form, REQ_BEG_FIELD);
+      for (std::size_t c = 0; c < w.state.fields[w.state.current].cursor; ++c)
+        form_driver(w.form, REQ_NEXT_CHAR);
+    }
+  }
+  draw_status(w);
+}
+
+void TerminalBackEnd::draw_status(Window& w) {
+  const PanelDef& p = *w.panel;
+  std::string status;
+  if (FieldEdit* e = w.state.current_field()) {
+    const PanelField& f = *e->field;
+    status = f.label;
+    switch (f.kind) {
+      case PanelFieldKind::kNumber:
+        status += ": digits, up to " + std::to_string(f.width);
+        break;
+      case PanelFieldKind::kDate:
+        status += ": date CCYYMMDD";
+        break;
+      default:
+        status +=
+            f.width == 1 ? ": one character" : ": up to " + std::to_string(f.width) + " characters";
+    }
+    status += w.state.insert ? "   [insert]" : "   [overwrite]";
+  } else if (!p.body.empty() && static_cast<int>(p.body.size()) > p.height - 3) {
+    int last = std::min<int>(static_cast<int>(p.body.size()), w.scroll + p.height - 3);
+    status = "Lines " + std::to_string(w.scroll + 1) + "-" + std::to_string(last) + " of " +
+             std::to_string(p.body.size()) + "; Up, Down, PgUp, PgDn scroll";
+  }
+  if (static_cast<int>(status.size()) > p.width - 2)
+    status.resize(static_cast<std::size_t>(p.width - 2));
+  wmove(w.win, p.height - 2, 1);
+  for (int x = 1; x < p.width - 1; ++x) waddch(w.win, ' ');
+  mvwaddstr(w.win, p.height - 2, 1, status.c_str());
+}
+
+// One key from the terminal, waiting up to `wait_ms` (negative: until a key or a hang-up).
+int TerminalBackEnd::next_raw_key(int wait_ms) {
+  if (pending_ != ERR) {
+    int k = pending_;
+    pending_ = ERR;
+    return k;
+  }
+  auto start = std::chrono::steady_clock::now();
+  int empty_reads = 0;
+  while (true) {
+    if (g_hang_up) return kClosed;
+    int k = wgetch(input_window());
+    if (k != ERR) return k;
+    int left = kPollMs;
+    if (wait_ms >= 0) {
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+      if (spent >= wait_ms) return ERR;
+      left = std::min<int>(kPollMs, wait_ms - static_cast<int>(spent));
+    }
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    int n = poll(&pfd, 1, left);
+    if (n < 0 && errno != EINTR) return kClosed;
+    if (n > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) return kClosed;
+    if (n > 0 && (pfd.revents & POLLIN)) {
+      // Readable but nothing read, time after time: the end of the input.
+      if (++empty_reads > 50) return kClosed;
+    } else {
+      empty_reads = 0;
+    }
+  }
+}
+
+// A key as the screens know it, or an editing key of the terminal library.
+TerminalBackEnd::Key TerminalBackEnd::read_key() {
+  int k = next_raw_key(-1);
+  if (k == kClosed) return {true, key::kWindowClosed};
+  if (k == 27) {
+    int next = next_raw_key(kAltDelayMs);
+    if (next == kClosed) return {true, key::kWindowClosed};
+    if (next != ERR && next < 128) {
+      if (auto alt = alt_letter_code(static_cast<char>(next))) return {true, *alt};
+    }
+    if (next != ERR) pending_ = next;
+    return {true, key::kEsc};
+  }
+  if (k >= 0xE1 && k <= 0xFA) {  // a terminal that sends Alt as the eighth bit
+    if (auto alt = alt_letter_code(static_cast<char>(k - 0x80))) return {true, *alt};
+  }
+  if (k == KEY_F(1)) return {true, key::kAltH};
+  return {false, k};
+}
+
+int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
+  if (closed_) return key::kWindowClosed;
+  Window& w = *windows_.back();
+  w.values.assign(view.values.data(), view.values.size());
+  const std::size_t current = w.state.current;
+  w.state = make_form(panel, view.values);
+  if (w.conversed && current < w.state.fields.size()) w.state.current = current;
+  w.conversed = true;
+  if (!w.win) build(w);
+  draw(w);
+  refresh_screen();
+
+  auto finish = [&](int code) {
+    const std::string before(view.values.data(), view.values.size());
+    store_form(w.state, view.values);
+    std::size_t index = 0;
+    for (const PanelField& f : panel.fields) {
+      if (index < view.field_edited.size() &&
+          std::memcmp(before.data() + f.offset, view.values.data() + f.offset, f.width) != 0)
+        view.field_edited[index] = 1;
+      ++index;
+    }
+    return code;
+  };
+
+  const bool editing = !w.state.fields.empty();
+  const int body_rows = panel.height - 3;
+  const int body_last = std::max(0, static_cast<int>(panel.body.size()) - body_rows);
+  while (true) {
+    const Key pressed = read_key();
+    if (pressed.screen && pressed.code == key::kWindowClosed) {
+      closed_ = true;
+      return finish(key::kWindowClosed);
+    }
+    const int k = pressed.code;
+    if (!pressed.screen && k == KEY_RESIZE) {
+      rebuild_all();
+      continue;
+    }
+    // On a screen too small to show the panel, keys still count; they show once it is larger.
+    if (pressed.screen) return finish(k);
+    if (k == '\r' || k == '\n' || k == KEY_ENTER) {
+      if (!editing) return finish(key::kEnter);
+      apply(w.state, EditOp::kNextField);
+    } else if (editing) {
+      switch (k) {
+        case '\t':
+        case KEY_DOWN:
+          apply(w.state, EditOp::kNextField);
+          break;
+        case KEY_BTAB:
+        case KEY_UP:
+          apply(w.state, EditOp::kPreviousField);
+          break;
+        case KEY_LEFT:
+          apply(w.state, EditOp::kLeft);
+          break;
+        case KEY_RIGHT:
+          apply(w.state, EditOp::kRight);
+          break;
+        case KEY_HOME:
+          apply(w.state, EditOp::kHome);
+          break;
+        case KEY_END:
+          apply(w.state, EditOp::kEnd);
+          break;
+        case KEY_BACKSPACE:
+        case 127:
+        case 8:
+          apply(w.state, EditOp::kBackspace);
+          break;
+        case KEY_DC:
+          apply(w.state, EditOp::kDelete);
+          break;
+        case KEY_IC:
+          apply(w.state, EditOp::kToggleInsert);
+          break;
+        default:
+          if (k >= 0x20 && k < 0x7F) {
+            if (!type_char(*w.state.current_field(), static_cast<char>(k), w.state.insert)) beep();
+          }
+      }
+    } else if (!panel.body.empty()) {
+      if (k == KEY_DOWN) w.scroll = std::min(body_last, w.scroll + 1);
+      if (k == KEY_UP) w.scroll = std::max(0, w.scroll - 1);
+      if (k == KEY_NPAGE) w.scroll = std::min(body_last, w.scroll + body_rows);
+      if (k == KEY_PPAGE) w.scroll = std::max(0, w.scroll - body_rows);
+      if (k == KEY_HOME) w.scroll = 0;
+      if (k == KEY_END) w.scroll = body_last;
+    }
+    draw(w);
+    refresh_screen();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    problem =
+        "the screens need a terminal (standard input and output are not one); use "
+        "`quorvelin price` to price a file of claims";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) {
+    problem = std::string("the terminal type TERM=") + (term ? term : "(unset)") +
+              " is not known; set TERM, for example TERM=xterm-256color";
+    return nullptr;
+  }
+  set_term(screen);
+  struct sigaction action {};
+  action.sa_handler = on_hang_up;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(25);
+  return std::make_unique<TerminalBackEnd>(screen);
+}
+
+}  // namespace quorvelin

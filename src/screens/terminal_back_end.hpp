@@ -1,0 +1,16 @@
+#pragma once
+// The terminal back end of the panel runtime. The only part of the program that knows the
+// terminal library; everything else talks to sp2.
+
+#include <memory>
+#include <string>
+
+#include "screens/panel_runtime.hpp"
+
+namespace quorvelin {
+
+// Takes over the terminal on standard input and output; nullptr with `problem` set when there
+// is no usable terminal.
+std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem);
+
+}  // namespace quorvelin

@@ -1,0 +1,133 @@
+// Claims of 2017 priced end to end by `quorvelin price` on the default reference data: driver
+// lookups and calculator together, to the cent. Expected figures were worked out by hand from
+// the default files (area 10180 has wage index 0.8100 in 2017, group 1AFK weighs 0.5500).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "batch/claim_builder.hpp"
+#include "manager/scoped_env.hpp"
+
+namespace quorvelin {
+namespace {
+
+using testing::RecordBuilder;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+// A full-episode final claim of 2017 in area 10180 with 12 visits, 5 of them therapy visits.
+RecordBuilder final_claim_2017() {
+  RecordBuilder b;
+  b.set("hha_claim_id", "E2E00000001")
+      .set("hha_tob", "329")
+      .set("hha_pep_indicator", "N")
+      .set("hha_init_pay_indicator", "0")
+      .set("hha_cbsa", "10180")
+      .set("hha_serv_from_date", "20170301")
+      .set("hha_serv_thru_date", "20170429")
+      .set("hha_admit_date", "20170301")
+      .set("hha_med_review_indicator_1", "N")
+      .set("hha_hrg_input_code_1", "1AFKS")
+      .set("hha_hrg_no_of_days_1", "060")
+      .set("hha_episode_timing", "0")
+      .set("hha_recode_digit", "1")
+      .set("hha_severity_letters", "ABCDEFGH");
+  const char* codes[] = {"0420", "0430", "0440", "0550", "0560", "0570"};
+  const char* visits[] = {"003", "001", "001", "005", "001", "001"};
+  for (int n = 0; n < 6; ++n) {
+    b.set("hha_revenue_code_" + std::to_string(n + 1), codes[n]);
+    b.set("hha_revenue_qty_cov_visits_" + std::to_string(n + 1), visits[n]);
+  }
+  return b;
+}
+
+// Prices one record with the default data (no settings) and returns the priced record.
+ClaimRecord price_with_default_data(const RecordBuilder& claim) {
+  ScopedEnv cbsa("CBSAXFILE", std::nullopt), hrg("HRGFILE", std::nullopt),
+      rev("REVFILE", std::nullopt);
+  TempFolder folder;
+  const std::string in = folder.write("in", claim.line());
+  const std::string out = folder.file("out");
+  const std::string command = std::string(QUORVELIN_EXECUTABLE) + " price < " + in + " > " + out;
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  std::ifstream file(out, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  const std::string text = bytes.str();
+  ClaimRecord priced{};
+  EXPECT_EQ(text.size(), sizeof(ClaimRecord) + 1);
+  if (text.size() == sizeof(ClaimRecord) + 1) std::memcpy(&priced, text.data(), sizeof(priced));
+  return priced;
+}
+
+std::string field(const ClaimRecord& claim, const std::string& name) {
+  return std::string(find_claim_field(name)->chars(claim));
+}
+
+struct Expect {
+  const char* field;
+  const char* chars;
+};
+
+void expect_fields(const ClaimRecord& claim, std::initializer_list<Expect> expected) {
+  for (const Expect& e : expected) EXPECT_EQ(field(claim, e.field), e.chars) << e.field;
+}
+
+TEST(DefaultDataPricing, FullEpisodeWithOutlier) {
+  // Outlier units: 300 physical therapy units at 50.78 and 200 skilled nursing units at 47.49
+  // cost 12960.84 and 8080.75 after the wage adjustment; the threshold is 1399.10 + 1413.26.
+  RecordBuilder claim = final_claim_2017();
+  claim.set("hha_revenue_qty_outl_units_1", "00300").set("hha_revenue_qty_outl_units_4", "00200");
+  const ClaimRecord priced = price_with_default_data(claim);
+  expect_fields(priced, {{"hha_rtc", "01"},
+                         {"hha_hrg_output_code_1", "1AFKS"},
+                         {"hha_hrg_wgts_1", "005500"},
+                         {"hha_hrg_pay_1", "000141326"},
+                         {"hha_revenue_doll_rate_1", "000015505"},
+                         {"hha_revenue_doll_rate_4", "000014184"},
+                         {"hha_revenue_doll_rate_6", "000006423"},
+                         {"hha_revenue_cost_1", "001296084"},
+                         {"hha_revenue_cost_4", "000808075"},
+                         {"hha_therapy_visits", "00005"},
+                         {"hha_total_visits", "00012"},
+                         {"hha_outlier_payment", "001458338"},
+                         {"hha_total_payment", "001599664"}});
+}
+
+TEST(DefaultDataPricing, LowUtilisationWithFirstEpisodeAddOn) {
+  // Four visits: paid per visit; physical therapy has the earliest visit and gets the add-on
+  // 155.05 x 0.6700 = 103.88, wage-adjusted to 88.38.
+  RecordBuilder claim = final_claim_2017();
+  const char* visits[] = {"001", "000", "001", "002", "000", "000"};
+  for (int n = 0; n < 6; ++n)
+    claim.set("hha_revenue_qty_cov_visits_" + std::to_string(n + 1), visits[n]);
+  claim.set("hha_revenue_earliest_date_1", "20170310")
+      .set("hha_revenue_earliest_date_3", "20170311")
+      .set("hha_revenue_earliest_date_4", "20170312");
+  const ClaimRecord priced = price_with_default_data(claim);
+  expect_fields(priced, {{"hha_rtc", "14"},
+                         {"hha_revenue_cost_1", "000013191"},
+                         {"hha_revenue_cost_3", "000014337"},
+                         {"hha_revenue_cost_4", "000024135"},
+                         {"hha_revenue_add_on_visit_amt_1", "000008838"},
+                         {"hha_revenue_add_on_visit_amt_4", "000000000"},
+                         {"hha_add_on_payment", "00000"},
+                         {"hha_total_payment", "000060501"}});
+}
+
+TEST(DefaultDataPricing, InitialPercentagePayment) {
+  RecordBuilder claim = final_claim_2017();
+  claim.set("hha_tob", "322");
+  const ClaimRecord priced = price_with_default_data(claim);
+  expect_fields(priced, {{"hha_rtc", "05"},
+                         {"hha_hrg_wgts_1", "005500"},
+                         {"hha_hrg_pay_1", "000084796"},
+                         {"hha_total_payment", "000084796"}});
+}
+
+}  // namespace
+}  // namespace quorvelin
