@@ -29,7 +29,8 @@ inline const ReferenceTables& default_tables() {
     ReferenceTables* t = make_reference_tables().release();
     const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
     FileErrors errors{};
-    load_reference_tables(*t, errors, {data + "CBSAX.txt", data + "HRG.txt", data + "REV.txt"});
+    load_reference_tables_from({data + "CBSAX.txt", data + "HRG.txt", data + "REV.txt"}, *t,
+                               errors);
     if (errors.any()) broken("the default reference data loads", data);
     return t;
   }();

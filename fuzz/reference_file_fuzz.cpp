@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   guarded->arm();
   std::memset(&guarded->area, 0, sizeof(ReferenceTables));
   FileErrors errors{};
-  load_reference_tables(guarded->area, errors, paths);
+  load_reference_tables_from(paths, guarded->area, errors);
   guarded->check_guards("reference tables");
 
   const ReferenceTables& t = guarded->area;

@@ -127,11 +127,11 @@ ReferencePaths reference_paths() {
 }
 
 void load_reference_tables(ReferenceTables& tables, FileErrors& errors) {
-  load_reference_tables(tables, errors, reference_paths());
+  load_reference_tables_from(reference_paths(), tables, errors);
 }
 
-void load_reference_tables(ReferenceTables& tables, FileErrors& errors,
-                           const ReferencePaths& paths) {
+void load_reference_tables_from(const ReferencePaths& paths, ReferenceTables& tables,
+                                FileErrors& errors) {
   tables.cbsa.fill(0xFF);
   load_file(kCbsaxFile, paths.cbsax, tables.cbsa, errors.files[0]);
   tables.hrg.fill(0xFF);

@@ -33,7 +33,7 @@ ReferencePaths reference_paths();
 // recorded in its own block of `errors`; the load never stops the run.
 void load_reference_tables(ReferenceTables& tables, FileErrors& errors);
 // The same load from the given paths.
-void load_reference_tables(ReferenceTables& tables, FileErrors& errors,
-                           const ReferencePaths& paths);
+void load_reference_tables_from(const ReferencePaths& paths, ReferenceTables& tables,
+                                FileErrors& errors);
 
 }  // namespace quorvelin
