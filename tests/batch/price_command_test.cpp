@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -163,6 +164,40 @@ TEST(PriceCommand, AReferenceFileThatCannotBeLoadedStopsBeforePricing) {
       << run.err;
   EXPECT_NE(run.err.find("REV File: status 37"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("CBSA File"), std::string::npos) << run.err;
+}
+
+// An installation whose module of 2016 lacks its entry point: the claim is written with what
+// the driver looked up and no payment, the message names the module, the through date and what is
+// missing, and the run says that claims were left unpriced.
+TEST(PriceCommand, AModuleWithoutItsEntryPointIsNamedAndItsClaimIsNotPaid) {
+  PriceRun run;
+  ScopedEnv cbsa("CBSAXFILE", run.folder.write("cbsa16.txt", "10180 20160101 008100\n"));
+  ScopedEnv hrg("HRGFILE", run.folder.write("hrg16.txt", "1AFK  20160101 005830 1AFK  006120\n"));
+  const std::string modules = run.folder.file("modules");
+  std::filesystem::create_directory(modules);
+  // A module of 2015 built without its entry point, installed under the name of 2016.
+  std::filesystem::copy_file(std::string(QUORVELIN_TEST_MODULES) + "/HHCAL152.so",
+                             modules + "/HHCAL160.so");
+  ScopedEnv folder("QUORVELIN_MODULES", modules);
+  const std::string claim = testing::numbered_claim(3)
+                                .set("hha_serv_from_date", "20161001")
+                                .set("hha_admit_date", "20161001")
+                                .set("hha_serv_thru_date", "20161115")
+                                .line();
+  EXPECT_EQ(run.price(claim + claim, ""), 1);
+  ASSERT_EQ(run.out.size(), 2u * 651);
+  const auto field = [&](const char* name) {
+    const ClaimField* f = find_claim_field(name);
+    return run.out.substr(f->offset, f->width);
+  };
+  EXPECT_EQ(field("hha_claim_id"), "C100003     ");
+  EXPECT_EQ(field("hha_rtc"), "00");
+  EXPECT_EQ(field("hha_total_payment"), "000000000");
+  EXPECT_EQ(field("hha_hrg_pay_1"), "000000000");
+  for (const char* part :
+       {"record 1: calculator HHCAL160 for through date 20161115", "record 2: calculator HHCAL160",
+        "no entry point HHCAL160", "2 claim(s) could not be priced", "QUORVELIN_MODULES"})
+    EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
 }
 
 TEST(PriceCommand, FilesByOptionAndTheOutputNeverOverwritesTheInput) {

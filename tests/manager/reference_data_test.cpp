@@ -134,6 +134,34 @@ TEST(ReferenceLoad, LineEndsShortLinesAndLongLines) {
   EXPECT_TRUE(all_ff(loaded.tables->hrg.entry(2)));
 }
 
+// Bytes outside printable ASCII (UTF-8, hex FF, a zero byte, a lone CR) are characters like any
+// other: stored as read, never an end of line, and the lines after them still load.
+TEST(ReferenceLoad, NonAsciiBytesAreStoredAsReadAndLoseNoLine) {
+  const std::string odd_code = std::string("1\xC3\xA9") + '\0' + "\xFF";
+  ReferenceFolder files(
+      cbsa_line(odd_code, "2017\r101", "00810\x80") + "\n" + kCbsa + "\n",
+      hrg_line("1AFK1", "20170101", "\xFF\xFF\xFF\xFF\xFF\xFF", odd_code, "00612\xB9") + "\n" +
+          kHrg + "\n",
+      rev_line("04\xE9" + std::string(1, '\0'), "20170101", "00001550\xB5") + "\n" + kRev + "\n");
+  Loaded loaded;
+  EXPECT_FALSE(loaded.errors.any());
+  const CbsaTable& cbsa = loaded.tables->cbsa;
+  EXPECT_EQ(cbsa.entry(1).cbsax_cbsa.view(), odd_code);
+  EXPECT_EQ(cbsa.entry(1).cbsax_eff_date.view(), "2017\r101");
+  EXPECT_EQ(cbsa.entry(1).cbsax_wage_index.view(), "00810\x80");  // stored as read
+  EXPECT_EQ(cbsa.entry(2).cbsax_cbsa.view(), "10180");
+  const HrgTableEntry& hrg = loaded.tables->hrg.entry(1);
+  EXPECT_EQ(hrg.tb_hrg_wgts.view(), "\xFF\xFF\xFF\xFF\xFF?");  // low four bits of FF are 15
+  EXPECT_EQ(hrg.tb_hrg_hrg2.view(), odd_code);
+  EXPECT_EQ(hrg.tb_hrg_wgts2.view(), "006129");
+  EXPECT_EQ(loaded.tables->hrg.entry(2).tb_hrg_hrg.view(), "1AFK1");
+  const RevTableEntry& rev = loaded.tables->rev.entry(1);
+  EXPECT_EQ(rev.tb_rev_code.view(), std::string("04\xE9") + '\0');
+  EXPECT_EQ(rev.tb_rev_doll_rate_nrural.view(), "000015505");
+  EXPECT_EQ(loaded.tables->rev.entry(2).tb_rev_code.view(), "0420");
+  EXPECT_TRUE(all_ff(loaded.tables->rev.entry(3)));
+}
+
 TEST(ReferenceLoad, EmptyFilesOpenAndLeaveTheirTablesHexFF) {
   ReferenceFolder files("", "", "");
   Loaded loaded;
