@@ -17,6 +17,7 @@
 #include "batch/claim_readers.hpp"
 #include "driver/hhdrv170.hpp"
 #include "manager/reference_data.hpp"
+#include "manager/reference_index.hpp"
 #include "manager/settings.hpp"
 #include "records/messages.hpp"
 
@@ -69,13 +70,21 @@ void reset_work_areas(WorkAreas& areas) {
   std::memset(&areas.version, 0, sizeof(areas.version));
 }
 
-void price_chunk(Chunk& chunk, WorkAreas& areas, const ReferenceTables& tables, Format to) {
+// The tables of the run with their lookup index, shared read-only by the threads.
+struct PricingData {
+  const ReferenceTables& tables;
+  const LookupIndex& index;
+};
+
+void price_chunk(Chunk& chunk, WorkAreas& areas, const PricingData& data, Format to) {
+  const ReferenceTables& tables = data.tables;
   chunk.out.clear();
   chunk.missing.clear();
   for (std::size_t i = 0; i < chunk.count; ++i) {
     ClaimRecord& claim = chunk.claims[i];
     reset_work_areas(areas);
     DriverOptions options;
+    options.index = &data.index;
     if (to == Format::kJsonl) {
       areas.trace = PricingTrace{};
       options.trace = &areas.trace;
@@ -103,16 +112,15 @@ void price_chunk(Chunk& chunk, WorkAreas& areas, const ReferenceTables& tables, 
 
 // Prices the chunks on their own threads, the first on this one.
 void price_chunks(std::vector<Chunk>& chunks, std::size_t used, std::vector<WorkAreas>& areas,
-                  const ReferenceTables& tables, Format to) {
+                  const PricingData& data, Format to) {
   std::vector<std::jthread> threads;
   for (std::size_t i = 1; i < used; ++i)
-    threads.emplace_back([&, i] { price_chunk(chunks[i], areas[i], tables, to); });
-  if (used > 0) price_chunk(chunks[0], areas[0], tables, to);
+    threads.emplace_back([&, i] { price_chunk(chunks[i], areas[i], data, to); });
+  if (used > 0) price_chunk(chunks[0], areas[0], data, to);
 }
 
 template <typename Reader>
-int price_stream(Reader& reader, int out_fd, Format to, unsigned jobs,
-                 const ReferenceTables& tables) {
+int price_stream(Reader& reader, int out_fd, Format to, unsigned jobs, const PricingData& data) {
   std::vector<Chunk> chunks(jobs);
   std::vector<WorkAreas> areas(jobs);
   if (to == Format::kCsv && !write_all(out_fd, csv_output_header())) {
@@ -140,7 +148,7 @@ int price_stream(Reader& reader, int out_fd, Format to, unsigned jobs,
       next_record += chunk.count;
       if (chunk.count > 0) ++used;
     }
-    price_chunks(chunks, used, areas, tables, to);
+    price_chunks(chunks, used, areas, data, to);
     for (std::size_t i = 0; i < used; ++i) {
       if (!write_all(out_fd, chunks[i].out)) {
         std::cerr << "quorvelin price: cannot write the output: " << std::strerror(errno) << "\n";
@@ -292,14 +300,16 @@ int run_price(const PriceOptions& options) {
     output.take(fd);
   }
 
+  const LookupIndex index = build_lookup_index(*tables);
+  const PricingData data{*tables, index};
   LineInput lines(input.get(), kInputBuffer);
   int status;
   if (from == Format::kRecord) {
     RecordClaimReader reader(lines);
-    status = price_stream(reader, output.get(), to, jobs, *tables);
+    status = price_stream(reader, output.get(), to, jobs, data);
   } else {
     CsvClaimReader reader(lines);
-    status = price_stream(reader, output.get(), to, jobs, *tables);
+    status = price_stream(reader, output.get(), to, jobs, data);
   }
   if (!output.close()) {
     std::cerr << "quorvelin price: cannot write the output " << options.output << ": "
