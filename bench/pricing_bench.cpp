@@ -93,7 +93,7 @@ void price_claims(benchmark::State& state, const LookupIndex* index) {
     reset(areas);
     HHDRV170(areas.hold_msa, t.msa, areas.hold_cbsa, t.cbsa, t.hrg, t.rev, claim, areas.version,
              options);
-    paid += claim.hha_outputs.hha_total_payment.digits[0] != '0' ? 1 : 0;
+    paid += claim.hha_outputs.hha_total_payment.value().is_positive() ? 1 : 0;
     benchmark::DoNotOptimize(claim);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

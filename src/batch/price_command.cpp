@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,7 +44,10 @@ struct MissingCalculator {
 
 // A block of claims priced by one thread; written in input order.
 struct Chunk {
-  std::vector<ClaimRecord> claims = std::vector<ClaimRecord>(kChunkClaims);
+  // Not cleared in advance: each claim is read in before it is priced, and a chunk that is
+  // never used never touches its memory (start-up stays short with many threads).
+  std::unique_ptr<ClaimRecord[]> claims =
+      std::make_unique_for_overwrite<ClaimRecord[]>(kChunkClaims);
   std::size_t count = 0;
   std::size_t first_record = 1;
   std::string out;

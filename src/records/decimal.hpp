@@ -72,6 +72,7 @@ class Decimal {
     return m / d;
   }
   static constexpr Units remainder(Units m, Units d) {
+    if (m < d) return m;  // a work field's value mostly fits its digits: nothing to divide
     if (m <= kMax64 && d <= kMax64)
       return static_cast<std::uint64_t>(m) % static_cast<std::uint64_t>(d);
     return m % d;
