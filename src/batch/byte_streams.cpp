@@ -7,12 +7,13 @@
 
 namespace quorvelin {
 
-LineInput::LineInput(int fd, std::size_t buffer_size) : fd_(fd), buffer_(buffer_size) {}
+LineInput::LineInput(int fd, std::size_t buffer_size)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)), size_(buffer_size) {}
 
 LineInput::Result LineInput::next_line(std::string_view& line, bool& ended_by_newline) {
   std::size_t scanned = begin_;
   for (;;) {
-    char* base = buffer_.data();
+    char* base = buffer_.get();
     if (const void* nl = std::memchr(base + scanned, '\n', end_ - scanned)) {
       const std::size_t at = static_cast<const char*>(nl) - base;
       line = std::string_view(base + begin_, at - begin_);
@@ -34,11 +35,11 @@ LineInput::Result LineInput::next_line(std::string_view& line, bool& ended_by_ne
       scanned -= begin_;
       begin_ = 0;
     }
-    if (end_ == buffer_.size()) {
+    if (end_ == size_) {
       line = std::string_view(base, end_);
       return Result::kTooLong;
     }
-    const ssize_t n = ::read(fd_, base + end_, buffer_.size() - end_);
+    const ssize_t n = ::read(fd_, base + end_, size_ - end_);
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = errno;

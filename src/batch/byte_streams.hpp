@@ -2,8 +2,8 @@
 // Large-buffer input by lines and whole-buffer output on file descriptors, for claim files.
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace quorvelin {
 
@@ -20,7 +20,8 @@ class LineInput {
 
  private:
   int fd_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // not cleared: only bytes read in are looked at
+  std::size_t size_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool end_seen_ = false;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "batch/claim_readers.hpp"
 #include "driver/hhdrv170.hpp"
 #include "manager/reference_data.hpp"
+#include "manager/reference_index.hpp"
 #include "manager/settings.hpp"
 #include "records/messages.hpp"
 
@@ -40,7 +44,10 @@ struct MissingCalculator {
 
 // A block of claims priced by one thread; written in input order.
 struct Chunk {
-  std::vector<ClaimRecord> claims = std::vector<ClaimRecord>(kChunkClaims);
+  // Not cleared in advance: each claim is read in before it is priced, and a chunk that is
+  // never used never touches its memory (start-up stays short with many threads).
+  std::unique_ptr<ClaimRecord[]> claims =
+      std::make_unique_for_overwrite<ClaimRecord[]>(kChunkClaims);
   std::size_t count = 0;
   std::size_t first_record = 1;
   std::string out;
@@ -69,13 +76,21 @@ void reset_work_areas(WorkAreas& areas) {
   std::memset(&areas.version, 0, sizeof(areas.version));
 }
 
-void price_chunk(Chunk& chunk, WorkAreas& areas, const ReferenceTables& tables, Format to) {
+// The tables of the run with their lookup index, shared read-only by the threads.
+struct PricingData {
+  const ReferenceTables& tables;
+  const LookupIndex& index;
+};
+
+void price_chunk(Chunk& chunk, WorkAreas& areas, const PricingData& data, Format to) {
+  const ReferenceTables& tables = data.tables;
   chunk.out.clear();
   chunk.missing.clear();
   for (std::size_t i = 0; i < chunk.count; ++i) {
     ClaimRecord& claim = chunk.claims[i];
     reset_work_areas(areas);
     DriverOptions options;
+    options.index = &data.index;
     if (to == Format::kJsonl) {
       areas.trace = PricingTrace{};
       options.trace = &areas.trace;
@@ -101,60 +116,115 @@ void price_chunk(Chunk& chunk, WorkAreas& areas, const ReferenceTables& tables, 
   }
 }
 
-// Prices the chunks on their own threads, the first on this one.
-void price_chunks(std::vector<Chunk>& chunks, std::size_t used, std::vector<WorkAreas>& areas,
-                  const ReferenceTables& tables, Format to) {
-  std::vector<std::jthread> threads;
-  for (std::size_t i = 1; i < used; ++i)
-    threads.emplace_back([&, i] { price_chunk(chunks[i], areas[i], tables, to); });
-  if (used > 0) price_chunk(chunks[0], areas[0], tables, to);
+void report_missing(const Chunk& chunk) {
+  for (const MissingCalculator& m : chunk.missing) {
+    std::cerr << "quorvelin price: record " << m.record << ": calculator " << m.module
+              << " for through date " << m.thru_date << " could not be loaded"
+              << (m.failure.empty() ? "" : " (" + m.failure + ")")
+              << "; the record is written as it was before pricing\n";
+  }
 }
 
+// Every thread reads a chunk, prices it and writes it in its turn, so that reading, pricing
+// and writing overlap; chunks are numbered as they are read and written in that order.
 template <typename Reader>
-int price_stream(Reader& reader, int out_fd, Format to, unsigned jobs,
-                 const ReferenceTables& tables) {
-  std::vector<Chunk> chunks(jobs);
-  std::vector<WorkAreas> areas(jobs);
+class Pipeline {
+ public:
+  Pipeline(Reader& reader, int out_fd, Format to, const PricingData& data)
+      : reader_(reader), out_fd_(out_fd), to_(to), data_(data) {}
+
+  void run(Chunk& chunk, WorkAreas& areas) {
+    for (;;) {
+      std::size_t number;
+      if (!read_chunk(chunk, number)) return;
+      price_chunk(chunk, areas, data_, to_);
+      write_in_turn(chunk, number);
+    }
+  }
+
+  const std::string& malformed() const { return malformed_; }
+  std::size_t missing() const { return missing_; }
+  bool write_failed() const { return write_failed_; }
+  int write_error() const { return write_error_; }
+
+ private:
+  bool read_chunk(Chunk& chunk, std::size_t& number) {
+    std::lock_guard lock(input_mutex_);
+    if (input_done_) return false;
+    number = chunks_read_++;
+    chunk.first_record = next_record_;
+    chunk.count = 0;
+    while (chunk.count < kChunkClaims) {
+      if (reader_.next(chunk.claims[chunk.count], malformed_) != ReadResult::kClaim) {
+        input_done_ = true;
+        break;
+      }
+      ++chunk.count;
+    }
+    next_record_ += chunk.count;
+    return true;
+  }
+
+  void write_in_turn(const Chunk& chunk, std::size_t number) {
+    std::unique_lock lock(output_mutex_);
+    turn_.wait(lock, [&] { return chunks_written_ == number; });
+    if (!write_failed_) {
+      if (write_all(out_fd_, chunk.out)) {
+        report_missing(chunk);
+        missing_ += chunk.missing.size();
+      } else {
+        write_failed_ = true;
+        write_error_ = errno;
+        // Nothing more is read once the output is lost.
+        std::lock_guard input_lock(input_mutex_);
+        input_done_ = true;
+      }
+    }
+    ++chunks_written_;
+    turn_.notify_all();
+  }
+
+  Reader& reader_;
+  const int out_fd_;
+  const Format to_;
+  const PricingData& data_;
+
+  std::mutex input_mutex_;
+  bool input_done_ = false;
+  std::size_t chunks_read_ = 0;
+  std::size_t next_record_ = 1;
+  std::string malformed_;
+
+  std::mutex output_mutex_;
+  std::condition_variable turn_;
+  std::size_t chunks_written_ = 0;
+  std::size_t missing_ = 0;
+  bool write_failed_ = false;
+  int write_error_ = 0;
+};
+
+template <typename Reader>
+int price_stream(Reader& reader, int out_fd, Format to, unsigned jobs, const PricingData& data) {
   if (to == Format::kCsv && !write_all(out_fd, csv_output_header())) {
     std::cerr << "quorvelin price: cannot write the output: " << std::strerror(errno) << "\n";
     return 2;
   }
-  std::size_t next_record = 1;
-  std::size_t missing = 0;
-  std::string malformed;
-  bool more = true;
-  while (more) {
-    std::size_t used = 0;
-    while (more && used < jobs) {
-      Chunk& chunk = chunks[used];
-      chunk.first_record = next_record;
-      chunk.count = 0;
-      while (chunk.count < kChunkClaims) {
-        const ReadResult got = reader.next(chunk.claims[chunk.count], malformed);
-        if (got != ReadResult::kClaim) {
-          more = false;
-          break;
-        }
-        ++chunk.count;
-      }
-      next_record += chunk.count;
-      if (chunk.count > 0) ++used;
-    }
-    price_chunks(chunks, used, areas, tables, to);
-    for (std::size_t i = 0; i < used; ++i) {
-      if (!write_all(out_fd, chunks[i].out)) {
-        std::cerr << "quorvelin price: cannot write the output: " << std::strerror(errno) << "\n";
-        return 2;
-      }
-      for (const MissingCalculator& m : chunks[i].missing) {
-        std::cerr << "quorvelin price: record " << m.record << ": calculator " << m.module
-                  << " for through date " << m.thru_date << " could not be loaded"
-                  << (m.failure.empty() ? "" : " (" + m.failure + ")")
-                  << "; the record is written as it was before pricing\n";
-      }
-      missing += chunks[i].missing.size();
-    }
+  std::vector<Chunk> chunks(jobs);
+  std::vector<WorkAreas> areas(jobs);
+  Pipeline<Reader> pipeline(reader, out_fd, to, data);
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned i = 1; i < jobs; ++i)
+      threads.emplace_back([&, i] { pipeline.run(chunks[i], areas[i]); });
+    pipeline.run(chunks[0], areas[0]);
   }
+  if (pipeline.write_failed()) {
+    std::cerr << "quorvelin price: cannot write the output: "
+              << std::strerror(pipeline.write_error()) << "\n";
+    return 2;
+  }
+  const std::string& malformed = pipeline.malformed();
+  const std::size_t missing = pipeline.missing();
   if (!malformed.empty()) {
     std::cerr << "quorvelin price: " << malformed << "\n"
               << "quorvelin price: stopped; every claim before it has been written\n";
@@ -292,14 +362,16 @@ int run_price(const PriceOptions& options) {
     output.take(fd);
   }
 
+  const LookupIndex index = build_lookup_index(*tables);
+  const PricingData data{*tables, index};
   LineInput lines(input.get(), kInputBuffer);
   int status;
   if (from == Format::kRecord) {
     RecordClaimReader reader(lines);
-    status = price_stream(reader, output.get(), to, jobs, *tables);
+    status = price_stream(reader, output.get(), to, jobs, data);
   } else {
     CsvClaimReader reader(lines);
-    status = price_stream(reader, output.get(), to, jobs, *tables);
+    status = price_stream(reader, output.get(), to, jobs, data);
   }
   if (!output.close()) {
     std::cerr << "quorvelin price: cannot write the output " << options.output << ": "

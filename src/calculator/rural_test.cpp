@@ -1,6 +1,7 @@
 #include "calculator/rural_test.hpp"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace quorvelin {
@@ -15,10 +16,11 @@ constexpr std::array<std::string_view, 50> kRuralAreaCodes = {
 
 }  // namespace
 
+// Codes of five characters each, compared at that fixed width.
 bool is_rural_area(const Text<5>& cbsa) {
-  if (cbsa.view().substr(0, 3) == "999") return true;
+  if (std::memcmp(cbsa.chars, "999", 3) == 0) return true;
   for (std::string_view code : kRuralAreaCodes)
-    if (cbsa.view() == code) return true;
+    if (std::memcmp(cbsa.chars, code.data(), 5) == 0) return true;
   return false;
 }
 

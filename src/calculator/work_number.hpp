@@ -13,7 +13,7 @@ constexpr Decimal fit_work_field(Decimal x, int digits, int scale) {
   Decimal cut = x.truncate(scale);
   Decimal::Units limit = Decimal::pow10(digits);
   Decimal::Units units = cut.units();
-  Decimal::Units magnitude = (units < 0 ? -units : units) % limit;
+  Decimal::Units magnitude = Decimal::remainder(units < 0 ? -units : units, limit);
   return Decimal(units < 0 ? -magnitude : magnitude, scale);
 }
 

@@ -44,7 +44,8 @@ void second_code_rules(const ClaimRecord& claim, char indicator, const HrgTableE
   }
 }
 
-EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& table) {
+EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& table,
+                     const CodeIndex<5>* index) {
   const bool initial = is_initial_payment_bill(claim.hha_tob);
   const bool final_claim = is_final_claim_bill(claim.hha_tob);
   const char indicator = entry.hha_med_review_indicator.chars[0];
@@ -88,7 +89,8 @@ EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& ta
           }
         }
         return ScanStep::kNext;
-      });
+      },
+      index);
   if (bad_indicator) {
     claim.set_rtc("25");
     return EntryEnd::kStop;
@@ -107,10 +109,10 @@ EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& ta
 
 }  // namespace
 
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table) {
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CodeIndex<5>* index) {
   for (CaseMixEntry& entry : claim.hha_hrg_data) {
     if (entry.hha_hrg_input_code.is_blank()) return;
-    if (weigh_entry(claim, entry, table) == EntryEnd::kStop) return;
+    if (weigh_entry(claim, entry, table, index) == EntryEnd::kStop) return;
   }
 }
 

@@ -2,6 +2,7 @@
 // The weight of each case-mix entry of the claim, after recoding the billed code where the
 // therapy visits call for it.
 
+#include "driver/lookup_index.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 
@@ -11,6 +12,8 @@ namespace quorvelin {
 // (a recodable code of no equation, no row, no row effective for the claim's date, or a weight
 // that is not six digits); "25" for a final claim whose review indicator is neither 'Y' nor
 // 'N'. Either ends the lookup: later entries are not touched.
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table);
+// `index`, when given, is the index of `table`.
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table,
+                             const CodeIndex<5>* index = nullptr);
 
 }  // namespace quorvelin

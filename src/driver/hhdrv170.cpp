@@ -8,6 +8,7 @@
 #include "driver/case_mix_weight_lookup.hpp"
 #include "driver/claim_checks.hpp"
 #include "driver/date_compare.hpp"
+#include "driver/lookup_index.hpp"
 #include "driver/older_claim_layout.hpp"
 #include "driver/revenue_rate_lookup.hpp"
 #include "driver/wage_index_lookup.hpp"
@@ -69,13 +70,15 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
 
   if (!check_claim(claim)) return {};
 
+  // The index, when given, belongs to these tables.
+  const LookupIndex* index = options.index;
   if (compare_date(claim.hha_serv_thru_date, "20060101") < 0)
-    lookup_msa_wage_index(claim, msa_table, hold_msa);
+    lookup_msa_wage_index(claim, msa_table, hold_msa, index ? &index->msa : nullptr);
   else
-    lookup_cbsa_wage_index(claim, cbsa_table, hold_cbsa);
-  if (claim.rtc_is("00")) lookup_case_mix_weights(claim, hrg_table);
+    lookup_cbsa_wage_index(claim, cbsa_table, hold_cbsa, index ? &index->cbsa : nullptr);
+  if (claim.rtc_is("00")) lookup_case_mix_weights(claim, hrg_table, index ? &index->hrg : nullptr);
   if (claim.rtc_is("00") && is_final_claim_bill(claim.hha_tob))
-    lookup_revenue_rates(claim, rev_table, units);
+    lookup_revenue_rates(claim, rev_table, units, index ? &index->rev : nullptr);
   if (!claim.rtc_is("00")) return {};
 
   const CalculatorRoute* route = route_for(claim.hha_serv_thru_date);

@@ -30,7 +30,8 @@ LineRates choose_rates(const RevTableEntry& row, bool exception, bool rural, boo
 
 }  // namespace
 
-void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units) {
+void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units,
+                          const CodeIndex<4>* index) {
   const bool rural = is_rural_area(claim.hha_cbsa);
   const char indicator = claim.hha_init_pay_indicator.chars[0];
   const bool submitted = indicator == '0' || indicator == '1';
@@ -45,7 +46,8 @@ void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRate
         [&](const RevTableEntry& row) {
           if (compare_date(claim.hha_serv_thru_date, row.tb_rev_effdate) >= 0) selected = &row;
           return ScanStep::kNext;
-        });
+        },
+        index);
     // A line without an effective row would be paid at another claim's rate.
     if (!found || selected == nullptr) {
       claim.set_rtc("80");

@@ -1,6 +1,7 @@
 #pragma once
 // The per-visit and per-unit rates of each revenue line of a final claim.
 
+#include "driver/lookup_index.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 
@@ -10,6 +11,8 @@ namespace quorvelin {
 // the column follows the rural test of the area and whether quality data was submitted. "80"
 // ends the lookup when a code has no row, no row effective by the through date, or a selected
 // rate that is not nine digits; the lines before keep their rates.
-void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units);
+// `index`, when given, is the index of `table`.
+void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units,
+                          const CodeIndex<4>* index = nullptr);
 
 }  // namespace quorvelin

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "driver/lookup_index.hpp"
+
 namespace quorvelin {
 
 enum class ScanStep { kNext, kStop };
@@ -25,8 +27,8 @@ bool code_matches(const Code& entry_code, const Code& code) {
 }
 
 // Entry number (counted from 1) of the first row whose code equals `code`, or 0 when the table
-// has none. An index of the first entry of each code may stand in for this search: the walk
-// below gives the same result from the same first entry.
+// has none. The index of the first entry of each code stands in for this search where the
+// caller has one: the walk below gives the same result from the same first entry.
 template <typename Table, typename CodeOf, typename Code>
 std::size_t find_first_row(const Table& table, CodeOf code_of, const Code& code) {
   for (std::size_t n = 1; n <= Table::capacity; ++n)
@@ -45,10 +47,13 @@ void walk_code_run(const Table& table, std::size_t first, CodeOf code_of, const 
   }
 }
 
-// The whole lookup scan. Returns false when the table holds no row of the code.
-template <typename Table, typename CodeOf, typename Code, typename Visit>
-bool scan_code_rows(const Table& table, CodeOf code_of, const Code& code, Visit visit) {
-  const std::size_t first = find_first_row(table, code_of, code);
+// The whole lookup scan, its first row from `index` when one is given. Returns false when the
+// table holds no row of the code.
+template <typename Table, typename CodeOf, std::size_t N, typename Visit>
+bool scan_code_rows(const Table& table, CodeOf code_of, const Text<N>& code, Visit visit,
+                    const CodeIndex<N>* index = nullptr) {
+  const std::size_t first =
+      index != nullptr ? index->first_entry(code) : find_first_row(table, code_of, code);
   if (first == 0) return false;
   walk_code_run(table, first, code_of, code, visit);
   return true;

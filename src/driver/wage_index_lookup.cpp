@@ -8,7 +8,8 @@
 
 namespace quorvelin {
 
-void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold) {
+void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold,
+                            const CodeIndex<5>* index) {
   const Text<8>& thru = claim.hha_serv_thru_date;
   const CbsaEntry* selected = nullptr;
   const bool found = scan_code_rows(
@@ -17,7 +18,8 @@ void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsa
         if (same_year(thru, row.cbsax_eff_date) && compare_date(thru, row.cbsax_eff_date) >= 0)
           selected = &row;
         return ScanStep::kNext;
-      });
+      },
+      index);
   if (!found || selected == nullptr) {
     // Without a wage index of its year the claim would be paid without its labor share.
     claim.set_rtc("30");
@@ -34,7 +36,8 @@ void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsa
   hold.hold_cbsa_wageind = wage_index;
 }
 
-void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold) {
+void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold,
+                           const CodeIndex<4>* index) {
   Text<4> msa;
   std::memcpy(msa.chars, claim.hha_cbsa.chars + 1, sizeof(msa.chars));
   const bool initial = is_initial_payment_bill(claim.hha_tob);
@@ -51,7 +54,8 @@ void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRec
         if (initial && compare_date(claim.hha_serv_from_date, row.tb_effdate) >= 0) copy(row);
         if (final_claim && compare_date(claim.hha_serv_thru_date, row.tb_effdate) >= 0) copy(row);
         return ScanStep::kNext;
-      });
+      },
+      index);
   if (!found) claim.set_rtc("30");
 }
 

@@ -14,8 +14,8 @@ Decimal divide_round(Decimal a, Decimal b, int places) {
   int shift = places + 1 + b.scale() - a.scale();
   for (; shift > 0; --shift) num *= 10;
   for (; shift < 0; ++shift) den *= 10;
-  Decimal::Units q = num / den;
-  q = (q + 5) / 10;
+  Decimal::Units q = Decimal::quotient(num, den);
+  q = Decimal::quotient(q + 5, 10);
   return Decimal(negative ? -q : q, places);
 }
 

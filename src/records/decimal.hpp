@@ -2,6 +2,7 @@
 // Exact fixed-point amounts for pricing. A value is an integer count of units of 10^-scale.
 // Products keep every decimal; rounding happens only where pricing says ROUND.
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -9,9 +10,20 @@
 
 namespace quorvelin {
 
+namespace decimal_detail {
+__extension__ using Units = __int128;
+constexpr std::array<Units, 39> powers_of_ten() {
+  std::array<Units, 39> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}
+inline constexpr std::array<Units, 39> kPowersOfTen = powers_of_ten();
+}  // namespace decimal_detail
+
 class Decimal {
  public:
-  __extension__ using Units = __int128;
+  using Units = decimal_detail::Units;
   static constexpr int kMaxScale = 30;
 
   constexpr Decimal() = default;
@@ -48,11 +60,22 @@ class Decimal {
     if (scale <= scale_) return *this;
     return Decimal(units_ * pow10(scale - scale_), scale);
   }
-  // 10^n for n from 0 to 38.
+  // 10^n for n from 0 to 38 (1 below, 10^38 above).
   static constexpr Units pow10(int n) {
-    Units p = 1;
-    for (int i = 0; i < n && i < 38; ++i) p *= 10;
-    return p;
+    return decimal_detail::kPowersOfTen[n < 0 ? 0 : (n > 38 ? 38 : n)];
+  }
+  // Quotient and remainder of magnitudes (m >= 0, d > 0). Amounts of pricing fit in 64 bits,
+  // where the division is a machine instruction rather than a call of the 128-bit routine.
+  static constexpr Units quotient(Units m, Units d) {
+    if (m <= kMax64 && d <= kMax64)
+      return static_cast<std::uint64_t>(m) / static_cast<std::uint64_t>(d);
+    return m / d;
+  }
+  static constexpr Units remainder(Units m, Units d) {
+    if (m < d) return m;  // a work field's value mostly fits its digits: nothing to divide
+    if (m <= kMax64 && d <= kMax64)
+      return static_cast<std::uint64_t>(m) % static_cast<std::uint64_t>(d);
+    return m % d;
   }
   // Half away from zero to `places` decimals.
   constexpr Decimal round(int places) const { return reduce(places, true); }
@@ -95,9 +118,11 @@ class Decimal {
     Units divisor = pow10(scale_ - places);
     Units magnitude = units_ < 0 ? -units_ : units_;
     if (half_up) magnitude += divisor / 2;
-    magnitude /= divisor;
+    magnitude = quotient(magnitude, divisor);
     return Decimal(units_ < 0 ? -magnitude : magnitude, places);
   }
+
+  static constexpr Units kMax64 = static_cast<Units>(UINT64_MAX);
 
   Units units_ = 0;
   int scale_ = 0;

@@ -3,9 +3,11 @@
 // them has no padding, so its size is the layout's size and it can be copied as bytes.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "records/decimal.hpp"
 
@@ -76,9 +78,11 @@ struct Unsigned {
   }
   // Exact value, each character read by its low four bits (a blank reads as 0).
   Decimal value() const {
-    Decimal::Units u = 0;
+    // Up to 18 digits (every field of the claim) the sum fits in 64 bits.
+    using Sum = std::conditional_t<(N <= 18), std::uint64_t, Decimal::Units>;
+    Sum u = 0;
     for (char c : digits) u = u * 10 + (static_cast<unsigned char>(c) & 0x0F);
-    return Decimal(u, static_cast<int>(S));
+    return Decimal(static_cast<Decimal::Units>(u), static_cast<int>(S));
   }
   // Whole-number value of a field without decimals (visits, units, days, dates).
   long long whole() const {
@@ -89,11 +93,12 @@ struct Unsigned {
   // Stores x in this field's picture: decimals beyond S and integer digits beyond N are
   // dropped, the sign is dropped.
   void store(Decimal x) {
-    Decimal::Units u = x.truncate(static_cast<int>(S)).abs().units();
-    for (std::size_t i = N; i-- > 0;) {
-      digits[i] = static_cast<char>('0' + static_cast<int>(u % 10));
-      u /= 10;
-    }
+    const Decimal::Units u = x.truncate(static_cast<int>(S)).abs().units();
+    // Amounts of pricing fit in 64 bits, where dividing by ten is a multiplication.
+    if (u <= static_cast<Decimal::Units>(UINT64_MAX))
+      store_digits(static_cast<std::uint64_t>(u));
+    else
+      store_digits(u);
   }
   void store_whole(long long x) { store(Decimal::of(x)); }
   void zero() { std::memset(digits, '0', N); }
@@ -104,6 +109,15 @@ struct Unsigned {
     std::size_t n = text.size() < N ? text.size() : N;
     std::memcpy(digits, text.data(), n);
     std::memset(digits + n, ' ', N - n);
+  }
+
+ private:
+  template <typename U>
+  void store_digits(U u) {
+    for (std::size_t i = N; i-- > 0;) {
+      digits[i] = static_cast<char>('0' + static_cast<int>(u % 10));
+      u /= 10;
+    }
   }
 };
 

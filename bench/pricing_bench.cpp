@@ -1,0 +1,170 @@
+// Claims per second in memory on one core: the driver (checks, lookups and the 2017
+// calculator) with literal scans and with the lookup index, and the calculator alone, on
+// reference tables filled to capacity with the claims' codes spread over them.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "bench_data.hpp"
+#include "calculator/hhcal170.hpp"
+#include "driver/case_mix_weight_lookup.hpp"
+#include "driver/claim_checks.hpp"
+#include "driver/hhdrv170.hpp"
+#include "driver/revenue_rate_lookup.hpp"
+#include "driver/wage_index_lookup.hpp"
+#include "manager/reference_data.hpp"
+#include "manager/reference_index.hpp"
+
+namespace quorvelin {
+namespace {
+
+constexpr std::size_t kClaims = 1 << 16;
+
+struct WorkAreas {
+  HoldMsaRecord hold_msa;
+  HoldCbsaRecord hold_cbsa;
+  VersionArea version;
+};
+
+void reset(WorkAreas& areas) {
+  std::memset(&areas, 0, sizeof(areas));
+  areas.hold_msa.hold_msa.blank();
+  areas.hold_msa.hold_msa_effdate.blank();
+  areas.hold_msa.hold_msa_wageind.zero();
+  areas.hold_cbsa.hold_cbsa.blank();
+  areas.hold_cbsa.hold_cbsa_effdate.blank();
+  areas.hold_cbsa.hold_cbsa_wageind.zero();
+}
+
+// Full-capacity tables through the loader, from files written once to a temporary folder.
+struct BenchData {
+  std::unique_ptr<ReferenceTables> tables = make_reference_tables();
+  LookupIndex index;
+  std::vector<ClaimRecord> claims;
+
+  BenchData() {
+    const bench::FullCapacityFiles files = bench::full_capacity_files();
+    char folder_template[] = "/tmp/quorvelin-bench-XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(folder_template);
+    bench::write_lines(folder / "CBSAX.txt", files.cbsa_lines);
+    bench::write_lines(folder / "HRG.txt", files.hrg_lines);
+    bench::write_lines(folder / "REV.txt", files.rev_lines);
+    ::setenv("CBSAXFILE", (folder / "CBSAX.txt").c_str(), 1);
+    ::setenv("HRGFILE", (folder / "HRG.txt").c_str(), 1);
+    ::setenv("REVFILE", (folder / "REV.txt").c_str(), 1);
+    FileErrors errors{};
+    load_reference_tables(*tables, errors);
+    std::filesystem::remove_all(folder);
+    if (errors.any()) {
+      std::cerr << "pricing_bench: the full-capacity files did not load\n";
+      std::exit(1);
+    }
+    index = build_lookup_index(*tables);
+    bench::Random random(170);
+    claims.reserve(kClaims);
+    for (std::size_t n = 0; n < kClaims; ++n)
+      claims.push_back(bench::make_claim(random, files.codes, n + 1));
+  }
+};
+
+const BenchData& data() {
+  static const BenchData instance;
+  return instance;
+}
+
+void price_claims(benchmark::State& state, const LookupIndex* index) {
+  const BenchData& d = data();
+  const ReferenceTables& t = *d.tables;
+  DriverOptions options;
+  options.index = index;
+  WorkAreas areas;
+  ClaimRecord claim;
+  std::size_t n = 0;
+  std::size_t paid = 0;
+  for (auto _ : state) {
+    claim = d.claims[n];
+    n = (n + 1) % kClaims;
+    reset(areas);
+    HHDRV170(areas.hold_msa, t.msa, areas.hold_cbsa, t.cbsa, t.hrg, t.rev, claim, areas.version,
+             options);
+    paid += claim.hha_outputs.hha_total_payment.value().is_positive() ? 1 : 0;
+    benchmark::DoNotOptimize(claim);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.counters["paid_share"] =
+      static_cast<double>(paid) / static_cast<double>(state.iterations() ? state.iterations() : 1);
+}
+
+void BM_DriverLiteralScan(benchmark::State& state) {
+  price_claims(state, nullptr);
+}
+BENCHMARK(BM_DriverLiteralScan);
+
+void BM_DriverIndexed(benchmark::State& state) {
+  price_claims(state, &data().index);
+}
+BENCHMARK(BM_DriverIndexed);
+
+// The calculator alone, on claims the driver's checks and lookups have prepared.
+struct CalculatorInput {
+  ClaimRecord claim;
+  HoldCbsaRecord hold_cbsa;
+  RevDollRateUnits units;
+};
+
+std::vector<CalculatorInput> calculator_inputs() {
+  const BenchData& d = data();
+  std::vector<CalculatorInput> inputs;
+  for (const ClaimRecord& original : d.claims) {
+    CalculatorInput in{original, {}, {}};
+    WorkAreas areas;
+    reset(areas);
+    in.hold_cbsa = areas.hold_cbsa;
+    for (auto& rate : in.units.wk_rev_doll_rate_units) rate.zero();
+    in.claim.hha_outputs.reset();
+    if (!check_claim(in.claim)) continue;
+    lookup_cbsa_wage_index(in.claim, d.tables->cbsa, in.hold_cbsa, &d.index.cbsa);
+    if (in.claim.rtc_is("00")) lookup_case_mix_weights(in.claim, d.tables->hrg, &d.index.hrg);
+    if (in.claim.rtc_is("00"))
+      lookup_revenue_rates(in.claim, d.tables->rev, in.units, &d.index.rev);
+    if (in.claim.rtc_is("00")) inputs.push_back(in);
+  }
+  return inputs;
+}
+
+void BM_Calculator(benchmark::State& state) {
+  static const std::vector<CalculatorInput> inputs = calculator_inputs();
+  VersionArea version;
+  std::memset(&version, 0, sizeof(version));
+  ClaimRecord claim;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const CalculatorInput& in = inputs[n];
+    n = (n + 1) % inputs.size();
+    claim = in.claim;
+    HHCAL170(claim, version, in.hold_cbsa, in.units, nullptr);
+    benchmark::DoNotOptimize(claim);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_Calculator);
+
+void BM_BuildLookupIndex(benchmark::State& state) {
+  const BenchData& d = data();
+  for (auto _ : state) {
+    LookupIndex index = build_lookup_index(*d.tables);
+    benchmark::DoNotOptimize(index);
+  }
+}
+BENCHMARK(BM_BuildLookupIndex);
+
+}  // namespace
+}  // namespace quorvelin
+
+BENCHMARK_MAIN();
