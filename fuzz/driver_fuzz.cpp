@@ -1,7 +1,8 @@
 // The driver and the calculator on an arbitrary claim against arbitrary tables. Input: a mode
 // byte, the 650-byte claim, then either a few entries for each reference table (driver) or the
 // wage-index record and the per-unit rates (calculator called directly). Missing bytes are
-// blanks in the claim and hex FF in the tables.
+// blanks in the claim and hex FF in the tables. The driver prices each claim twice, by the literal
+// scans and through the lookup index, and both must give the same bytes.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "claim_invariants.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
+#include "driver/lookup_index.hpp"
 #include "fuzz_support.hpp"
 #include "records/bill_types.hpp"
 
@@ -155,6 +157,30 @@ void price_by_the_driver(Run& r, Input& input, bool at_the_end) {
                            shown(line.hha_revenue_doll_rate.view()));
     }
   }
+  // The same claim priced through the index of the same tables comes out byte for byte the same.
+  const LookupIndex index = build_lookup_index(r.tables.cbsa.area, r.tables.msa.area,
+                                               r.tables.hrg.area, r.tables.rev.area);
+  ClaimRecord indexed_claim = before;
+  HoldMsaRecord indexed_msa;
+  HoldCbsaRecord indexed_cbsa;
+  VersionArea indexed_version;
+  std::memset(&indexed_msa, 0, sizeof indexed_msa);
+  std::memset(&indexed_cbsa, 0, sizeof indexed_cbsa);
+  std::memset(&indexed_version, 0, sizeof indexed_version);
+  PricingTrace indexed_trace;
+  options.trace = &indexed_trace;
+  options.index = &index;
+  const DriverOutcome indexed =
+      HHDRV170(indexed_msa, r.tables.msa.area, indexed_cbsa, r.tables.cbsa.area, r.tables.hrg.area,
+               r.tables.rev.area, indexed_claim, indexed_version, options);
+  QUORVELIN_FUZZ_CHECK(
+      std::memcmp(&indexed_claim, &after, sizeof after) == 0 &&
+          std::memcmp(&indexed_cbsa, &r.areas.hold_cbsa.area, sizeof indexed_cbsa) == 0 &&
+          std::memcmp(&indexed_msa, &r.areas.hold_msa.area, sizeof indexed_msa) == 0 &&
+          indexed.calculator == outcome.calculator,
+      "the indexed and the literal lookups agree",
+      "return codes " + std::string(after.hha_outputs.hha_rtc.view()) + " and " +
+          std::string(indexed_claim.hha_outputs.hha_rtc.view()));
   r.cbsa.check_unchanged(r.tables.cbsa.area, "CBSA table");
   r.hrg.check_unchanged(r.tables.hrg.area, "HRG table");
   r.rev.check_unchanged(r.tables.rev.area, "revenue table");
