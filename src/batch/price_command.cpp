@@ -121,7 +121,7 @@ void report_missing(const Chunk& chunk) {
     std::cerr << "quorvelin price: record " << m.record << ": calculator " << m.module
               << " for through date " << m.thru_date << " could not be loaded"
               << (m.failure.empty() ? "" : " (" + m.failure + ")")
-              << "; the record is written as it was before pricing\n";
+              << "; the record is written unpaid, as it stood before that calculator was called\n";
   }
 }
 
