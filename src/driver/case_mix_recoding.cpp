@@ -36,83 +36,56 @@ struct Recoding {
     if (second >= 'A' && second <= 'Z') at(kFunctional) = level(second, letters.position3, "FGH");
   }
 
+  // Position 4 by the therapy visits within the lower equations (0 to 13 visits) and within
+  // the upper ones (14 to 19); '\0' where the count lies outside the range.
+  static char lower_therapy_level(long long t) {
+    if (t <= 5) return 'K';
+    if (t == 6) return 'L';
+    if (t <= 9) return 'M';
+    if (t == 10) return 'N';
+    if (t <= 13) return 'P';
+    return '\0';
+  }
+  static char upper_therapy_level(long long t) {
+    if (t == 14 || t == 15) return 'K';
+    if (t == 16 || t == 17) return 'L';
+    if (t == 18 || t == 19) return 'M';
+    return '\0';
+  }
+
   void five_step(int pair) {
     letter_step(5, pair);
     const long long t = therapy_visits;
-    char& therapy = at(kTherapy);
-    if (t <= 5)
-      therapy = 'K';
-    else if (t == 6)
-      therapy = 'L';
-    else if (t <= 9)
-      therapy = 'M';
-    else if (t == 10)
-      therapy = 'N';
-    else if (t <= 13)
-      therapy = 'P';
-    else if (t <= 15)
-      therapy = 'K';
-    else if (t <= 17)
-      therapy = 'L';
-    else if (t <= 19)
-      therapy = 'M';
-    else
-      therapy = 'K';
+    char level = lower_therapy_level(t);
+    if (level == '\0') level = upper_therapy_level(t);
+    at(kTherapy) = level == '\0' ? 'K' : level;
+  }
+
+  // After a service step: the equation moves to the other one of its group when the visits
+  // belong there (the second pass rebuilds positions 2 to 4), or to equation 5 from 20 visits
+  // on, with the pair of its group.
+  void move_equation(bool to_other_of_group, char other) {
+    char& equation = at(kEquation);
+    const bool first_group = equation == '1' || equation == '2';
+    if (to_other_of_group) {
+      equation = other;
+      set_timing(first_group ? '1' : '3');
+    } else if (therapy_visits >= 20) {
+      equation = '5';
+      five_step(first_group ? 2 : 4);
+    }
   }
 
   void lower_service_step() {
     const long long t = therapy_visits;
-    char& therapy = at(kTherapy);
-    if (t <= 5)
-      therapy = 'K';
-    else if (t == 6)
-      therapy = 'L';
-    else if (t <= 9)
-      therapy = 'M';
-    else if (t == 10)
-      therapy = 'N';
-    else if (t <= 13)
-      therapy = 'P';
-    char& equation = at(kEquation);
-    if (equation == '1' && t >= 14 && t <= 19) {
-      equation = '2';
-      set_timing('1');
-    } else if (equation == '3' && t >= 14 && t <= 19) {
-      equation = '4';
-      set_timing('3');
-    } else if (equation == '1' && t >= 20) {
-      equation = '5';
-      five_step(2);
-    } else if (equation == '3' && t >= 20) {
-      equation = '5';
-      five_step(4);
-    }
+    if (const char level = lower_therapy_level(t)) at(kTherapy) = level;
+    move_equation(t >= 14 && t <= 19, static_cast<char>(at(kEquation) + 1));
   }
 
-  // A move down to the lower equation leaves positions 2 to 4 for the second pass to rebuild.
   void upper_service_step() {
     const long long t = therapy_visits;
-    char& therapy = at(kTherapy);
-    if (t == 14 || t == 15)
-      therapy = 'K';
-    else if (t == 16 || t == 17)
-      therapy = 'L';
-    else if (t == 18 || t == 19)
-      therapy = 'M';
-    char& equation = at(kEquation);
-    if (equation == '2' && t < 14) {
-      equation = '1';
-      set_timing('1');
-    } else if (equation == '4' && t < 14) {
-      equation = '3';
-      set_timing('3');
-    } else if (equation == '2' && t >= 20) {
-      equation = '5';
-      five_step(2);
-    } else if (equation == '4' && t >= 20) {
-      equation = '5';
-      five_step(4);
-    }
+    if (const char level = upper_therapy_level(t)) at(kTherapy) = level;
+    move_equation(t < 14, static_cast<char>(at(kEquation) - 1));
   }
 
   void service_step() {
