@@ -29,6 +29,27 @@ Text<N> text_of(const std::string& chars) {
   return text;
 }
 
+// Each listed code with one character changed to each of `replacements`.
+void add_near_misses(std::vector<std::string>& codes, const std::vector<std::string>& listed,
+                     std::string_view replacements) {
+  for (const std::string& code : listed)
+    for (std::size_t i = 0; i < code.size(); ++i)
+      for (char c : replacements) {
+        std::string near = code;
+        near[i] = c;
+        codes.push_back(near);
+      }
+}
+
+void add_random_codes(std::vector<std::string>& codes, std::size_t width, unsigned seed) {
+  std::mt19937 random(seed);
+  for (int n = 0; n < 20000; ++n) {
+    std::string code(width, ' ');
+    for (char& c : code) c = static_cast<char>(random() % 256);
+    codes.push_back(code);
+  }
+}
+
 // Every code "50000" to "50999" and "99900" to "99999", near misses of each listed code (one
 // character changed to a neighbour, a blank, a sign or hex FF), and random bytes.
 std::vector<std::string> area_codes_to_try() {
@@ -39,19 +60,9 @@ std::vector<std::string> area_codes_to_try() {
     codes.push_back(std::string("50") + digits);
     codes.push_back(std::string("99") + digits);
   }
-  for (std::string_view listed : listed_rural_area_codes())
-    for (std::size_t i = 0; i < 5; ++i)
-      for (char c : {'0', '4', '6', '9', ' ', '{', '}', '\xFF', '\0', 'A'}) {
-        std::string code(listed);
-        code[i] = c;
-        codes.push_back(code);
-      }
-  std::mt19937 random(5);
-  for (int n = 0; n < 20000; ++n) {
-    std::string code(5, ' ');
-    for (char& c : code) c = static_cast<char>(random() % 256);
-    codes.push_back(code);
-  }
+  const auto listed = listed_rural_area_codes();
+  add_near_misses(codes, {listed.begin(), listed.end()}, std::string_view("0469 {}\xFF\0A", 10));
+  add_random_codes(codes, 5, 5);
   return codes;
 }
 
@@ -72,20 +83,8 @@ TEST(CodeLists, BillTypesAsTheLiteralCompare) {
   std::vector<std::string> types;
   for (std::string_view listed : kFinalClaimBillTypes) types.emplace_back(listed);
   for (std::string_view listed : kInitialPaymentBillTypes) types.emplace_back(listed);
-  const std::size_t listed_count = types.size();
-  for (std::size_t t = 0; t < listed_count; ++t)
-    for (std::size_t i = 0; i < 3; ++i)
-      for (char c : {'0', '2', '3', '9', 'G', 'g', ' ', '\xFF', '\0'}) {
-        std::string type = types[t];
-        type[i] = c;
-        types.push_back(type);
-      }
-  std::mt19937 random(3);
-  for (int n = 0; n < 20000; ++n) {
-    std::string type(3, ' ');
-    for (char& c : type) c = static_cast<char>(random() % 256);
-    types.push_back(type);
-  }
+  add_near_misses(types, std::vector<std::string>(types), std::string_view("0239Gg \xFF\0", 9));
+  add_random_codes(types, 3, 3);
   for (const std::string& chars : types) {
     const Text<3> tob = text_of<3>(chars);
     EXPECT_EQ(is_final_claim_bill(tob), listed_by_literal_compare(tob, kFinalClaimBillTypes))
