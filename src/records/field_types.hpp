@@ -73,9 +73,17 @@ struct Unsigned {
   std::string_view view() const { return std::string_view(digits, N); }
   // All N characters '0' to '9'.
   bool numeric() const {
-    for (char c : digits)
-      if (c < '0' || c > '9') return false;
-    return true;
+    if constexpr (N < 8) {
+      for (char c : digits)
+        if (c < '0' || c > '9') return false;
+      return true;
+    } else {
+      // Eight characters at a time, the last word overlapping the one before it (some
+      // characters are then looked at twice). Amounts and rates are nine digits or more.
+      for (std::size_t i = 0; i + 8 < N; i += 8)
+        if (!all_digits(word_at(i))) return false;
+      return all_digits(word_at(N - 8));
+    }
   }
   // Exact value, each character read by its low four bits (a blank reads as 0).
   Decimal value() const {
@@ -123,6 +131,21 @@ struct Unsigned {
   }
 
  private:
+  static constexpr std::uint64_t kAllZeroDigits = 0x3030303030303030ull;  // "00000000"
+  static constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+  std::uint64_t word_at(std::size_t i) const {
+    std::uint64_t word;
+    std::memcpy(&word, digits + i, sizeof(word));
+    return word;
+  }
+  // Each of the eight bytes is '0' to '9': its high half is 3, and adding 6 to its low half
+  // does not carry into the high half (the low half is at most 9). The high halves are tested
+  // first, so the addition cannot carry from one byte into the next.
+  static bool all_digits(std::uint64_t word) {
+    return (word & kHighHalves) == kAllZeroDigits &&
+           ((word + 0x0606060606060606ull) & kHighHalves) == kAllZeroDigits;
+  }
+
   // Up to 18 digits (every field of the claim and the tables) a value fits in 64 bits.
   static constexpr std::size_t kDigitsIn64Bits = 18;
 

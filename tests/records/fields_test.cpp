@@ -30,19 +30,24 @@ TEST(UnsignedField, ReadsEachCharacterByItsLowFourBits) {
   EXPECT_EQ(visits.view(), "01;");
 }
 
-// Reading and storing take each digit at its own place value; the running digit loop, one
-// character after another, is the reference they must agree with on any bytes and any value.
+// Reading, testing for digits and storing take each digit at its own place value; the running digit
+// loop, one character after another, is the reference they must agree with on any bytes and any
+// value.
 template <std::size_t N, std::size_t S>
 void expect_digit_loop_results(std::mt19937_64& random) {
   Unsigned<N, S> field;
   for (int n = 0; n < 20000; ++n) {
-    // Read: digits mostly, sometimes any byte (low four bits count, a blank is 0).
+    // Read: digits mostly, about one field in four with any byte (low four bits count, a
+    // blank is 0).
     for (char& c : field.digits)
-      c = static_cast<char>(random() % 4 == 0 ? random() % 256 : '0' + random() % 10);
+      c = static_cast<char>(random() % (4 * N) == 0 ? random() % 256 : '0' + random() % 10);
     Decimal::Units expected = 0;
     for (char c : field.digits) expected = expected * 10 + (static_cast<unsigned char>(c) & 0x0F);
     ASSERT_EQ(field.value(), Decimal(expected, static_cast<int>(S))) << field.view();
     ASSERT_EQ(field.whole(), static_cast<long long>(expected)) << field.view();
+    bool digits_only = true;
+    for (char c : field.digits) digits_only = digits_only && c >= '0' && c <= '9';
+    ASSERT_EQ(field.numeric(), digits_only) << field.view();
 
     // Store: values of any width and scale; decimals beyond S and digits beyond N dropped.
     const Decimal::Units wide = static_cast<Decimal::Units>(random()) << 64 | random();
