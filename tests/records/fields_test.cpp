@@ -44,7 +44,10 @@ void expect_digit_loop_results(std::mt19937_64& random) {
     Decimal::Units expected = 0;
     for (char c : field.digits) expected = expected * 10 + (static_cast<unsigned char>(c) & 0x0F);
     ASSERT_EQ(field.value(), Decimal(expected, static_cast<int>(S))) << field.view();
-    ASSERT_EQ(field.whole(), static_cast<long long>(expected)) << field.view();
+    // A whole number of more than eighteen digits would not fit its long long.
+    if constexpr (N <= 18) {
+      ASSERT_EQ(field.whole(), static_cast<long long>(expected)) << field.view();
+    }
     bool digits_only = true;
     for (char c : field.digits) digits_only = digits_only && c >= '0' && c <= '9';
     ASSERT_EQ(field.numeric(), digits_only) << field.view();
