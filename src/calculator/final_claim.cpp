@@ -1,4 +1,5 @@
 #include "calculator/pricing_call.hpp"
+#include "records/claim_visits.hpp"
 
 namespace quorvelin {
 namespace {
@@ -18,21 +19,7 @@ EpisodeVariant choose_variant(const ClaimRecord& claim) {
 
 void price_final_claim(PricingCall& call) {
   ClaimRecord& claim = call.claim;
-  // Counts that are not digits are paid as none.
-  for (RevenueLine& line : claim.hha_revenue_data)
-    if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
-  for (RevenueLine& line : claim.hha_revenue_data)
-    if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
-
-  long long therapy = 0;
-  long long total = 0;
-  for (int n = 0; n < kRevenueLines; ++n) {
-    const long long visits = claim.hha_revenue_data[n].hha_revenue_qty_cov_visits.whole();
-    if (n < 3) therapy += visits;
-    total += visits;
-  }
-  claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
-  claim.hha_outputs.hha_total_visits.store_whole(total);
+  clean_and_total_visits(claim);
   call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
 
   if (claim.hha_outputs.hha_total_visits.whole() < kLowUtilisationVisits) {

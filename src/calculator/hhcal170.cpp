@@ -10,10 +10,12 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
               const RevDollRateUnits& rate_units, PricingTrace* trace) {
   version.calculator_version.assign("C2017.0");
 
-  ClaimRecord copy = claim;
-  PricingCall call{copy,
+  // The calculator works on the claim in place: no step can stop it midway (the one divisor that
+  // comes from the claim, the partial episode's days, is checked first), so a copy written back
+  // at exit would only cost two passes over the record.
+  PricingCall call{claim,
                    wage_index.hold_cbsa_wageind.value(),
-                   is_rural_area(copy.hha_cbsa),
+                   is_rural_area(claim.hha_cbsa),
                    rate_units,
                    trace,
                    CalculatorWork{}};
@@ -24,30 +26,29 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   }
 
   // Results the driver or an earlier claim left here are discarded.
-  copy.hha_outputs.reset();
-  for (CaseMixEntry& entry : copy.hha_hrg_data) entry.hha_hrg_pay.zero();
-  for (RevenueLine& line : copy.hha_revenue_data) {
+  claim.hha_outputs.reset();
+  for (CaseMixEntry& entry : claim.hha_hrg_data) entry.hha_hrg_pay.zero();
+  for (RevenueLine& line : claim.hha_revenue_data) {
     line.hha_revenue_cost.zero();
     line.hha_revenue_add_on_visit_amt.zero();
   }
 
-  if (passes_claim_edits(copy)) {
-    EpisodeRateRow row = select_episode_rate(copy.hha_init_pay_indicator, call.rural);
+  if (passes_claim_edits(claim)) {
+    EpisodeRateRow row = select_episode_rate(claim.hha_init_pay_indicator, call.rural);
     call.wk.wk_episode_rate = row.episode_rate;
     call.wk.wk_outlier_loss_amt = row.outlier_loss_amt;
     if (trace) trace->episode_rate = call.wk.wk_episode_rate;
 
-    if (is_initial_payment_bill(copy.hha_tob)) {
+    if (is_initial_payment_bill(claim.hha_tob)) {
       price_initial_percentage(call);
-    } else if (is_final_claim_bill(copy.hha_tob)) {
+    } else if (is_final_claim_bill(claim.hha_tob)) {
       price_final_claim(call);
     } else {
-      copy.set_rtc("10");
+      claim.set_rtc("10");
     }
   }
 
-  copy.hha_add_on_payment.zero();
-  claim = copy;
+  claim.hha_add_on_payment.zero();
 }
 
 }  // namespace quorvelin

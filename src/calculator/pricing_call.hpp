@@ -1,8 +1,9 @@
 #pragma once
-// One call of the 2017 calculator: the claim copy it works on, the areas it reads, the work
+// One call of the 2017 calculator: the claim it works on, the areas it reads, the work
 // fields its steps share, and the steps themselves. Nothing here outlives the call.
 
 #include "calculator/pricing_trace.hpp"
+#include "calculator/wage_adjustment.hpp"
 #include "calculator/work_number.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
@@ -25,7 +26,7 @@ struct CalculatorWork {
 };
 
 struct PricingCall {
-  ClaimRecord& claim;  // the calculator's copy, written back at exit
+  ClaimRecord& claim;  // priced in place
   Decimal wage_index;
   bool rural;
   const RevDollRateUnits& rate_units;
@@ -33,17 +34,6 @@ struct PricingCall {
   CalculatorWork wk;
 };
 
-// The two halves of a wage adjustment, each rounded to cents.
-struct WageAdjusted {
-  Decimal labor;
-  Decimal nonlabor;
-  Decimal total() const { return labor + nonlabor; }
-};
-
-inline constexpr Decimal kLaborShare = Decimal::parse("0.78535");
-inline constexpr Decimal kNonlaborShare = Decimal::parse("0.21465");
-
-WageAdjusted wage_adjust(Decimal amount, Decimal wage_index);
 // Wage-adjusts `amount` into WK-LABOR-AMT and WK-NONLABOR-AMT and returns their sum.
 Decimal wage_adjust_into_work(PricingCall& call, Decimal amount);
 

@@ -1,8 +1,10 @@
+#include "calculator/wage_adjustment.hpp"
+
 #include "calculator/pricing_call.hpp"
 
 namespace quorvelin {
 
-WageAdjusted wage_adjust(Decimal amount, Decimal wage_index) {
+WageAdjusted wage_adjust_exact(Decimal amount, Decimal wage_index) {
   // The three-factor product is exact before its one rounding.
   return {(wage_index * kLaborShare * amount).round(2), (amount * kNonlaborShare).round(2)};
 }

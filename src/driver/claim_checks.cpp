@@ -2,6 +2,7 @@
 
 #include "driver/date_compare.hpp"
 #include "records/bill_types.hpp"
+#include "records/claim_visits.hpp"
 
 namespace quorvelin {
 namespace {
@@ -16,22 +17,6 @@ bool dates_pass(const ClaimRecord& claim) {
     return false;
   // The through date is not compared with the from date.
   return compare_date(claim.hha_admit_date, claim.hha_serv_from_date) <= 0;
-}
-
-void clean_and_total_visits(ClaimRecord& claim) {
-  for (RevenueLine& line : claim.hha_revenue_data)
-    if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
-  for (RevenueLine& line : claim.hha_revenue_data)
-    if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
-  long long therapy = 0;
-  long long total = 0;
-  for (int n = 0; n < kRevenueLines; ++n) {
-    const long long visits = claim.hha_revenue_data[n].hha_revenue_qty_cov_visits.whole();
-    if (n < 3) therapy += visits;  // physical, occupational and speech therapy
-    total += visits;
-  }
-  claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
-  claim.hha_outputs.hha_total_visits.store_whole(total);
 }
 
 }  // namespace

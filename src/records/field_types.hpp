@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "records/decimal.hpp"
 
@@ -72,33 +73,51 @@ struct Unsigned {
   std::string_view view() const { return std::string_view(digits, N); }
   // All N characters '0' to '9'.
   bool numeric() const {
-    for (char c : digits)
-      if (c < '0' || c > '9') return false;
-    return true;
+    if constexpr (N < 8) {
+      for (char c : digits)
+        if (c < '0' || c > '9') return false;
+      return true;
+    } else {
+      // Eight characters at a time, the last word overlapping the one before it (some
+      // characters are then looked at twice). Amounts and rates are nine digits or more.
+      for (std::size_t i = 0; i + 8 < N; i += 8)
+        if (!all_digits(word_at(i))) return false;
+      return all_digits(word_at(N - 8));
+    }
   }
   // Exact value, each character read by its low four bits (a blank reads as 0).
   Decimal value() const {
-    // Up to 18 digits (every field of the claim) the sum fits in 64 bits.
-    using Sum = std::conditional_t<(N <= 18), std::uint64_t, Decimal::Units>;
-    Sum u = 0;
-    for (char c : digits) u = u * 10 + (static_cast<unsigned char>(c) & 0x0F);
-    return Decimal(static_cast<Decimal::Units>(u), static_cast<int>(S));
+    if constexpr (N <= kDigitsIn64Bits) {
+      return Decimal(static_cast<Decimal::Units>(digits_value(std::make_index_sequence<N>{})),
+                     static_cast<int>(S));
+    } else {
+      Decimal::Units u = 0;
+      for (char c : digits) u = u * 10 + digit_of(c);
+      return Decimal(u, static_cast<int>(S));
+    }
   }
   // Whole-number value of a field without decimals (visits, units, days, dates).
   long long whole() const {
-    long long u = 0;
-    for (char c : digits) u = u * 10 + (static_cast<unsigned char>(c) & 0x0F);
-    return u;
+    if constexpr (N <= kDigitsIn64Bits) {
+      return static_cast<long long>(digits_value(std::make_index_sequence<N>{}));
+    } else {
+      long long u = 0;
+      for (char c : digits) u = u * 10 + digit_of(c);
+      return u;
+    }
   }
   // Stores x in this field's picture: decimals beyond S and integer digits beyond N are
   // dropped, the sign is dropped.
   void store(Decimal x) {
     const Decimal::Units u = x.truncate(static_cast<int>(S)).abs().units();
     // Amounts of pricing fit in 64 bits, where dividing by ten is a multiplication.
-    if (u <= static_cast<Decimal::Units>(UINT64_MAX))
-      store_digits(static_cast<std::uint64_t>(u));
-    else
-      store_digits(u);
+    if constexpr (N <= kDigitsIn64Bits) {
+      if (u <= static_cast<Decimal::Units>(UINT64_MAX)) {
+        store_digits_of(static_cast<std::uint64_t>(u), std::make_index_sequence<N>{});
+        return;
+      }
+    }
+    store_digits(u);
   }
   void store_whole(long long x) { store(Decimal::of(x)); }
   void zero() { std::memset(digits, '0', N); }
@@ -112,6 +131,41 @@ struct Unsigned {
   }
 
  private:
+  static constexpr std::uint64_t kAllZeroDigits = 0x3030303030303030ull;  // "00000000"
+  static constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+  std::uint64_t word_at(std::size_t i) const {
+    std::uint64_t word;
+    std::memcpy(&word, digits + i, sizeof(word));
+    return word;
+  }
+  // Each of the eight bytes is '0' to '9': its high half is 3, and adding 6 to its low half
+  // does not carry into the high half (the low half is at most 9). The high halves are tested
+  // first, so the addition cannot carry from one byte into the next.
+  static bool all_digits(std::uint64_t word) {
+    return (word & kHighHalves) == kAllZeroDigits &&
+           ((word + 0x0606060606060606ull) & kHighHalves) == kAllZeroDigits;
+  }
+
+  // Up to 18 digits (every field of the claim and the tables) a value fits in 64 bits.
+  static constexpr std::size_t kDigitsIn64Bits = 18;
+
+  static constexpr std::uint64_t digit_of(char c) { return static_cast<unsigned char>(c) & 0x0F; }
+  // 10^n as a compile-time constant.
+  template <std::size_t P>
+  static constexpr std::uint64_t kPlaceValue = static_cast<std::uint64_t>(Decimal::pow10(P));
+  // Each digit times its own constant place value, summed: the products do not wait for one
+  // another, where the running u * 10 + digit makes each step wait for the last.
+  template <std::size_t... I>
+  std::uint64_t digits_value(std::index_sequence<I...>) const {
+    return ((digit_of(digits[I]) * kPlaceValue<N - 1 - I>)+...);
+  }
+  // Each digit from its own division by a constant place value (a multiplication by the
+  // reciprocal), for the same reason; digits beyond N are dropped as the picture drops them.
+  template <std::size_t... I>
+  void store_digits_of(std::uint64_t u, std::index_sequence<I...>) {
+    ((digits[I] = static_cast<char>('0' + u / kPlaceValue<N - 1 - I> % 10)), ...);
+  }
+
   template <typename U>
   void store_digits(U u) {
     for (std::size_t i = N; i-- > 0;) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "records/claim_fields.hpp"
 #include "records/claim_record.hpp"
@@ -26,6 +28,52 @@ TEST(UnsignedField, ReadsEachCharacterByItsLowFourBits) {
   visits.assign_chars("01{");  // '{' carries a sign; its low four bits are 11
   visits.force_last_digit();
   EXPECT_EQ(visits.view(), "01;");
+}
+
+// Reading, testing for digits and storing take each digit at its own place value; the running digit
+// loop, one character after another, is the reference they must agree with on any bytes and any
+// value.
+template <std::size_t N, std::size_t S>
+void expect_digit_loop_results(std::mt19937_64& random) {
+  Unsigned<N, S> field;
+  for (int n = 0; n < 20000; ++n) {
+    // Read: digits mostly, about one field in four with any byte (low four bits count, a
+    // blank is 0).
+    for (char& c : field.digits)
+      c = static_cast<char>(random() % (4 * N) == 0 ? random() % 256 : '0' + random() % 10);
+    Decimal::Units expected = 0;
+    for (char c : field.digits) expected = expected * 10 + (static_cast<unsigned char>(c) & 0x0F);
+    ASSERT_EQ(field.value(), Decimal(expected, static_cast<int>(S))) << field.view();
+    // A whole number of more than eighteen digits would not fit its long long.
+    if constexpr (N <= 18) {
+      ASSERT_EQ(field.whole(), static_cast<long long>(expected)) << field.view();
+    }
+    bool digits_only = true;
+    for (char c : field.digits) digits_only = digits_only && c >= '0' && c <= '9';
+    ASSERT_EQ(field.numeric(), digits_only) << field.view();
+
+    // Store: values of any width and scale; decimals beyond S and digits beyond N dropped.
+    const Decimal::Units wide = static_cast<Decimal::Units>(random()) << 64 | random();
+    const int scale = static_cast<int>(random() % 6);
+    const Decimal::Units units = wide % Decimal::pow10(static_cast<int>(random() % 25));
+    const Decimal x(random() % 2 ? -units : units, scale);
+    Decimal::Units kept = x.truncate(static_cast<int>(S)).abs().units();
+    std::string digits(N, '0');
+    for (std::size_t i = N; i-- > 0; kept /= 10) digits[i] = static_cast<char>('0' + kept % 10);
+    field.store(x);
+    ASSERT_EQ(field.view(), digits) << x.to_string();
+  }
+}
+
+TEST(UnsignedField, ReadsAndStoresAsTheDigitLoop) {
+  std::mt19937_64 random(650);
+  expect_digit_loop_results<1, 0>(random);
+  expect_digit_loop_results<3, 0>(random);
+  expect_digit_loop_results<5, 2>(random);
+  expect_digit_loop_results<9, 2>(random);
+  expect_digit_loop_results<11, 2>(random);
+  expect_digit_loop_results<18, 4>(random);
+  expect_digit_loop_results<20, 2>(random);  // wider than 64 bits hold: the general path
 }
 
 TEST(ClaimRecordStartUp, TextBlankDecimalZeroFillersUntouched) {

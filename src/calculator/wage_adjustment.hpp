@@ -1,0 +1,79 @@
+#pragma once
+// Wage adjustment: the labor share of an amount scaled by the area's wage index, plus the
+// non-labor share, each rounded to cents. Every pricing path adjusts several amounts per claim,
+// so the common case is inline and in 64-bit integers; the exact 128-bit path stays the
+// reference and takes every case the 64-bit one cannot hold.
+
+#include <cstdint>
+
+#include "records/decimal.hpp"
+
+namespace quorvelin {
+
+// The two halves of a wage adjustment, each rounded to cents.
+struct WageAdjusted {
+  Decimal labor;
+  Decimal nonlabor;
+  Decimal total() const { return labor + nonlabor; }
+};
+
+inline constexpr Decimal kLaborShare = Decimal::parse("0.78535");
+inline constexpr Decimal kNonlaborShare = Decimal::parse("0.21465");
+
+// Always in exact 128-bit arithmetic.
+WageAdjusted wage_adjust_exact(Decimal amount, Decimal wage_index);
+
+namespace wage_adjustment_detail {
+
+// Scales of the fields an adjustment reads: the wage index has four decimals, every amount two,
+// the shares five. Other scales take the exact path.
+inline constexpr int kWageIndexScale = 4;
+inline constexpr int kAmountScale = 2;
+static_assert(kLaborShare.scale() == 5 && kNonlaborShare.scale() == 5);
+
+inline bool fits_64_bits(Decimal x) {
+  return x.units() >= INT64_MIN && x.units() <= INT64_MAX;
+}
+
+// units / Divisor rounded half away from zero; false when the rounding addend would overflow.
+// The divisor is a constant, so the compiler multiplies by its reciprocal.
+template <std::int64_t Divisor>
+inline bool round_half_away(std::int64_t units, std::int64_t& rounded) {
+  if (units == INT64_MIN) return false;  // its magnitude has no 64-bit value
+  const std::int64_t magnitude = units < 0 ? -units : units;
+  std::int64_t sum;
+  if (__builtin_add_overflow(magnitude, Divisor / 2, &sum)) return false;
+  rounded = units < 0 ? -(sum / Divisor) : sum / Divisor;
+  return true;
+}
+
+// Labor and non-labor cents in 64-bit integers; false where a scale differs or a product or a
+// rounding would not fit.
+inline bool wage_adjust_cents(Decimal amount, Decimal wage_index, std::int64_t& labor,
+                              std::int64_t& nonlabor) {
+  if (amount.scale() != kAmountScale || wage_index.scale() != kWageIndexScale) return false;
+  if (!fits_64_bits(amount) || !fits_64_bits(wage_index)) return false;
+  const auto a = static_cast<std::int64_t>(amount.units());
+  const auto w = static_cast<std::int64_t>(wage_index.units());
+  std::int64_t labor_units;     // 4 + 5 + 2 decimals
+  std::int64_t nonlabor_units;  // 2 + 5 decimals
+  if (__builtin_mul_overflow(w, static_cast<std::int64_t>(kLaborShare.units()), &labor_units) ||
+      __builtin_mul_overflow(labor_units, a, &labor_units) ||
+      __builtin_mul_overflow(a, static_cast<std::int64_t>(kNonlaborShare.units()), &nonlabor_units))
+    return false;
+  return round_half_away<1'000'000'000>(labor_units, labor) &&
+         round_half_away<100'000>(nonlabor_units, nonlabor);
+}
+
+}  // namespace wage_adjustment_detail
+
+// The same result as wage_adjust_exact.
+inline WageAdjusted wage_adjust(Decimal amount, Decimal wage_index) {
+  std::int64_t labor;
+  std::int64_t nonlabor;
+  if (wage_adjustment_detail::wage_adjust_cents(amount, wage_index, labor, nonlabor))
+    return {Decimal(labor, 2), Decimal(nonlabor, 2)};
+  return wage_adjust_exact(amount, wage_index);
+}
+
+}  // namespace quorvelin

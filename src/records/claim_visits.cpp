@@ -1,0 +1,27 @@
+#include "records/claim_visits.hpp"
+
+namespace quorvelin {
+namespace {
+
+constexpr int kTherapyLines = 3;
+
+}  // namespace
+
+void clean_and_total_visits(ClaimRecord& claim) {
+  // Counts that are not digits are paid as none.
+  for (RevenueLine& line : claim.hha_revenue_data)
+    if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
+  for (RevenueLine& line : claim.hha_revenue_data)
+    if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
+  long long therapy = 0;
+  long long total = 0;
+  for (int n = 0; n < kRevenueLines; ++n) {
+    const long long visits = claim.hha_revenue_data[n].hha_revenue_qty_cov_visits.whole();
+    if (n < kTherapyLines) therapy += visits;
+    total += visits;
+  }
+  claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
+  claim.hha_outputs.hha_total_visits.store_whole(total);
+}
+
+}  // namespace quorvelin
