@@ -62,6 +62,50 @@ inline void force_plain_digit(char& c) {
   c = static_cast<char>((static_cast<unsigned char>(c) & 0x0F) | 0x30);
 }
 
+namespace field_digits {
+
+// The two characters of every number from 00 to 99.
+struct DigitPairs {
+  char chars[200];
+};
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs.chars[2 * n] = static_cast<char>('0' + n / 10);
+    pairs.chars[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}
+inline constexpr DigitPairs kDigitPairs = make_digit_pairs();
+
+// u (below 10^Count, Count at most 8) as exactly Count digit characters, right to left.
+template <std::size_t Count>
+inline void write(char* out, std::uint32_t u) {
+  static_assert(Count >= 1 && Count <= 8);
+  std::size_t at = Count;
+  for (; at >= 2; at -= 2) {
+    const std::uint32_t pair = u % 100;
+    u /= 100;
+    std::memcpy(out + at - 2, kDigitPairs.chars + 2 * pair, 2);
+  }
+  if (at == 1) out[0] = static_cast<char>('0' + u);
+}
+
+// u (below 10^Count) as exactly Count digit characters: eight-digit parts written apart.
+template <std::size_t Count>
+inline void write_wide(char* out, std::uint64_t u) {
+  if constexpr (Count <= 8) {
+    write<Count>(out, static_cast<std::uint32_t>(u));
+  } else {
+    constexpr std::uint64_t kEightDigits = 100'000'000;
+    const std::uint64_t high = u / kEightDigits;
+    write_wide<Count - 8>(out, high);
+    write<8>(out + (Count - 8), static_cast<std::uint32_t>(u - high * kEightDigits));
+  }
+}
+
+}  // namespace field_digits
+
 // Unsigned number of N digit characters with S implied decimals.
 template <std::size_t N, std::size_t S = 0>
 struct Unsigned {
@@ -119,7 +163,16 @@ struct Unsigned {
     }
     store_digits(u);
   }
-  void store_whole(long long x) { store(Decimal::of(x)); }
+  // As store(Decimal::of(x)), without the 128-bit value: a whole number is its own units.
+  void store_whole(long long x) {
+    if constexpr (S == 0 && N <= kDigitsIn64Bits) {
+      // The sign is dropped; the magnitude of the most negative value is taken without overflow.
+      const auto u = static_cast<std::uint64_t>(x);
+      store_digits_of(x < 0 ? 0 - u : u, std::make_index_sequence<N>{});
+    } else {
+      store(Decimal::of(x));
+    }
+  }
   void zero() { std::memset(digits, '0', N); }
   void fill(char c) { std::memset(digits, c, N); }
   void force_last_digit() { force_plain_digit(digits[N - 1]); }
@@ -159,11 +212,13 @@ struct Unsigned {
   std::uint64_t digits_value(std::index_sequence<I...>) const {
     return ((digit_of(digits[I]) * kPlaceValue<N - 1 - I>)+...);
   }
-  // Each digit from its own division by a constant place value (a multiplication by the
-  // reciprocal), for the same reason; digits beyond N are dropped as the picture drops them.
+  // The last N digits of u; digits beyond N are dropped as the picture drops them. Every
+  // amount the calculator prices is stored, so the digits are written two at a time, and a
+  // value over eight digits is split first so that its two halves are written side by side.
   template <std::size_t... I>
   void store_digits_of(std::uint64_t u, std::index_sequence<I...>) {
-    ((digits[I] = static_cast<char>('0' + u / kPlaceValue<N - 1 - I> % 10)), ...);
+    if (u >= kPlaceValue<N>) u %= kPlaceValue<N>;
+    field_digits::write_wide<N>(digits, u);
   }
 
   template <typename U>
