@@ -117,10 +117,12 @@ struct Unsigned {
   std::string_view view() const { return std::string_view(digits, N); }
   // All N characters '0' to '9'.
   bool numeric() const {
-    if constexpr (N < 8) {
-      for (char c : digits)
-        if (c < '0' || c > '9') return false;
-      return true;
+    if constexpr (N == 1) {
+      return digits[0] >= '0' && digits[0] <= '9';
+    } else if constexpr (N < 8) {
+      // Counts and days are tested twice on every claim: their characters go into one word
+      // (two overlapping loads, the rest of the word '0's) and are tested together.
+      return all_digits(short_word());
     } else {
       // Eight characters at a time, the last word overlapping the one before it (some
       // characters are then looked at twice). Amounts and rates are nine digits or more.
@@ -190,6 +192,23 @@ struct Unsigned {
     std::uint64_t word;
     std::memcpy(&word, digits + i, sizeof(word));
     return word;
+  }
+  template <typename Word>
+  Word load_at(std::size_t i) const {
+    Word word;
+    std::memcpy(&word, digits + i, sizeof(word));
+    return word;
+  }
+  // The N characters (2 to 7) in one word, from the first and the last characters that fill a
+  // half or a quarter of it; the bytes no character reaches are '0'.
+  std::uint64_t short_word() const {
+    if constexpr (N >= 4) {
+      return load_at<std::uint32_t>(0) | static_cast<std::uint64_t>(load_at<std::uint32_t>(N - 4))
+                                             << 32;
+    } else {
+      return (kAllZeroDigits & ~0xFFFFFFFFull) | load_at<std::uint16_t>(0) |
+             static_cast<std::uint64_t>(load_at<std::uint16_t>(N - 2)) << 16;
+    }
   }
   // Each of the eight bytes is '0' to '9': its high half is 3, and adding 6 to its low half
   // does not carry into the high half (the low half is at most 9). The high halves are tested

@@ -113,7 +113,12 @@ TEST(UnsignedField, StoresAtTheSeamsOfTheDigitPairs) {
 TEST(UnsignedField, ReadsAndStoresAsTheDigitLoop) {
   std::mt19937_64 random(650);
   expect_digit_loop_results<1, 0>(random);
+  expect_digit_loop_results<2, 0>(random);
   expect_digit_loop_results<3, 0>(random);
+  expect_digit_loop_results<4, 0>(random);
+  expect_digit_loop_results<6, 4>(random);
+  expect_digit_loop_results<7, 0>(random);
+  expect_digit_loop_results<8, 0>(random);
   expect_digit_loop_results<5, 2>(random);
   expect_digit_loop_results<9, 2>(random);
   expect_digit_loop_results<11, 2>(random);
