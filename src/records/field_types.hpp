@@ -36,11 +36,9 @@ struct Text {
   }
   void fill(char c) { std::memset(chars, c, N); }
   void blank() { fill(' '); }
-  bool is_blank() const {
-    for (char c : chars)
-      if (c != ' ') return false;
-    return true;
-  }
+  // Codes are tested for blanks on every line of every claim: compared with a row of blanks
+  // of the same width, the compiler tests a short code in one or two loads.
+  bool is_blank() const { return std::memcmp(chars, kBlanks.chars, N) == 0; }
   // Exact comparison of all N characters with `text` padded by blanks.
   bool equals(std::string_view text) const {
     if (text.size() > N) return false;
@@ -54,6 +52,17 @@ struct Text {
   friend bool operator==(const Text& a, const Text& b) {
     return std::memcmp(a.chars, b.chars, N) == 0;
   }
+
+ private:
+  struct Blanks {
+    char chars[N];
+  };
+  static constexpr Blanks make_blanks() {
+    Blanks b{};
+    for (char& c : b.chars) c = ' ';
+    return b;
+  }
+  static constexpr Blanks kBlanks = make_blanks();
 };
 
 // The last character of a numeric field keeps its low four bits and gets 3 as its high four
