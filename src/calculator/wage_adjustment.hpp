@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "calculator/fixed_amount.hpp"
 #include "records/decimal.hpp"
 
 namespace quorvelin {
@@ -31,10 +32,6 @@ inline constexpr int kWageIndexScale = 4;
 inline constexpr int kAmountScale = 2;
 static_assert(kLaborShare.scale() == 5 && kNonlaborShare.scale() == 5);
 
-inline bool fits_64_bits(Decimal x) {
-  return x.units() >= INT64_MIN && x.units() <= INT64_MAX;
-}
-
 // units / Divisor rounded half away from zero; false when the rounding addend would overflow.
 // The divisor is a constant, so the compiler multiplies by its reciprocal.
 template <std::int64_t Divisor>
@@ -47,22 +44,36 @@ inline bool round_half_away(std::int64_t units, std::int64_t& rounded) {
   return true;
 }
 
-// Labor and non-labor cents in 64-bit integers; false where a scale differs or a product or a
-// rounding would not fit.
-inline bool wage_adjust_cents(Decimal amount, Decimal wage_index, std::int64_t& labor,
-                              std::int64_t& nonlabor) {
-  if (amount.scale() != kAmountScale || wage_index.scale() != kWageIndexScale) return false;
-  if (!fits_64_bits(amount) || !fits_64_bits(wage_index)) return false;
-  const auto a = static_cast<std::int64_t>(amount.units());
-  const auto w = static_cast<std::int64_t>(wage_index.units());
+// Labor and non-labor cents of an amount in cents at a wage index of four decimals; false where
+// a product or a rounding would not fit.
+inline bool wage_adjust_cents(FixedAmount<kAmountScale> amount,
+                              FixedAmount<kWageIndexScale> wage_index,
+                              FixedAmount<kAmountScale>& labor,
+                              FixedAmount<kAmountScale>& nonlabor) {
+  const std::int64_t a = amount.units;
+  const std::int64_t w = wage_index.units;
   std::int64_t labor_units;     // 4 + 5 + 2 decimals
   std::int64_t nonlabor_units;  // 2 + 5 decimals
   if (__builtin_mul_overflow(w, static_cast<std::int64_t>(kLaborShare.units()), &labor_units) ||
       __builtin_mul_overflow(labor_units, a, &labor_units) ||
       __builtin_mul_overflow(a, static_cast<std::int64_t>(kNonlaborShare.units()), &nonlabor_units))
     return false;
-  return round_half_away<1'000'000'000>(labor_units, labor) &&
-         round_half_away<100'000>(nonlabor_units, nonlabor);
+  return round_half_away<1'000'000'000>(labor_units, labor.units) &&
+         round_half_away<100'000>(nonlabor_units, nonlabor.units);
+}
+
+// The same for Decimal values; false also where a scale differs or a value is beyond 64 bits.
+inline bool wage_adjust_cents(Decimal amount, Decimal wage_index, std::int64_t& labor,
+                              std::int64_t& nonlabor) {
+  FixedAmount<kAmountScale> a;
+  FixedAmount<kWageIndexScale> w;
+  if (!to_fixed(amount, a) || !to_fixed(wage_index, w)) return false;
+  FixedAmount<kAmountScale> l;
+  FixedAmount<kAmountScale> n;
+  if (!wage_adjust_cents(a, w, l, n)) return false;
+  labor = l.units;
+  nonlabor = n.units;
+  return true;
 }
 
 }  // namespace wage_adjustment_detail

@@ -24,39 +24,49 @@ constexpr bool all_three_characters(std::span<const std::string_view> types) {
 static_assert(all_three_characters(kInitialPaymentBillTypes));
 static_assert(all_three_characters(kFinalClaimBillTypes));
 
-// The three characters as one number: equal numbers are equal types.
-constexpr std::uint32_t bill_type_key(const char* chars) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(chars[0])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(chars[2]));
+// Every listed type is "32" or "33" followed by one character. The driver and the calculator
+// ask several times for each claim, so a list is kept as a flag for each third character
+// after each of the two beginnings: one test of the first two characters and one table read.
+struct BillTypeSet {
+  std::array<std::array<bool, 256>, 2> listed_after{};  // after "32", after "33"
+};
+
+constexpr bool begins_32_or_33(std::string_view t) {
+  return t[0] == '3' && (t[1] == '2' || t[1] == '3');
 }
 
 template <std::size_t N>
-constexpr std::array<std::uint32_t, N> bill_type_keys(
-    const std::array<std::string_view, N>& types) {
-  std::array<std::uint32_t, N> keys{};
-  for (std::size_t i = 0; i < N; ++i) keys[i] = bill_type_key(types[i].data());
-  return keys;
+constexpr BillTypeSet bill_type_set(const std::array<std::string_view, N>& types) {
+  BillTypeSet set;
+  for (std::string_view t : types)
+    set.listed_after[t[1] - '2'][static_cast<unsigned char>(t[2])] = true;
+  return set;
 }
-inline constexpr auto kInitialPaymentBillKeys = bill_type_keys(kInitialPaymentBillTypes);
-inline constexpr auto kFinalClaimBillKeys = bill_type_keys(kFinalClaimBillTypes);
 
-// Every key is compared, without an early exit: the compares then run side by side in
-// registers. The driver and the calculator ask several times for each claim.
-template <std::size_t N>
-bool is_listed_bill(const Text<3>& tob, const std::array<std::uint32_t, N>& keys) {
-  const std::uint32_t key = bill_type_key(tob.chars);
-  bool listed = false;
-  for (std::uint32_t k : keys) listed |= k == key;
-  return listed;
+constexpr bool all_begin_32_or_33(std::span<const std::string_view> types) {
+  for (std::string_view t : types)
+    if (!begins_32_or_33(t)) return false;
+  return true;
+}
+static_assert(all_begin_32_or_33(kInitialPaymentBillTypes));
+static_assert(all_begin_32_or_33(kFinalClaimBillTypes));
+
+inline constexpr BillTypeSet kInitialPaymentBills = bill_type_set(kInitialPaymentBillTypes);
+inline constexpr BillTypeSet kFinalClaimBills = bill_type_set(kFinalClaimBillTypes);
+
+inline bool is_listed_bill(const Text<3>& tob, const BillTypeSet& set) {
+  if (tob.chars[0] != '3') return false;
+  const unsigned after = static_cast<unsigned char>(tob.chars[1]) - static_cast<unsigned>('2');
+  if (after > 1) return false;
+  return set.listed_after[after][static_cast<unsigned char>(tob.chars[2])];
 }
 
 inline bool is_initial_payment_bill(const Text<3>& tob) {
-  return is_listed_bill(tob, kInitialPaymentBillKeys);
+  return is_listed_bill(tob, kInitialPaymentBills);
 }
 
 inline bool is_final_claim_bill(const Text<3>& tob) {
-  return is_listed_bill(tob, kFinalClaimBillKeys);
+  return is_listed_bill(tob, kFinalClaimBills);
 }
 
 }  // namespace quorvelin

@@ -36,11 +36,9 @@ struct Text {
   }
   void fill(char c) { std::memset(chars, c, N); }
   void blank() { fill(' '); }
-  bool is_blank() const {
-    for (char c : chars)
-      if (c != ' ') return false;
-    return true;
-  }
+  // Codes are tested for blanks on every line of every claim: compared with a row of blanks
+  // of the same width, the compiler tests a short code in one or two loads.
+  bool is_blank() const { return std::memcmp(chars, kBlanks.chars, N) == 0; }
   // Exact comparison of all N characters with `text` padded by blanks.
   bool equals(std::string_view text) const {
     if (text.size() > N) return false;
@@ -54,6 +52,17 @@ struct Text {
   friend bool operator==(const Text& a, const Text& b) {
     return std::memcmp(a.chars, b.chars, N) == 0;
   }
+
+ private:
+  struct Blanks {
+    char chars[N];
+  };
+  static constexpr Blanks make_blanks() {
+    Blanks b{};
+    for (char& c : b.chars) c = ' ';
+    return b;
+  }
+  static constexpr Blanks kBlanks = make_blanks();
 };
 
 // The last character of a numeric field keeps its low four bits and gets 3 as its high four
@@ -61,6 +70,50 @@ struct Text {
 inline void force_plain_digit(char& c) {
   c = static_cast<char>((static_cast<unsigned char>(c) & 0x0F) | 0x30);
 }
+
+namespace field_digits {
+
+// The two characters of every number from 00 to 99.
+struct DigitPairs {
+  char chars[200];
+};
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs.chars[2 * n] = static_cast<char>('0' + n / 10);
+    pairs.chars[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}
+inline constexpr DigitPairs kDigitPairs = make_digit_pairs();
+
+// u (below 10^Count, Count at most 8) as exactly Count digit characters, right to left.
+template <std::size_t Count>
+inline void write(char* out, std::uint32_t u) {
+  static_assert(Count >= 1 && Count <= 8);
+  std::size_t at = Count;
+  for (; at >= 2; at -= 2) {
+    const std::uint32_t pair = u % 100;
+    u /= 100;
+    std::memcpy(out + at - 2, kDigitPairs.chars + 2 * pair, 2);
+  }
+  if (at == 1) out[0] = static_cast<char>('0' + u);
+}
+
+// u (below 10^Count) as exactly Count digit characters: eight-digit parts written apart.
+template <std::size_t Count>
+inline void write_wide(char* out, std::uint64_t u) {
+  if constexpr (Count <= 8) {
+    write<Count>(out, static_cast<std::uint32_t>(u));
+  } else {
+    constexpr std::uint64_t kEightDigits = 100'000'000;
+    const std::uint64_t high = u / kEightDigits;
+    write_wide<Count - 8>(out, high);
+    write<8>(out + (Count - 8), static_cast<std::uint32_t>(u - high * kEightDigits));
+  }
+}
+
+}  // namespace field_digits
 
 // Unsigned number of N digit characters with S implied decimals.
 template <std::size_t N, std::size_t S = 0>
@@ -73,10 +126,12 @@ struct Unsigned {
   std::string_view view() const { return std::string_view(digits, N); }
   // All N characters '0' to '9'.
   bool numeric() const {
-    if constexpr (N < 8) {
-      for (char c : digits)
-        if (c < '0' || c > '9') return false;
-      return true;
+    if constexpr (N == 1) {
+      return digits[0] >= '0' && digits[0] <= '9';
+    } else if constexpr (N < 8) {
+      // Counts and days are tested twice on every claim: their characters go into one word
+      // (two overlapping loads, the rest of the word '0's) and are tested together.
+      return all_digits(short_word());
     } else {
       // Eight characters at a time, the last word overlapping the one before it (some
       // characters are then looked at twice). Amounts and rates are nine digits or more.
@@ -119,7 +174,16 @@ struct Unsigned {
     }
     store_digits(u);
   }
-  void store_whole(long long x) { store(Decimal::of(x)); }
+  // As store(Decimal::of(x)), without the 128-bit value: a whole number is its own units.
+  void store_whole(long long x) {
+    if constexpr (S == 0 && N <= kDigitsIn64Bits) {
+      // The sign is dropped; the magnitude of the most negative value is taken without overflow.
+      const auto u = static_cast<std::uint64_t>(x);
+      store_digits_of(x < 0 ? 0 - u : u, std::make_index_sequence<N>{});
+    } else {
+      store(Decimal::of(x));
+    }
+  }
   void zero() { std::memset(digits, '0', N); }
   void fill(char c) { std::memset(digits, c, N); }
   void force_last_digit() { force_plain_digit(digits[N - 1]); }
@@ -137,6 +201,23 @@ struct Unsigned {
     std::uint64_t word;
     std::memcpy(&word, digits + i, sizeof(word));
     return word;
+  }
+  template <typename Word>
+  Word load_at(std::size_t i) const {
+    Word word;
+    std::memcpy(&word, digits + i, sizeof(word));
+    return word;
+  }
+  // The N characters (2 to 7) in one word, from the first and the last characters that fill a
+  // half or a quarter of it; the bytes no character reaches are '0'.
+  std::uint64_t short_word() const {
+    if constexpr (N >= 4) {
+      return load_at<std::uint32_t>(0) | static_cast<std::uint64_t>(load_at<std::uint32_t>(N - 4))
+                                             << 32;
+    } else {
+      return (kAllZeroDigits & ~0xFFFFFFFFull) | load_at<std::uint16_t>(0) |
+             static_cast<std::uint64_t>(load_at<std::uint16_t>(N - 2)) << 16;
+    }
   }
   // Each of the eight bytes is '0' to '9': its high half is 3, and adding 6 to its low half
   // does not carry into the high half (the low half is at most 9). The high halves are tested
@@ -159,11 +240,13 @@ struct Unsigned {
   std::uint64_t digits_value(std::index_sequence<I...>) const {
     return ((digit_of(digits[I]) * kPlaceValue<N - 1 - I>)+...);
   }
-  // Each digit from its own division by a constant place value (a multiplication by the
-  // reciprocal), for the same reason; digits beyond N are dropped as the picture drops them.
+  // The last N digits of u; digits beyond N are dropped as the picture drops them. Every
+  // amount the calculator prices is stored, so the digits are written two at a time, and a
+  // value over eight digits is split first so that its two halves are written side by side.
   template <std::size_t... I>
   void store_digits_of(std::uint64_t u, std::index_sequence<I...>) {
-    ((digits[I] = static_cast<char>('0' + u / kPlaceValue<N - 1 - I> % 10)), ...);
+    if (u >= kPlaceValue<N>) u %= kPlaceValue<N>;
+    field_digits::write_wide<N>(digits, u);
   }
 
   template <typename U>

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "records/claim_fields.hpp"
 #include "records/claim_record.hpp"
@@ -65,10 +67,58 @@ void expect_digit_loop_results(std::mt19937_64& random) {
   }
 }
 
+// The digit loop's result for a value stored as a whole number, sign dropped.
+template <std::size_t N>
+std::string whole_digits(long long x) {
+  unsigned long long kept = x < 0 ? 0 - static_cast<unsigned long long>(x) : x;
+  std::string digits(N, '0');
+  for (std::size_t i = N; i-- > 0; kept /= 10) digits[i] = static_cast<char>('0' + kept % 10);
+  return digits;
+}
+
+// Storing writes digits in pairs and splits wide values at eight digits: the values around
+// each of those seams and around the field's own width, and whole numbers of either sign.
+template <std::size_t N>
+void expect_stores_at_the_seams() {
+  Unsigned<N> field;
+  std::vector<long long> values = {0, 1, 9, 10, 99, 100, LLONG_MAX, LLONG_MIN, LLONG_MIN + 1};
+  for (int p = 1; p <= 18; ++p) {
+    const auto power = static_cast<long long>(Decimal::pow10(p));
+    for (long long v : {power - 1, power, power + 1, power * 5 - 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (long long v : values) {
+    field.store(Decimal::of(v));
+    ASSERT_EQ(field.view(), whole_digits<N>(v)) << v;
+    field.fill('x');
+    field.store_whole(v);
+    ASSERT_EQ(field.view(), whole_digits<N>(v)) << v;
+  }
+}
+
+TEST(UnsignedField, StoresAtTheSeamsOfTheDigitPairs) {
+  expect_stores_at_the_seams<1>();
+  expect_stores_at_the_seams<2>();
+  expect_stores_at_the_seams<3>();
+  expect_stores_at_the_seams<7>();
+  expect_stores_at_the_seams<8>();
+  expect_stores_at_the_seams<9>();
+  expect_stores_at_the_seams<16>();
+  expect_stores_at_the_seams<17>();
+  expect_stores_at_the_seams<18>();
+}
+
 TEST(UnsignedField, ReadsAndStoresAsTheDigitLoop) {
   std::mt19937_64 random(650);
   expect_digit_loop_results<1, 0>(random);
+  expect_digit_loop_results<2, 0>(random);
   expect_digit_loop_results<3, 0>(random);
+  expect_digit_loop_results<4, 0>(random);
+  expect_digit_loop_results<6, 4>(random);
+  expect_digit_loop_results<7, 0>(random);
+  expect_digit_loop_results<8, 0>(random);
   expect_digit_loop_results<5, 2>(random);
   expect_digit_loop_results<9, 2>(random);
   expect_digit_loop_results<11, 2>(random);
