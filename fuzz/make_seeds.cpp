@@ -17,7 +17,7 @@
 namespace {
 
 using quorvelin::ClaimRecord;
-using quorvelin::testing::ClaimBuilder;
+using quorvelin::testing::RecordBuilder;
 namespace fs = std::filesystem;
 
 fs::path corpus;
@@ -32,27 +32,11 @@ std::string bytes_of(const void* area, std::size_t size) {
 }
 
 // A final claim of 2017 in an urban area, with visits on each of the six lines.
-ClaimBuilder final_claim(std::array<int, 6> visits) {
-  ClaimBuilder b;
-  b.set("hha_claim_id", "SEED0000001")
-      .set("hha_provider_id", "123456")
-      .set("hha_tob", "329")
-      .set("hha_pep_indicator", "N")
-      .set("hha_init_pay_indicator", "0")
-      .set("hha_cbsa", "10180")
-      .set("hha_serv_from_date", "20170301")
-      .set("hha_serv_thru_date", "20170429")
-      .set("hha_admit_date", "20170301")
-      .set("hha_med_review_indicator_1", "N")
-      .set("hha_hrg_input_code_1", "1AFKS")
-      .set("hha_hrg_no_of_days_1", "060")
-      .set("hha_episode_timing", "0")
-      .set("hha_recode_digit", "1")
-      .set("hha_severity_letters", "ABCDEFGH");
-  const std::array<std::string_view, 6> codes = {"0420", "0430", "0440", "0550", "0560", "0570"};
+RecordBuilder final_claim(std::array<int, 6> visits) {
+  RecordBuilder b = quorvelin::testing::standard_claim_2017();
+  b.set("hha_claim_id", "SEED0000001").set("hha_provider_id", "123456");
   for (int n = 0; n < 6; ++n) {
     const std::string line = "_" + std::to_string(n + 1);
-    b.set("hha_revenue_code" + line, codes[n]);
     b.set("hha_revenue_qty_cov_visits" + line, std::to_string(visits[n]));
     b.set("hha_revenue_qty_outl_units" + line, std::to_string(visits[n] * 4));
   }

@@ -60,4 +60,32 @@ inline RecordBuilder numbered_claim(int n) {
   return b;
 }
 
+// The standard final claim of 2017 of the tests: bill type 329, area 10180, from 20170301
+// through 20170429, admitted on the from date, a full episode with initial payment indicator
+// 0, billed "1AFKS" for 60 days with review indicator 'N', timing '0', recode digit 1, letters
+// "ABCDEFGH", the six revenue codes of the claim screen and 12 visits, 5 of them therapy visits.
+inline RecordBuilder standard_claim_2017() {
+  RecordBuilder b;
+  b.set("hha_tob", "329")
+      .set("hha_pep_indicator", "N")
+      .set("hha_init_pay_indicator", "0")
+      .set("hha_cbsa", "10180")
+      .set("hha_serv_from_date", "20170301")
+      .set("hha_serv_thru_date", "20170429")
+      .set("hha_admit_date", "20170301")
+      .set("hha_med_review_indicator_1", "N")
+      .set("hha_hrg_input_code_1", "1AFKS")
+      .set("hha_hrg_no_of_days_1", "060")
+      .set("hha_episode_timing", "0")
+      .set("hha_recode_digit", "1")
+      .set("hha_severity_letters", "ABCDEFGH");
+  const char* codes[] = {"0420", "0430", "0440", "0550", "0560", "0570"};
+  const char* visits[] = {"003", "001", "001", "005", "001", "001"};
+  for (int n = 0; n < 6; ++n) {
+    b.set("hha_revenue_code_" + std::to_string(n + 1), codes[n]);
+    b.set("hha_revenue_qty_cov_visits_" + std::to_string(n + 1), visits[n]);
+  }
+  return b;
+}
+
 }  // namespace quorvelin::testing

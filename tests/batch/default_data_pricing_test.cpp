@@ -18,30 +18,9 @@ using testing::RecordBuilder;
 using testing::ScopedEnv;
 using testing::TempFolder;
 
-// A full-episode final claim of 2017 in area 10180 with 12 visits, 5 of them therapy visits.
+// The standard full-episode final claim of 2017 in area 10180, 12 visits, 5 of them therapy.
 RecordBuilder final_claim_2017() {
-  RecordBuilder b;
-  b.set("hha_claim_id", "E2E00000001")
-      .set("hha_tob", "329")
-      .set("hha_pep_indicator", "N")
-      .set("hha_init_pay_indicator", "0")
-      .set("hha_cbsa", "10180")
-      .set("hha_serv_from_date", "20170301")
-      .set("hha_serv_thru_date", "20170429")
-      .set("hha_admit_date", "20170301")
-      .set("hha_med_review_indicator_1", "N")
-      .set("hha_hrg_input_code_1", "1AFKS")
-      .set("hha_hrg_no_of_days_1", "060")
-      .set("hha_episode_timing", "0")
-      .set("hha_recode_digit", "1")
-      .set("hha_severity_letters", "ABCDEFGH");
-  const char* codes[] = {"0420", "0430", "0440", "0550", "0560", "0570"};
-  const char* visits[] = {"003", "001", "001", "005", "001", "001"};
-  for (int n = 0; n < 6; ++n) {
-    b.set("hha_revenue_code_" + std::to_string(n + 1), codes[n]);
-    b.set("hha_revenue_qty_cov_visits_" + std::to_string(n + 1), visits[n]);
-  }
-  return b;
+  return testing::standard_claim_2017().set("hha_claim_id", "E2E00000001");
 }
 
 // Prices one record with the default data (no settings) and returns the priced record.

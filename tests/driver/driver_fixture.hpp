@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/claim_builder.hpp"
 #include "driver/hhdrv170.hpp"
 #include "records/claim_fields.hpp"
 #include "records/claim_record.hpp"
@@ -43,33 +44,11 @@ inline std::string line_field(std::string_view name, int n) {
   return std::string(name) + "_" + std::to_string(n);
 }
 
-// A final claim of 2017 in area 10180: bill type 329, from 20170301, through 20170429,
-// admitted on the from date, a full episode, billed "1AFKS" with review indicator 'N', timing '0',
-// recode digit 1, letters "ABCDEFGH", the six revenue codes of the claim screen and 12 visits of
-// which 5 are therapy visits.
+// The standard final claim of 2017 of the tests (area 10180, billed "1AFKS", 12 visits of
+// which 5 are therapy visits), changed field by field.
 class ClaimBuilder {
  public:
-  ClaimBuilder() {
-    std::memset(&claim_, 0, sizeof(claim_));
-    init_claim_record(claim_);
-    set("hha_tob", "329")
-        .set("hha_init_pay_indicator", "0")
-        .set("hha_pep_indicator", "N")
-        .set("hha_cbsa", "10180")
-        .set("hha_serv_from_date", "20170301")
-        .set("hha_serv_thru_date", "20170429")
-        .set("hha_admit_date", "20170301")
-        .set("hha_med_review_indicator_1", "N")
-        .set("hha_hrg_input_code_1", "1AFKS")
-        .set("hha_hrg_no_of_days_1", "060")
-        .set("hha_episode_timing", "0")
-        .set("hha_recode_digit", "1")
-        .set("hha_severity_letters", "ABCDEFGH");
-    constexpr std::array<std::string_view, 6> codes = {"0420", "0430", "0440",
-                                                       "0550", "0560", "0570"};
-    for (int n = 1; n <= 6; ++n) set(line_field("hha_revenue_code", n), codes[n - 1]);
-    visits({3, 1, 1, 5, 1, 1});
-  }
+  ClaimBuilder() : claim_(standard_claim_2017().claim()) {}
 
   ClaimBuilder& set(std::string_view name, std::string_view value) {
     set_field(claim_, name, value);
