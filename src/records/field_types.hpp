@@ -265,4 +265,18 @@ void copy_chars(To& to, const From& from) {
   std::memcpy(&to, &from, sizeof(To));
 }
 
+// Forces the last character of a field of any kind to a plain digit.
+template <typename Field>
+void force_last_char(Field& field) {
+  force_plain_digit(reinterpret_cast<char*>(&field)[sizeof(Field) - 1]);
+}
+
+// Copies a number's characters as they are, the last one forced to a plain digit, as numbers
+// are copied between the screens, the claim and the older layout.
+template <typename To, typename From>
+void copy_digits(To& to, const From& from) {
+  copy_chars(to, from);
+  force_last_char(to);
+}
+
 }  // namespace quorvelin

@@ -19,13 +19,6 @@ ClaimPanelValues& values_of(ClaimBlock& block) {
   return *reinterpret_cast<ClaimPanelValues*>(block.values);
 }
 
-// Copies the characters and forces the last one of the target to a plain digit.
-template <typename To, typename From>
-void copy_digits(To& to, const From& from) {
-  copy_chars(to, from);
-  force_plain_digit(reinterpret_cast<char*>(&to)[sizeof(To) - 1]);
-}
-
 // Outlier units: the screen has three digits, the record five.
 void copy_units(Unsigned<5>& to, const Text<3>& from) {
   std::memcpy(to.digits, "00", 2);

@@ -20,22 +20,10 @@ void copy_part(To& to, const From& from, std::size_t from_position) {
   std::memcpy(&to, reinterpret_cast<const char*>(&from) + from_position - 1, sizeof(To));
 }
 
-template <typename To>
-void force_last(To& to) {
-  force_plain_digit(reinterpret_cast<char*>(&to)[sizeof(To) - 1]);
-}
-
-// A field copied whole and forced to a plain digit in its last position.
-template <typename To, typename From>
-void copy_digits(To& to, const From& from) {
-  copy_chars(to, from);
-  force_last(to);
-}
-
 // Positions 4 to 9 of a nine-digit amount: its last six digits, at most 9999.99 dollars.
 void copy_last_six(Text<6>& to, const Unsigned<9, 2>& from) {
   copy_part(to, from, 4);
-  force_last(to);
+  force_last_char(to);
 }
 
 void fill_fields(PaymentPanelValues& v, const ClaimRecord& c, const HoldCbsaRecord& hold,
@@ -62,7 +50,7 @@ void fill_fields(PaymentPanelValues& v, const ClaimRecord& c, const HoldCbsaReco
   const CaseMixEntry& hrg = c.hha_hrg_data[0];
   copy_chars(v.med_review_indicator, hrg.hha_med_review_indicator);
   copy_part(v.hrg_no_of_days, hrg.hha_hrg_no_of_days, 2);
-  force_last(v.hrg_no_of_days);
+  force_last_char(v.hrg_no_of_days);
   copy_chars(v.hrg_input_code, hrg.hha_hrg_input_code);
   copy_chars(v.hrg_output_code, hrg.hha_hrg_output_code);
   copy_digits(v.hrg_wgts, hrg.hha_hrg_wgts);
@@ -101,10 +89,10 @@ void fill_fields(PaymentPanelValues& v, const ClaimRecord& c, const HoldCbsaReco
   copy_digits(v.cost_6, l[5].hha_revenue_cost);
 
   copy_part(v.therapy_visits, c.hha_outputs.hha_therapy_visits, 3);
-  force_last(v.therapy_visits);
+  force_last_char(v.therapy_visits);
   copy_digits(v.total_payment, c.hha_outputs.hha_total_payment);
   copy_part(v.total_visits, c.hha_outputs.hha_total_visits, 3);
-  force_last(v.total_visits);
+  force_last_char(v.total_visits);
   copy_digits(v.outlier_payment, c.hha_outputs.hha_outlier_payment);
 }
 
