@@ -27,6 +27,8 @@ LineCost line_cost_exact(long long units, Decimal rate, Decimal wage_index) {
 // The same in 64 bits while every product fits (a five-digit count times a nine-digit rate
 // always does); the exact path otherwise.
 LineCost line_cost(long long units, Decimal rate, Decimal wage_index) {
+  // Most lines carry no outlier units: nothing times any rate, adjusted, is nothing.
+  if (units == 0) return {};
   FixedAmount<2> rate_cents;
   FixedAmount<4> index;
   FixedAmount<2> product;

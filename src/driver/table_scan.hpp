@@ -40,9 +40,12 @@ std::size_t find_first_row(const Table& table, CodeOf code_of, const Code& code)
 template <typename Table, typename CodeOf, typename Code, typename Visit>
 void walk_code_run(const Table& table, std::size_t first, CodeOf code_of, const Code& code,
                    Visit visit) {
+  // An entry equal to a code that is not hex FF throughout is not hex FF throughout either, so
+  // the walk compares codes only.
+  if (is_unloaded_code(code)) return;
   for (std::size_t n = first; n >= 1 && n <= Table::capacity; ++n) {
     const auto& row = table.entry(n);
-    if (!code_matches(code_of(row), code)) return;
+    if (!(code_of(row) == code)) return;
     if (visit(row) == ScanStep::kStop) return;
   }
 }

@@ -2,6 +2,7 @@
 // Fields of fixed-layout records: character arrays that know their picture. A record built from
 // them has no padding, so its size is the layout's size and it can be copied as bytes.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,31 +74,110 @@ inline void force_plain_digit(char& c) {
 
 namespace field_digits {
 
-// The two characters of every number from 00 to 99.
-struct DigitPairs {
-  char chars[200];
-};
-constexpr DigitPairs make_digit_pairs() {
-  DigitPairs pairs{};
-  for (int n = 0; n < 100; ++n) {
-    pairs.chars[2 * n] = static_cast<char>('0' + n / 10);
-    pairs.chars[2 * n + 1] = static_cast<char>('0' + n % 10);
-  }
-  return pairs;
+// Each of the eight bytes is '0' to '9': its high half is 3, and adding 6 to its low half
+// does not carry into the high half (the low half is at most 9). The high halves are tested
+// first, so the addition cannot carry from one byte into the next.
+inline bool all_digits(std::uint64_t word) {
+  constexpr std::uint64_t kAllZeroDigits = 0x3030303030303030ull;  // "00000000"
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+  return (word & kHighHalves) == kAllZeroDigits &&
+         ((word + 0x0606060606060606ull) & kHighHalves) == kAllZeroDigits;
 }
-inline constexpr DigitPairs kDigitPairs = make_digit_pairs();
 
-// u (below 10^Count, Count at most 8) as exactly Count digit characters, right to left.
+// The eight characters at p are all digits.
+inline bool eight_digits_at(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof(word));
+  return all_digits(word);
+}
+
+// Characters read as one word with the first of them in its lowest byte, on any machine.
+template <typename Word>
+inline Word load_in_reading_order(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof(word));
+  if constexpr (std::endian::native == std::endian::big && sizeof(Word) > 1) {
+    if constexpr (sizeof(Word) == 2) word = __builtin_bswap16(word);
+    if constexpr (sizeof(Word) == 4) word = __builtin_bswap32(word);
+    if constexpr (sizeof(Word) == 8) word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// Count characters (1 to 8) as the last bytes of a word in reading order, the bytes before them
+// zero: two loads that may overlap, where the overlapping bytes are the same characters.
+template <std::size_t Count>
+inline std::uint64_t chars_word(const char* p) {
+  static_assert(Count >= 1 && Count <= 8);
+  std::uint64_t word;
+  if constexpr (Count == 8) {
+    word = load_in_reading_order<std::uint64_t>(p);
+  } else if constexpr (Count >= 4) {
+    word = load_in_reading_order<std::uint32_t>(p) |
+           static_cast<std::uint64_t>(load_in_reading_order<std::uint32_t>(p + Count - 4))
+               << (8 * (Count - 4));
+  } else if constexpr (Count >= 2) {
+    word = load_in_reading_order<std::uint16_t>(p) |
+           static_cast<std::uint64_t>(load_in_reading_order<std::uint16_t>(p + Count - 2))
+               << (8 * (Count - 2));
+  } else {
+    word = static_cast<unsigned char>(*p);
+  }
+  if constexpr (Count < 8) word <<= 8 * (8 - Count);
+  return word;
+}
+
+// The number eight characters in reading order spell, each taken by its low four bits: pairs,
+// then fours, then all eight are combined in every lane at once. Even with every low half 15
+// no lane carries into the next (165, 16665, 166666665 are each below their lane's limit).
+inline std::uint64_t eight_digit_value(std::uint64_t word) {
+  word &= 0x0F0F0F0F0F0F0F0Full;
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFull;
+}
+
+// The value of Count characters (at most 18) at p, eight at a time from the right.
+template <std::size_t Count>
+inline std::uint64_t digits_value(const char* p) {
+  static_assert(Count >= 1 && Count <= 18);
+  if constexpr (Count <= 8) {
+    return eight_digit_value(chars_word<Count>(p));
+  } else {
+    return digits_value<Count - 8>(p) * 100'000'000 +
+           eight_digit_value(load_in_reading_order<std::uint64_t>(p + Count - 8));
+  }
+}
+
+// u (below 10^8) as the eight digit characters of one word, in memory order: every digit
+// is worked out at once in its own byte rather than one pair after another. The halves of
+// four digits go into the two 32-bit lanes, each lane into two 16-bit pairs, each pair into
+// two bytes; each step divides every lane at once by multiplying by a reciprocal that is
+// exact over the lane's whole range.
+inline std::uint64_t eight_digit_word(std::uint32_t u) {
+  const std::uint64_t halves = (u / 10000) | static_cast<std::uint64_t>(u % 10000) << 32;
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  const std::uint64_t digits = tens | (pairs - tens * 10) << 8;
+  std::uint64_t word = digits | 0x3030303030303030ull;
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// u (below 10^Count, Count at most 8) as exactly Count digit characters.
 template <std::size_t Count>
 inline void write(char* out, std::uint32_t u) {
   static_assert(Count >= 1 && Count <= 8);
-  std::size_t at = Count;
-  for (; at >= 2; at -= 2) {
-    const std::uint32_t pair = u % 100;
-    u /= 100;
-    std::memcpy(out + at - 2, kDigitPairs.chars + 2 * pair, 2);
+  std::uint64_t word = eight_digit_word(u);
+  // The last Count of the eight characters; the ones before them are leading zeros.
+  if constexpr (Count < 8) {
+    if constexpr (std::endian::native == std::endian::little)
+      word >>= 8 * (8 - Count);
+    else
+      word <<= 8 * (8 - Count);
   }
-  if (at == 1) out[0] = static_cast<char>('0' + u);
+  std::memcpy(out, &word, Count);
 }
 
 // u (below 10^Count) as exactly Count digit characters: eight-digit parts written apart.
@@ -143,7 +223,7 @@ struct Unsigned {
   // Exact value, each character read by its low four bits (a blank reads as 0).
   Decimal value() const {
     if constexpr (N <= kDigitsIn64Bits) {
-      return Decimal(static_cast<Decimal::Units>(digits_value(std::make_index_sequence<N>{})),
+      return Decimal(static_cast<Decimal::Units>(field_digits::digits_value<N>(digits)),
                      static_cast<int>(S));
     } else {
       Decimal::Units u = 0;
@@ -154,7 +234,7 @@ struct Unsigned {
   // Whole-number value of a field without decimals (visits, units, days, dates).
   long long whole() const {
     if constexpr (N <= kDigitsIn64Bits) {
-      return static_cast<long long>(digits_value(std::make_index_sequence<N>{}));
+      return static_cast<long long>(field_digits::digits_value<N>(digits));
     } else {
       long long u = 0;
       for (char c : digits) u = u * 10 + digit_of(c);
@@ -168,7 +248,7 @@ struct Unsigned {
     // Amounts of pricing fit in 64 bits, where dividing by ten is a multiplication.
     if constexpr (N <= kDigitsIn64Bits) {
       if (u <= static_cast<Decimal::Units>(UINT64_MAX)) {
-        store_digits_of(static_cast<std::uint64_t>(u), std::make_index_sequence<N>{});
+        store_digits_of(static_cast<std::uint64_t>(u));
         return;
       }
     }
@@ -179,7 +259,7 @@ struct Unsigned {
     if constexpr (S == 0 && N <= kDigitsIn64Bits) {
       // The sign is dropped; the magnitude of the most negative value is taken without overflow.
       const auto u = static_cast<std::uint64_t>(x);
-      store_digits_of(x < 0 ? 0 - u : u, std::make_index_sequence<N>{});
+      store_digits_of(x < 0 ? 0 - u : u);
     } else {
       store(Decimal::of(x));
     }
@@ -196,7 +276,6 @@ struct Unsigned {
 
  private:
   static constexpr std::uint64_t kAllZeroDigits = 0x3030303030303030ull;  // "00000000"
-  static constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
   std::uint64_t word_at(std::size_t i) const {
     std::uint64_t word;
     std::memcpy(&word, digits + i, sizeof(word));
@@ -219,13 +298,7 @@ struct Unsigned {
              static_cast<std::uint64_t>(load_at<std::uint16_t>(N - 2)) << 16;
     }
   }
-  // Each of the eight bytes is '0' to '9': its high half is 3, and adding 6 to its low half
-  // does not carry into the high half (the low half is at most 9). The high halves are tested
-  // first, so the addition cannot carry from one byte into the next.
-  static bool all_digits(std::uint64_t word) {
-    return (word & kHighHalves) == kAllZeroDigits &&
-           ((word + 0x0606060606060606ull) & kHighHalves) == kAllZeroDigits;
-  }
+  static bool all_digits(std::uint64_t word) { return field_digits::all_digits(word); }
 
   // Up to 18 digits (every field of the claim and the tables) a value fits in 64 bits.
   static constexpr std::size_t kDigitsIn64Bits = 18;
@@ -234,17 +307,10 @@ struct Unsigned {
   // 10^n as a compile-time constant.
   template <std::size_t P>
   static constexpr std::uint64_t kPlaceValue = static_cast<std::uint64_t>(Decimal::pow10(P));
-  // Each digit times its own constant place value, summed: the products do not wait for one
-  // another, where the running u * 10 + digit makes each step wait for the last.
-  template <std::size_t... I>
-  std::uint64_t digits_value(std::index_sequence<I...>) const {
-    return ((digit_of(digits[I]) * kPlaceValue<N - 1 - I>)+...);
-  }
   // The last N digits of u; digits beyond N are dropped as the picture drops them. Every
-  // amount the calculator prices is stored, so the digits are written two at a time, and a
-  // value over eight digits is split first so that its two halves are written side by side.
-  template <std::size_t... I>
-  void store_digits_of(std::uint64_t u, std::index_sequence<I...>) {
+  // amount the calculator prices is stored, so eight digits are worked out at once and
+  // written as one word.
+  void store_digits_of(std::uint64_t u) {
     if (u >= kPlaceValue<N>) u %= kPlaceValue<N>;
     field_digits::write_wide<N>(digits, u);
   }

@@ -40,9 +40,11 @@ void expect_digit_loop_results(std::mt19937_64& random) {
   Unsigned<N, S> field;
   for (int n = 0; n < 20000; ++n) {
     // Read: digits mostly, about one field in four with any byte (low four bits count, a
-    // blank is 0).
+    // blank is 0), and one in eight all bytes of any value, where every low half may be 15.
+    const bool any_bytes = n % 8 == 0;
     for (char& c : field.digits)
-      c = static_cast<char>(random() % (4 * N) == 0 ? random() % 256 : '0' + random() % 10);
+      c = static_cast<char>(any_bytes || random() % (4 * N) == 0 ? random() % 256
+                                                                 : '0' + random() % 10);
     Decimal::Units expected = 0;
     for (char c : field.digits) expected = expected * 10 + (static_cast<unsigned char>(c) & 0x0F);
     ASSERT_EQ(field.value(), Decimal(expected, static_cast<int>(S))) << field.view();
@@ -98,6 +100,18 @@ void expect_stores_at_the_seams() {
   }
 }
 
+// Eight digits are worked out in two halves of four, each halved again into pairs: k * 10001
+// puts k in both halves, so every half and every pair value is written and read back.
+TEST(UnsignedField, WritesAndReadsEveryFourDigitHalf) {
+  Unsigned<8> field;
+  for (long long k = 0; k < 10000; ++k) {
+    const long long v = k * 10001;
+    field.store_whole(v);
+    ASSERT_EQ(field.view(), whole_digits<8>(v)) << v;
+    ASSERT_EQ(field.whole(), v) << v;
+  }
+}
+
 TEST(UnsignedField, StoresAtTheSeamsOfTheDigitPairs) {
   expect_stores_at_the_seams<1>();
   expect_stores_at_the_seams<2>();
@@ -121,6 +135,9 @@ TEST(UnsignedField, ReadsAndStoresAsTheDigitLoop) {
   expect_digit_loop_results<8, 0>(random);
   expect_digit_loop_results<5, 2>(random);
   expect_digit_loop_results<9, 2>(random);
+  expect_digit_loop_results<10, 2>(random);
+  expect_digit_loop_results<16, 0>(random);
+  expect_digit_loop_results<17, 0>(random);
   expect_digit_loop_results<11, 2>(random);
   expect_digit_loop_results<18, 4>(random);
   expect_digit_loop_results<20, 2>(random);  // wider than 64 bits hold: the general path
