@@ -48,13 +48,28 @@ struct Text {
       if (chars[i] != ' ') return false;
     return true;
   }
-  // Character-code order, as dates and codes are compared.
-  int compare(const Text& other) const { return std::memcmp(chars, other.chars, N); }
+  // Character-code order, as dates and codes are compared. A short text is compared in
+  // registers as one number whose first character is its most significant byte.
+  int compare(const Text& other) const {
+    if constexpr (N <= 8) {
+      const std::uint64_t a = order_key(chars);
+      const std::uint64_t b = order_key(other.chars);
+      return a < b ? -1 : (a > b ? 1 : 0);
+    } else {
+      return std::memcmp(chars, other.chars, N);
+    }
+  }
   friend bool operator==(const Text& a, const Text& b) {
     return std::memcmp(a.chars, b.chars, N) == 0;
   }
 
  private:
+  static std::uint64_t order_key(const char* p) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, p, N);
+    if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+    return key;
+  }
   struct Blanks {
     char chars[N];
   };
