@@ -98,7 +98,7 @@ void price_chunk(Chunk& chunk, WorkAreas& areas, const PricingData& data, Format
     const DriverOutcome outcome = HHDRV170(areas.hold_msa, tables.msa, areas.hold_cbsa, tables.cbsa,
                                            tables.hrg, tables.rev, claim, areas.version, options);
     if (outcome.calculator_missing) {
-      chunk.missing.push_back({chunk.first_record + i, outcome.calculator,
+      chunk.missing.push_back({chunk.first_record + i, std::string(outcome.calculator),
                                claim.hha_serv_thru_date.str(), outcome.failure});
     }
     if (to == Format::kRecord) {

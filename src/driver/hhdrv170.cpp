@@ -36,7 +36,7 @@ void reset_hold_cbsa(HoldCbsaRecord& hold) {
 DriverOutcome call_by_name(const CalculatorRoute& route, ClaimRecord& claim, VersionArea& version,
                            HoldCbsaRecord& hold_cbsa, HoldMsaRecord& hold_msa,
                            CalculatorModules* modules) {
-  DriverOutcome outcome{std::string(route.module), false, {}};
+  DriverOutcome outcome{route.module, false, {}};
   std::unique_ptr<CalculatorModules> for_this_call;
   if (modules == nullptr) {
     for_this_call = std::make_unique<CalculatorModules>(calculator_modules_folder());
@@ -88,7 +88,7 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
   }
   if (route->direct) {
     HHCAL170(claim, version, hold_cbsa, units, options.trace);
-    return {std::string(route->module), false, {}};
+    return {route->module, false, {}};
   }
   return call_by_name(*route, claim, version, hold_cbsa, hold_msa, options.modules);
 }

@@ -3,6 +3,7 @@
 // of the calculator of the claim's period.
 
 #include <string>
+#include <string_view>
 
 #include "calculator/pricing_trace.hpp"
 #include "records/claim_record.hpp"
@@ -16,8 +17,9 @@ class CalculatorModules;  // loaded calculators of earlier periods
 // What the driver tells its caller beyond the claim record.
 struct DriverOutcome {
   // Name of the calculator module the claim was routed to ("HHCAL170", "HHCAL160", ...), also
-  // when that module could not be loaded; empty when a check stopped the claim first.
-  std::string calculator;
+  // when that module could not be loaded; empty when a check stopped the claim first. The
+  // names are the routing table's own, which lasts for the program.
+  std::string_view calculator;
   // An older-period calculator that could not be loaded: the claim keeps the state it had
   // before the call and must not be shown as paid.
   bool calculator_missing = false;

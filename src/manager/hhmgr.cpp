@@ -37,7 +37,7 @@ DriverOutcome ManagerSteps::price_claim(ManagerAreas& a, const DriverOptions& op
 
 std::string missing_calculator_message(const ClaimRecord& claim, const DriverOutcome& outcome) {
   std::string text = "The calculator for through date " + claim.hha_serv_thru_date.str();
-  if (!outcome.calculator.empty()) text += " (" + outcome.calculator + ")";
+  if (!outcome.calculator.empty()) text += " (" + std::string(outcome.calculator) + ")";
   return text + " is not installed.";
 }
 

@@ -162,8 +162,8 @@ Priced price(const FixtureTables& tables, ClaimRecord claim, const LookupIndex* 
   options.index = index;
   options.modules = &modules;
   const DriverOutcome outcome = areas.price(tables, claim, options);
-  return {bytes_of(claim),         bytes_of(areas.hold_cbsa), bytes_of(areas.hold_msa),
-          bytes_of(areas.version), outcome.calculator,        outcome.calculator_missing};
+  return {bytes_of(claim),         bytes_of(areas.hold_cbsa),       bytes_of(areas.hold_msa),
+          bytes_of(areas.version), std::string(outcome.calculator), outcome.calculator_missing};
 }
 
 LookupIndex index_of(const FixtureTables& t) {
