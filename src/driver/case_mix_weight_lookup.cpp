@@ -45,7 +45,7 @@ void second_code_rules(const ClaimRecord& claim, char indicator, const HrgTableE
 }
 
 EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& table,
-                     const CodeIndex<5>* index) {
+                     const CaseMixIndex* index) {
   const bool initial = is_initial_payment_bill(claim.hha_tob);
   const bool final_claim = is_final_claim_bill(claim.hha_tob);
   const char indicator = entry.hha_med_review_indicator.chars[0];
@@ -70,27 +70,50 @@ EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& ta
 
   Selection selection;
   bool bad_indicator = false;
-  const bool found = scan_code_rows(
-      table, [](const HrgTableEntry& row) -> const Text<5>& { return row.tb_hrg_hrg; }, key,
-      [&](const HrgTableEntry& row) {
-        if (initial && compare_date(claim.hha_serv_from_date, row.tb_hrg_effdate) >= 0) {
-          selection = {true, entry.hha_hrg_output_code, row.tb_hrg_wgts};
-        } else if (final_claim && compare_date(claim.hha_serv_thru_date, row.tb_hrg_effdate) >= 0) {
-          if (indicator != 'Y' && indicator != 'N') {
-            bad_indicator = true;
-            return ScanStep::kStop;
-          }
-          selection.selected = true;
-          if (begins_with_equation(key)) {
-            selection.output_code = work.wk_hrg_recode;
-            selection.weight = row.tb_hrg_wgts;
-          } else {
-            second_code_rules(claim, indicator, row, selection);
-          }
+  const auto select = [&](const HrgTableEntry& row, const Unsigned<6, 4>& weight) {
+    if (initial) {
+      selection = {true, entry.hha_hrg_output_code, weight};
+      return ScanStep::kNext;
+    }
+    if (indicator != 'Y' && indicator != 'N') {
+      bad_indicator = true;
+      return ScanStep::kStop;
+    }
+    selection.selected = true;
+    if (begins_with_equation(key)) {
+      selection.output_code = work.wk_hrg_recode;
+      selection.weight = weight;
+    } else {
+      second_code_rules(claim, indicator, row, selection);
+    }
+    return ScanStep::kNext;
+  };
+  bool found;
+  if (index != nullptr) {
+    // The last row effective for the claim is the first such row from the run's end. Every row
+    // stops a claim of a review indicator other than 'Y' or 'N' alike, so it stops at this one.
+    const std::span<const CaseMixRow> run = index->run_of(key);
+    found = !run.empty();
+    if (initial || final_claim) {
+      const DateKey date =
+          date_order_key(initial ? claim.hha_serv_from_date.chars : claim.hha_serv_thru_date.chars);
+      for (std::size_t k = run.size(); k-- > 0;) {
+        if (run[k].effective <= date) {
+          select(table.entry(index->entry_of(run[k])), run[k].weight);
+          break;
         }
-        return ScanStep::kNext;
-      },
-      index);
+      }
+    }
+  } else {
+    found = scan_code_rows(
+        table, [](const HrgTableEntry& row) -> const Text<5>& { return row.tb_hrg_hrg; }, key,
+        [&](const HrgTableEntry& row) {
+          const Text<8>& date = initial ? claim.hha_serv_from_date : claim.hha_serv_thru_date;
+          if ((initial || final_claim) && compare_date(date, row.tb_hrg_effdate) >= 0)
+            return select(row, row.tb_hrg_wgts);
+          return ScanStep::kNext;
+        });
+  }
   if (bad_indicator) {
     claim.set_rtc("25");
     return EntryEnd::kStop;
@@ -109,7 +132,7 @@ EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& ta
 
 }  // namespace
 
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CodeIndex<5>* index) {
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index) {
   for (CaseMixEntry& entry : claim.hha_hrg_data) {
     if (entry.hha_hrg_input_code.is_blank()) return;
     if (weigh_entry(claim, entry, table, index) == EntryEnd::kStop) return;

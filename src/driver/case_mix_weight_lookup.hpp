@@ -14,6 +14,6 @@ namespace quorvelin {
 // 'N'. Either ends the lookup: later entries are not touched.
 // `index`, when given, is the index of `table`.
 void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table,
-                             const CodeIndex<5>* index = nullptr);
+                             const CaseMixIndex* index = nullptr);
 
 }  // namespace quorvelin

@@ -1,19 +1,28 @@
 #pragma once
-// The first entry of each code of the reference tables, found without a scan from entry 1. A
-// lookup still walks the run of its code from that entry in table order, so it selects the same
-// row as the literal scan. Built once after the tables are loaded; it describes those tables as
-// they were then, so a reload needs a new index.
+// The first run of each code of the reference tables, found without a scan from entry 1, and
+// the rows of each table in the compact form its lookup reads. A lookup selects from the run of
+// its code in table order, so it selects the same row as the literal scan. Built once after the
+// tables are loaded; it describes those tables as they were then, so a reload needs a new index.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
+#include "driver/revenue_rate_columns.hpp"
 #include "records/field_types.hpp"
 #include "records/reference_tables.hpp"
 
 namespace quorvelin {
+
+// Where the first run of a code lies: its first entry (from 1) and how many entries follow one
+// another with the code. `first` is 0 when the table holds no row of the code.
+struct CodeRun {
+  std::uint32_t first = 0;
+  std::uint32_t rows = 0;
+};
 
 // Codes of N characters hashed with open addressing, the slots at most three quarters full.
 // Unloaded (hex FF) entries are left out: they never match.
@@ -28,33 +37,43 @@ class CodeIndex {
   static CodeIndex of_table(const Table& table, CodeOf code_of) {
     CodeIndex index;
     index.reserve(Table::capacity);
-    // In table order, so the entry kept for a code is its first.
+    // In table order, so the entry kept for a code is its first; the run is counted on from
+    // it while the entries carry the code.
+    Slot* run = nullptr;
     for (std::size_t n = 1; n <= Table::capacity; ++n) {
       const Text<N>& code = code_of(table.entry(n));
+      if (run != nullptr && run->key == key_of(code)) {
+        ++run->rows;
+        continue;
+      }
+      run = nullptr;
       bool unloaded = true;
       for (char c : code.chars) unloaded = unloaded && static_cast<unsigned char>(c) == 0xFF;
-      if (!unloaded) index.add_if_new(key_of(code), n);
+      if (!unloaded) run = index.add_if_new(key_of(code), n);
     }
     return index;
   }
 
-  // Entry number (from 1) of the first row of `code`, 0 when the table holds none.
-  std::size_t first_entry(const Text<N>& code) const {
-    if (slots_.empty()) return 0;
+  CodeRun run_of(const Text<N>& code) const {
+    if (slots_.empty()) return {};
     const std::uint64_t key = key_of(code);
     for (std::size_t s = home(key);; s = (s + 1) & mask_) {
       const Slot& slot = slots_[s];
-      if (slot.entry == 0) return 0;
-      if (slot.key == key) return slot.entry;
+      if (slot.first == 0) return {};
+      if (slot.key == key) return {slot.first, slot.rows};
     }
   }
+
+  // Entry number (from 1) of the first row of `code`, 0 when the table holds none.
+  std::size_t first_entry(const Text<N>& code) const { return run_of(code).first; }
 
   std::size_t codes() const { return codes_; }
 
  private:
   struct Slot {
     std::uint64_t key = 0;
-    std::uint32_t entry = 0;  // 0: empty
+    std::uint32_t first = 0;  // 0: empty
+    std::uint32_t rows = 0;
   };
 
   // The N characters as one number: equal keys are equal codes.
@@ -86,15 +105,16 @@ class CodeIndex {
     shift_ = 64 - bits;
     codes_ = 0;
   }
-  void add_if_new(std::uint64_t key, std::size_t entry) {
+  // The slot of a code seen for the first time, nullptr when it was seen before.
+  Slot* add_if_new(std::uint64_t key, std::size_t entry) {
     for (std::size_t s = home(key);; s = (s + 1) & mask_) {
       Slot& slot = slots_[s];
-      if (slot.entry == 0) {
-        slot = {key, static_cast<std::uint32_t>(entry)};
+      if (slot.first == 0) {
+        slot = {key, static_cast<std::uint32_t>(entry), 1};
         ++codes_;
-        return;
+        return &slot;
       }
-      if (slot.key == key) return;
+      if (slot.key == key) return nullptr;
     }
   }
 
@@ -104,11 +124,68 @@ class CodeIndex {
   std::size_t codes_ = 0;
 };
 
+// The codes of a table with, for every entry, what its lookup reads of it (`Row`), so that a
+// lookup walks a short array rather than the table's wide rows.
+template <std::size_t N, typename Row>
+struct RunIndex {
+  CodeIndex<N> by_code;
+  std::vector<Row> rows;  // rows[n - 1] describes entry n
+
+  template <typename Table, typename CodeOf, typename RowOf>
+  static RunIndex of_table(const Table& table, CodeOf code_of, RowOf row_of) {
+    RunIndex index;
+    index.by_code = CodeIndex<N>::of_table(table, code_of);
+    index.rows.reserve(Table::capacity);
+    for (std::size_t n = 1; n <= Table::capacity; ++n) index.rows.push_back(row_of(table.entry(n)));
+    return index;
+  }
+
+  // The rows of the first run of `code` in table order; none when the table holds no row of it.
+  std::span<const Row> run_of(const Text<N>& code) const {
+    const CodeRun run = by_code.run_of(code);
+    if (run.first == 0) return {};
+    return {rows.data() + (run.first - 1), run.rows};
+  }
+
+  // The entry number (from 1) a row of `rows` describes.
+  std::size_t entry_of(const Row& row) const {
+    return static_cast<std::size_t>(&row - rows.data()) + 1;
+  }
+};
+
+// An effective date as a number in the order of its characters (see date_compare.hpp).
+using DateKey = std::uint64_t;
+
+// A wage index row: its effective date and its index with the last character forced.
+struct WageIndexRow {
+  DateKey effective;
+  Unsigned<6, 4> wage_index;
+  bool wage_index_numeric;
+};
+
+// A case-mix row: its effective date and its first weight with the last character forced.
+struct CaseMixRow {
+  DateKey effective;
+  Unsigned<6, 4> weight;
+  bool weight_numeric;
+};
+
+// A revenue row: its effective date and, for each choice of columns, the two rates as stored.
+struct RevenueRateRow {
+  DateKey effective;
+  LineRates rates[kRateColumnChoices];
+  bool rates_numeric[kRateColumnChoices];
+};
+
+using WageIndexIndex = RunIndex<5, WageIndexRow>;
+using CaseMixIndex = RunIndex<5, CaseMixRow>;
+using RevenueRateIndex = RunIndex<4, RevenueRateRow>;
+
 struct LookupIndex {
-  CodeIndex<5> cbsa;
+  WageIndexIndex cbsa;
   CodeIndex<4> msa;
-  CodeIndex<5> hrg;
-  CodeIndex<4> rev;
+  CaseMixIndex hrg;
+  RevenueRateIndex rev;
 };
 
 LookupIndex build_lookup_index(const CbsaTable& cbsa, const MsaTable& msa, const HrgTable& hrg,
