@@ -1,5 +1,6 @@
 #include "driver/hhdrv170.hpp"
 
+#include <cstring>
 #include <memory>
 
 #include "calculator/hhcal170.hpp"
@@ -65,8 +66,9 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
   version.driver_version.assign("D2017.0");
   claim.hha_outputs.reset();
   reset_hold_cbsa(hold_cbsa);
+  // Every per-unit rate zero: the area holds nothing but those digits.
   RevDollRateUnits units;
-  for (auto& rate : units.wk_rev_doll_rate_units) rate.zero();
+  std::memset(&units, '0', sizeof(units));
 
   if (!check_claim(claim)) return {};
 
@@ -88,7 +90,8 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
   }
   if (route->direct) {
     HHCAL170(claim, version, hold_cbsa, units, options.trace);
-    return {std::string(route->module), false, {}};
+    // A name of known length is copied without a call.
+    return {std::string(route->module.data(), kModuleNameLength), false, {}};
   }
   return call_by_name(*route, claim, version, hold_cbsa, hold_msa, options.modules);
 }
