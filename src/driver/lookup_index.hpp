@@ -4,7 +4,6 @@
 // its code in table order, so it selects the same row as the literal scan. Built once after the
 // tables are loaded; it describes those tables as they were then, so a reload needs a new index.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,19 +75,12 @@ class CodeIndex {
     std::uint32_t rows = 0;
   };
 
-  // The N characters as one number: equal keys are equal codes.
-  // Every line of every claim looks up its code, so the characters are read as one word and
-  // put in reading order (the first character the most significant byte of the N).
+  // The N characters as one number: equal keys are equal codes. Only equality and the hash
+  // read it, so the bytes stay in memory order.
   static std::uint64_t key_of(const Text<N>& code) {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, code.chars, N);
-      return __builtin_bswap64(word) >> (64 - 8 * N);
-    } else {
-      std::uint64_t key = 0;
-      for (char c : code.chars) key = key << 8 | static_cast<unsigned char>(c);
-      return key;
-    }
+    std::uint64_t key = 0;
+    std::memcpy(&key, code.chars, N);
+    return key;
   }
   std::size_t home(std::uint64_t key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
