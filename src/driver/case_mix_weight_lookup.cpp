@@ -117,13 +117,8 @@ EntryEnd weigh_by_index(ClaimRecord& claim, const HrgTable& table, const CaseMix
   if (e.initial || e.final_claim) {
     const DateKey date =
         date_order_key(e.initial ? claim.hha_serv_from_date.chars : claim.hha_serv_thru_date.chars);
-    const std::span<const CaseMixRow> run = index.run_of(e.key);
-    for (std::size_t k = run.size(); k-- > 0;) {
-      if (run[k].effective <= date) {
-        row = &run[k];
-        break;
-      }
-    }
+    row = index.last_row_of_run(
+        e.key, [date](const CaseMixRow& candidate) { return candidate.effective <= date; });
   }
   if (row == nullptr) return cannot_be_priced(claim);
   if (e.initial || begins_with_equation(e.key)) {

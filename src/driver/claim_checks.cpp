@@ -1,6 +1,7 @@
 #include "driver/claim_checks.hpp"
 
 #include "driver/date_compare.hpp"
+#include "driver/visit_counts.hpp"
 #include "records/bill_types.hpp"
 #include "records/claim_visits.hpp"
 
@@ -34,7 +35,8 @@ bool check_claim(ClaimRecord& claim) {
   }
   clean_and_total_visits(claim);
   const bool no_case_mix_code = claim.hha_hrg_data[0].hha_hrg_input_code.is_blank();
-  if (final_claim && claim.hha_outputs.hha_total_visits.whole() >= 5 && no_case_mix_code) {
+  if (final_claim && no_case_mix_code &&
+      !fewer_than_five_visits(claim.hha_outputs.hha_total_visits)) {
     claim.set_rtc("75");
     return false;
   }

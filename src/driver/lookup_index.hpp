@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <vector>
 
 #include "driver/revenue_rate_columns.hpp"
@@ -16,10 +15,11 @@
 
 namespace quorvelin {
 
-// Where the first run of a code lies: its first entry (from 1) and how many entries follow one
-// another with the code. `first` is 0 when the table holds no row of the code.
+// Where the first run of a code lies: the entries before `end` (counted from 0, so entry
+// `end` counted from 1 is the run's last) and how many of them carry the code one after
+// another. No rows when the table holds none of the code.
 struct CodeRun {
-  std::uint32_t first = 0;
+  std::uint32_t end = 0;
   std::uint32_t rows = 0;
 };
 
@@ -30,7 +30,11 @@ class CodeIndex {
   static_assert(N >= 1 && N <= 8);
 
  public:
-  CodeIndex() = default;
+  // Even an index of no table has its empty slots, so a lookup never tests for none. It is
+  // copied rather than moved, which would leave one without.
+  CodeIndex() { reserve(1); }
+  CodeIndex(const CodeIndex&) = default;
+  CodeIndex& operator=(const CodeIndex&) = default;
 
   template <typename Table, typename CodeOf>
   static CodeIndex of_table(const Table& table, CodeOf code_of) {
@@ -42,7 +46,8 @@ class CodeIndex {
     for (std::size_t n = 1; n <= Table::capacity; ++n) {
       const Text<N>& code = code_of(table.entry(n));
       if (run != nullptr && run->key == key_of(code)) {
-        ++run->rows;
+        ++run->run.end;
+        ++run->run.rows;
         continue;
       }
       run = nullptr;
@@ -54,25 +59,27 @@ class CodeIndex {
   }
 
   CodeRun run_of(const Text<N>& code) const {
-    if (slots_.empty()) return {};
     const std::uint64_t key = key_of(code);
     for (std::size_t s = home(key);; s = (s + 1) & mask_) {
       const Slot& slot = slots_[s];
-      if (slot.first == 0) return {};
-      if (slot.key == key) return {slot.first, slot.rows};
+      // An empty slot has key 0 and no rows: a code of key 0 that is not in the table finds no
+      // rows there either.
+      if (slot.key == key || slot.run.rows == 0) return slot.run;
     }
   }
 
   // Entry number (from 1) of the first row of `code`, 0 when the table holds none.
-  std::size_t first_entry(const Text<N>& code) const { return run_of(code).first; }
+  std::size_t first_entry(const Text<N>& code) const {
+    const CodeRun run = run_of(code);
+    return run.rows == 0 ? 0 : run.end - run.rows + 1;
+  }
 
   std::size_t codes() const { return codes_; }
 
  private:
   struct Slot {
     std::uint64_t key = 0;
-    std::uint32_t first = 0;  // 0: empty
-    std::uint32_t rows = 0;
+    CodeRun run;  // no rows: empty
   };
 
   // The N characters as one number: equal keys are equal codes. Only equality and the hash
@@ -101,8 +108,8 @@ class CodeIndex {
   Slot* add_if_new(std::uint64_t key, std::size_t entry) {
     for (std::size_t s = home(key);; s = (s + 1) & mask_) {
       Slot& slot = slots_[s];
-      if (slot.first == 0) {
-        slot = {key, static_cast<std::uint32_t>(entry), 1};
+      if (slot.run.rows == 0) {
+        slot = {key, {static_cast<std::uint32_t>(entry), 1}};
         ++codes_;
         return &slot;
       }
@@ -123,6 +130,11 @@ struct RunIndex {
   CodeIndex<N> by_code;
   std::vector<Row> rows;  // rows[n - 1] describes entry n
 
+  // Copied rather than moved, as its code index is, so the rows always go with the codes.
+  RunIndex() = default;
+  RunIndex(const RunIndex&) = default;
+  RunIndex& operator=(const RunIndex&) = default;
+
   template <typename Table, typename CodeOf, typename RowOf>
   static RunIndex of_table(const Table& table, CodeOf code_of, RowOf row_of) {
     RunIndex index;
@@ -132,11 +144,15 @@ struct RunIndex {
     return index;
   }
 
-  // The rows of the first run of `code` in table order; none when the table holds no row of it.
-  std::span<const Row> run_of(const Text<N>& code) const {
+  // The last row of the first run of `code` for which `take` holds, or nullptr when none does
+  // or the table holds no row of the code. The run is searched from its end.
+  template <typename Take>
+  const Row* last_row_of_run(const Text<N>& code, Take take) const {
     const CodeRun run = by_code.run_of(code);
-    if (run.first == 0) return {};
-    return {rows.data() + (run.first - 1), run.rows};
+    const Row* const first = rows.data() + (run.end - run.rows);
+    for (const Row* row = rows.data() + run.end; row != first;)
+      if (take(*--row)) return row;
+    return nullptr;
   }
 
   // The entry number (from 1) a row of `rows` describes.
@@ -163,7 +179,8 @@ struct CaseMixRow {
 };
 
 // A revenue row: its effective date and, for each choice of columns, the two rates as stored.
-struct RevenueRateRow {
+// Rows of a power-of-two size are found by a shift.
+struct alignas(128) RevenueRateRow {
   DateKey effective;
   LineRates rates[kRateColumnChoices];
   bool rates_numeric[kRateColumnChoices];

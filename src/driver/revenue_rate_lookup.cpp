@@ -59,15 +59,9 @@ void lookup_by_index(ClaimRecord& claim, RevDollRateUnits& units, const RevenueR
   const int columns = static_cast<int>(columns_of(claim));
   const DateKey through = date_order_key(claim.hha_serv_thru_date.chars);
   for (int n = 0; n < kRevenueLines; ++n) {
-    const std::span<const RevenueRateRow> run =
-        index.run_of(claim.hha_revenue_data[n].hha_revenue_code);
-    const RevenueRateRow* selected = nullptr;
-    for (std::size_t k = run.size(); k-- > 0;) {
-      if (run[k].effective <= through) {
-        selected = &run[k];
-        break;
-      }
-    }
+    const RevenueRateRow* selected = index.last_row_of_run(
+        claim.hha_revenue_data[n].hha_revenue_code,
+        [through](const RevenueRateRow& row) { return row.effective <= through; });
     if (selected == nullptr || !selected->rates_numeric[columns]) {
       claim.set_rtc("80");
       return;

@@ -44,14 +44,10 @@ void lookup_cbsa_by_scan(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRec
 void lookup_cbsa_by_index(ClaimRecord& claim, HoldCbsaRecord& hold, const WageIndexIndex& index) {
   const DateKey through = date_order_key(claim.hha_serv_thru_date.chars);
   const DateKey year_start = through & ~DateKey{0xFFFFFFFF};
-  const std::span<const WageIndexRow> run = index.run_of(claim.hha_cbsa);
-  const WageIndexRow* selected = nullptr;
-  for (std::size_t k = run.size(); k-- > 0;) {
-    if (run[k].effective - year_start <= through - year_start) {
-      selected = &run[k];
-      break;
-    }
-  }
+  const WageIndexRow* selected =
+      index.last_row_of_run(claim.hha_cbsa, [through, year_start](const WageIndexRow& row) {
+        return row.effective - year_start <= through - year_start;
+      });
   if (selected == nullptr || !selected->wage_index_numeric) {
     claim.set_rtc("30");
     return;
