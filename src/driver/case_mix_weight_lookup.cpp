@@ -4,7 +4,6 @@
 #include "driver/date_compare.hpp"
 #include "driver/table_scan.hpp"
 #include "driver/visit_counts.hpp"
-#include "records/bill_types.hpp"
 
 namespace quorvelin {
 namespace {
@@ -139,9 +138,9 @@ EntryEnd weigh_by_index(ClaimRecord& claim, const HrgTable& table, const CaseMix
 }
 
 EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& table,
-                     const CaseMixIndex* index) {
-  const bool initial = is_initial_payment_bill(claim.hha_tob);
-  const bool final_claim = is_final_claim_bill(claim.hha_tob);
+                     const CaseMixIndex* index, BillKind kind) {
+  const bool initial = kind == BillKind::kInitialPayment;
+  const bool final_claim = kind == BillKind::kFinalClaim;
   const char indicator = entry.hha_med_review_indicator.chars[0];
 
   CaseMixWork work{entry.hha_hrg_input_code, entry.hha_hrg_input_code, entry.hha_hrg_input_code};
@@ -164,11 +163,16 @@ EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& ta
 
 }  // namespace
 
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index) {
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index,
+                             BillKind kind) {
   for (CaseMixEntry& entry : claim.hha_hrg_data) {
     if (entry.hha_hrg_input_code.is_blank()) return;
-    if (weigh_entry(claim, entry, table, index) == EntryEnd::kStop) return;
+    if (weigh_entry(claim, entry, table, index, kind) == EntryEnd::kStop) return;
   }
+}
+
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index) {
+  lookup_case_mix_weights(claim, table, index, bill_kind(claim.hha_tob));
 }
 
 }  // namespace quorvelin

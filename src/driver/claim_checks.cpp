@@ -2,7 +2,6 @@
 
 #include "driver/date_compare.hpp"
 #include "driver/visit_counts.hpp"
-#include "records/bill_types.hpp"
 #include "records/claim_visits.hpp"
 
 namespace quorvelin {
@@ -23,8 +22,12 @@ bool dates_pass(const ClaimRecord& claim) {
 }  // namespace
 
 bool check_claim(ClaimRecord& claim) {
-  const bool initial = is_initial_payment_bill(claim.hha_tob);
-  const bool final_claim = is_final_claim_bill(claim.hha_tob);
+  return check_claim(claim, bill_kind(claim.hha_tob));
+}
+
+bool check_claim(ClaimRecord& claim, BillKind kind) {
+  const bool initial = kind == BillKind::kInitialPayment;
+  const bool final_claim = kind == BillKind::kFinalClaim;
   if (!initial && !final_claim) {
     claim.set_rtc("10");
     return false;
