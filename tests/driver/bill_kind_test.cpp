@@ -8,7 +8,7 @@ namespace {
 // The one table read must say what the two lists say, for every byte in every place.
 TEST(BillKind, AgreesWithBothLists) {
   Text<3> tob;
-  for (int first : {'3', '2', 0x33 | 0x80, 0})
+  for (int first : {0x33, 0x32, 0x33 | 0x80, 0})
     for (int second = 0; second < 256; ++second)
       for (int third = 0; third < 256; ++third) {
         tob.chars[0] = static_cast<char>(first);
