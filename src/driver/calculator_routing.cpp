@@ -32,6 +32,13 @@ constexpr std::array<CalculatorRoute, 18> kRoutes = {{
     {"20000930", "HHCAL016", false, kMsa},
 }};
 
+constexpr bool names_of_module_length() {
+  for (const CalculatorRoute& route : kRoutes)
+    if (route.module.size() != kModuleNameLength) return false;
+  return true;
+}
+static_assert(names_of_module_length());
+
 }  // namespace
 
 const CalculatorRoute* route_for(const Text<8>& through_date) {

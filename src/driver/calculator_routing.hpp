@@ -1,6 +1,7 @@
 #pragma once
 // Which calculator prices a claim, by the period its through date falls in.
 
+#include <cstddef>
 #include <string_view>
 
 #include "records/field_types.hpp"
@@ -9,6 +10,8 @@ namespace quorvelin {
 
 // The wage-index result the calculator of a period takes as its third area.
 enum class WageRecord { kHoldCbsa, kHoldMsa };
+
+inline constexpr std::size_t kModuleNameLength = 8;
 
 struct CalculatorRoute {
   std::string_view through_after;  // the row serves through dates later than this

@@ -15,25 +15,25 @@ struct Recoding {
   ClaimRecord& claim;
   Text<5>& code;  // WK-HRG-RECODE
   long long therapy_visits;
+  // The through date does not change while an entry is recoded: its period is found once.
+  const LetterPeriod* period;
 
   char& at(int position) { return code.chars[position]; }
   void set_timing(char timing) { claim.hha_episode_timing.chars[0] = timing; }
 
-  static char level(char letter, const LetterLevels& levels, const char names[3]) {
-    if (letter <= levels.level1_last) return names[0];
-    if (letter <= levels.level2_last) return names[1];
-    return names[2];
+  // The place of a capital letter from 'A', 26 or more for any other character.
+  static unsigned capital(char letter) {
+    return static_cast<unsigned>(static_cast<unsigned char>(letter)) - 'A';
   }
 
   // Positions 2 and 3 from the letters of `pair` by the table of `equation`.
   void letter_step(int equation, int pair) {
-    const LetterPeriod* period = letter_period_for(claim.hha_serv_thru_date);
     if (period == nullptr) return;
     const EquationLetters& letters = period->equations[equation - 1];
-    const char first = claim.hha_severity_letters[2 * pair - 2].chars[0];
-    const char second = claim.hha_severity_letters[2 * pair - 1].chars[0];
-    if (first >= 'A' && first <= 'Z') at(kClinical) = level(first, letters.position2, "ABC");
-    if (second >= 'A' && second <= 'Z') at(kFunctional) = level(second, letters.position3, "FGH");
+    const unsigned first = capital(claim.hha_severity_letters[2 * pair - 2].chars[0]);
+    const unsigned second = capital(claim.hha_severity_letters[2 * pair - 1].chars[0]);
+    if (first < 26) at(kClinical) = letters.clinical[first];
+    if (second < 26) at(kFunctional) = letters.functional[second];
   }
 
   // Position 4 by the therapy visits within the lower equations (0 to 13 visits) and within
@@ -132,12 +132,14 @@ bool begins_with_equation(const Text<5>& code) {
   return code.chars[0] >= '1' && code.chars[0] <= '5';
 }
 
-void run_pass(Recoding& recoding, CaseMixEntry& entry, CaseMixWork& work, bool second_pass) {
+// Returns whether the pass went by the episode timing.
+bool run_pass(Recoding& recoding, CaseMixEntry& entry, CaseMixWork& work, bool second_pass) {
   const char timing = recoding.claim.hha_episode_timing.chars[0];
   const bool recode_is_five = work.wk_hrg_recode.chars[0] == '5';
   const bool by_digit = second_pass ? recode_is_five && work.wk_hrg_input_code.chars[0] != '5'
                                     : recode_is_five && recoding.therapy_visits < 20;
-  if (timing == '1' || timing == '3')
+  const bool by_timing = timing == '1' || timing == '3';
+  if (by_timing)
     recoding.recode_by_timing();
   else if (by_digit)
     recoding.recode_by_digit();
@@ -145,13 +147,18 @@ void run_pass(Recoding& recoding, CaseMixEntry& entry, CaseMixWork& work, bool s
     recoding.service_step();
   entry.hha_hrg_output_code = work.wk_hrg_recode;
   work.wk_hrg_search_code = work.wk_hrg_recode;
+  return by_timing;
 }
 
 }  // namespace
 
 void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work) {
-  Recoding recoding{claim, work.wk_hrg_recode, claim.hha_outputs.hha_therapy_visits.whole()};
-  run_pass(recoding, entry, work, false);
+  Recoding recoding{claim, work.wk_hrg_recode, claim.hha_outputs.hha_therapy_visits.whole(),
+                    letter_period_for(claim.hha_serv_thru_date)};
+  // A pass by the timing sets the equation its group takes for the therapy visits, so its
+  // service step neither moves the equation nor changes the timing: the second pass would go
+  // by the same timing to the same equation and write the same code again.
+  if (run_pass(recoding, entry, work, false)) return;
   run_pass(recoding, entry, work, true);
 }
 

@@ -3,7 +3,7 @@
 #include "driver/case_mix_recoding.hpp"
 #include "driver/date_compare.hpp"
 #include "driver/table_scan.hpp"
-#include "records/bill_types.hpp"
+#include "driver/visit_counts.hpp"
 
 namespace quorvelin {
 namespace {
@@ -38,82 +38,141 @@ void second_code_rules(const ClaimRecord& claim, char indicator, const HrgTableE
     s.weight = row.tb_hrg_wgts2;
   }
   // Fewer than 5 visits are paid per visit: the group carries no weight on purpose.
-  if (claim.hha_outputs.hha_total_visits.whole() < 5) {
+  if (fewer_than_five_visits(claim.hha_outputs.hha_total_visits)) {
     s.output_code = row.tb_hrg_hrg;
     s.weight.zero();
   }
 }
 
-EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& table,
-                     const CodeIndex<5>* index) {
-  const bool initial = is_initial_payment_bill(claim.hha_tob);
-  const bool final_claim = is_final_claim_bill(claim.hha_tob);
-  const char indicator = entry.hha_med_review_indicator.chars[0];
+// What the lookup of one entry knows before it reads the table.
+struct EntryLookup {
+  CaseMixEntry& entry;
+  const CaseMixWork& work;
+  Text<5> key;  // the code as the table holds it
+  bool initial;
+  bool final_claim;
+  char indicator;
+};
 
-  CaseMixWork work{entry.hha_hrg_input_code, entry.hha_hrg_input_code, entry.hha_hrg_input_code};
-  entry.hha_hrg_output_code = entry.hha_hrg_input_code;
+bool review_indicator_known(char indicator) {
+  return indicator == 'Y' || indicator == 'N';
+}
 
-  const bool kept_as_billed = (indicator == 'Y' && claim.hha_episode_timing.chars[0] == '0') ||
-                              (final_claim && claim.hha_outputs.hha_total_visits.whole() < 5) ||
-                              initial;
-  if (!kept_as_billed) {
-    if (begins_with_no_equation(work.wk_hrg_search_code)) {
-      claim.set_rtc("70");
-      return EntryEnd::kStop;
-    }
-    recode_case_mix_entry(claim, entry, work);
-  }
+EntryEnd cannot_be_priced(ClaimRecord& claim) {
+  claim.set_rtc("70");
+  return EntryEnd::kStop;
+}
 
-  // Codes of the five equations are keyed without their fifth character.
-  Text<5> key = work.wk_hrg_search_code;
-  if (begins_with_equation(key)) key.chars[4] = ' ';
-
-  Selection selection;
-  bool bad_indicator = false;
-  const bool found = scan_code_rows(
-      table, [](const HrgTableEntry& row) -> const Text<5>& { return row.tb_hrg_hrg; }, key,
-      [&](const HrgTableEntry& row) {
-        if (initial && compare_date(claim.hha_serv_from_date, row.tb_hrg_effdate) >= 0) {
-          selection = {true, entry.hha_hrg_output_code, row.tb_hrg_wgts};
-        } else if (final_claim && compare_date(claim.hha_serv_thru_date, row.tb_hrg_effdate) >= 0) {
-          if (indicator != 'Y' && indicator != 'N') {
-            bad_indicator = true;
-            return ScanStep::kStop;
-          }
-          selection.selected = true;
-          if (begins_with_equation(key)) {
-            selection.output_code = work.wk_hrg_recode;
-            selection.weight = row.tb_hrg_wgts;
-          } else {
-            second_code_rules(claim, indicator, row, selection);
-          }
-        }
-        return ScanStep::kNext;
-      },
-      index);
+// Writes what the rows selected, or stops the lookup. A code without a row effective for the
+// claim, or with a weight that is not a number, would be paid with another claim's weight: it
+// cannot be priced, as a code without rows.
+EntryEnd take_selection(ClaimRecord& claim, CaseMixEntry& entry, bool found, Selection& selection,
+                        bool bad_indicator) {
   if (bad_indicator) {
     claim.set_rtc("25");
     return EntryEnd::kStop;
   }
   selection.weight.force_last_digit();
-  // A code without a row effective for the claim, or with a weight that is not a number, would
-  // be paid with another claim's weight: it cannot be priced, as a code without rows.
-  if (!found || !selection.selected || !selection.weight.numeric()) {
-    claim.set_rtc("70");
-    return EntryEnd::kStop;
-  }
+  if (!found || !selection.selected || !selection.weight.numeric()) return cannot_be_priced(claim);
   entry.hha_hrg_output_code = selection.output_code;
   entry.hha_hrg_wgts = selection.weight;
   return EntryEnd::kNext;
 }
 
+EntryEnd weigh_by_scan(ClaimRecord& claim, const HrgTable& table, const EntryLookup& e) {
+  Selection selection;
+  bool bad_indicator = false;
+  const bool found = scan_code_rows(
+      table, [](const HrgTableEntry& row) -> const Text<5>& { return row.tb_hrg_hrg; }, e.key,
+      [&](const HrgTableEntry& row) {
+        if (e.initial && compare_date(claim.hha_serv_from_date, row.tb_hrg_effdate) >= 0) {
+          selection = {true, e.entry.hha_hrg_output_code, row.tb_hrg_wgts};
+        } else if (e.final_claim &&
+                   compare_date(claim.hha_serv_thru_date, row.tb_hrg_effdate) >= 0) {
+          if (!review_indicator_known(e.indicator)) {
+            bad_indicator = true;
+            return ScanStep::kStop;
+          }
+          selection.selected = true;
+          if (begins_with_equation(e.key)) {
+            selection.output_code = e.work.wk_hrg_recode;
+            selection.weight = row.tb_hrg_wgts;
+          } else {
+            second_code_rules(claim, e.indicator, row, selection);
+          }
+        }
+        return ScanStep::kNext;
+      });
+  return take_selection(claim, e.entry, found, selection, bad_indicator);
+}
+
+// The same selection from the index. Only the last row effective for the claim counts, which
+// is the first such row from the run's end; every effective row stops a final claim of a review
+// indicator other than 'Y' or 'N' alike. The first weight of the row was forced and tested when
+// the index was built; the initial payment keeps its code as billed.
+EntryEnd weigh_by_index(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex& index,
+                        const EntryLookup& e) {
+  const CaseMixRow* row = nullptr;
+  if (e.initial || e.final_claim) {
+    const DateKey date =
+        date_order_key(e.initial ? claim.hha_serv_from_date.chars : claim.hha_serv_thru_date.chars);
+    row = index.last_row_of_run(
+        e.key, [date](const CaseMixRow& candidate) { return candidate.effective <= date; });
+  }
+  if (row == nullptr) return cannot_be_priced(claim);
+  if (e.initial || begins_with_equation(e.key)) {
+    if (!e.initial && !review_indicator_known(e.indicator)) {
+      claim.set_rtc("25");
+      return EntryEnd::kStop;
+    }
+    if (!row->weight_numeric) return cannot_be_priced(claim);
+    if (!e.initial) e.entry.hha_hrg_output_code = e.work.wk_hrg_recode;
+    e.entry.hha_hrg_wgts = row->weight;
+    return EntryEnd::kNext;
+  }
+  Selection selection{true, {}, {}};
+  const bool bad_indicator = !review_indicator_known(e.indicator);
+  if (!bad_indicator)
+    second_code_rules(claim, e.indicator, table.entry(index.entry_of(*row)), selection);
+  return take_selection(claim, e.entry, true, selection, bad_indicator);
+}
+
+EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& table,
+                     const CaseMixIndex* index, BillKind kind) {
+  const bool initial = kind == BillKind::kInitialPayment;
+  const bool final_claim = kind == BillKind::kFinalClaim;
+  const char indicator = entry.hha_med_review_indicator.chars[0];
+
+  CaseMixWork work{entry.hha_hrg_input_code, entry.hha_hrg_input_code, entry.hha_hrg_input_code};
+  entry.hha_hrg_output_code = entry.hha_hrg_input_code;
+
+  const bool kept_as_billed =
+      (indicator == 'Y' && claim.hha_episode_timing.chars[0] == '0') ||
+      (final_claim && fewer_than_five_visits(claim.hha_outputs.hha_total_visits)) || initial;
+  if (!kept_as_billed) {
+    if (begins_with_no_equation(work.wk_hrg_search_code)) return cannot_be_priced(claim);
+    recode_case_mix_entry(claim, entry, work);
+  }
+
+  // Codes of the five equations are keyed without their fifth character.
+  EntryLookup e{entry, work, work.wk_hrg_search_code, initial, final_claim, indicator};
+  if (begins_with_equation(e.key)) e.key.chars[4] = ' ';
+  return index != nullptr ? weigh_by_index(claim, table, *index, e)
+                          : weigh_by_scan(claim, table, e);
+}
+
 }  // namespace
 
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CodeIndex<5>* index) {
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index,
+                             BillKind kind) {
   for (CaseMixEntry& entry : claim.hha_hrg_data) {
     if (entry.hha_hrg_input_code.is_blank()) return;
-    if (weigh_entry(claim, entry, table, index) == EntryEnd::kStop) return;
+    if (weigh_entry(claim, entry, table, index, kind) == EntryEnd::kStop) return;
   }
+}
+
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index) {
+  lookup_case_mix_weights(claim, table, index, bill_kind(claim.hha_tob));
 }
 
 }  // namespace quorvelin

@@ -2,6 +2,7 @@
 // The weight of each case-mix entry of the claim, after recoding the billed code where the
 // therapy visits call for it.
 
+#include "driver/bill_kind.hpp"
 #include "driver/lookup_index.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
@@ -14,6 +15,10 @@ namespace quorvelin {
 // 'N'. Either ends the lookup: later entries are not touched.
 // `index`, when given, is the index of `table`.
 void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table,
-                             const CodeIndex<5>* index = nullptr);
+                             const CaseMixIndex* index = nullptr);
+
+// The same, for a claim whose type of bill is of `kind`.
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index,
+                             BillKind kind);
 
 }  // namespace quorvelin

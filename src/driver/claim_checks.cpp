@@ -1,7 +1,7 @@
 #include "driver/claim_checks.hpp"
 
 #include "driver/date_compare.hpp"
-#include "records/bill_types.hpp"
+#include "driver/visit_counts.hpp"
 #include "records/claim_visits.hpp"
 
 namespace quorvelin {
@@ -22,8 +22,12 @@ bool dates_pass(const ClaimRecord& claim) {
 }  // namespace
 
 bool check_claim(ClaimRecord& claim) {
-  const bool initial = is_initial_payment_bill(claim.hha_tob);
-  const bool final_claim = is_final_claim_bill(claim.hha_tob);
+  return check_claim(claim, bill_kind(claim.hha_tob));
+}
+
+bool check_claim(ClaimRecord& claim, BillKind kind) {
+  const bool initial = kind == BillKind::kInitialPayment;
+  const bool final_claim = kind == BillKind::kFinalClaim;
   if (!initial && !final_claim) {
     claim.set_rtc("10");
     return false;
@@ -34,7 +38,8 @@ bool check_claim(ClaimRecord& claim) {
   }
   clean_and_total_visits(claim);
   const bool no_case_mix_code = claim.hha_hrg_data[0].hha_hrg_input_code.is_blank();
-  if (final_claim && claim.hha_outputs.hha_total_visits.whole() >= 5 && no_case_mix_code) {
+  if (final_claim && no_case_mix_code &&
+      !fewer_than_five_visits(claim.hha_outputs.hha_total_visits)) {
     claim.set_rtc("75");
     return false;
   }

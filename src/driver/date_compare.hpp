@@ -20,6 +20,12 @@ inline std::uint64_t date_order_key(const char* chars) {
   return key;
 }
 
+// The eight characters of a date whose order key is `key`.
+inline void date_of_order_key(std::uint64_t key, char* chars) {
+  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+  std::memcpy(chars, &key, sizeof(key));
+}
+
 inline int compare_date_keys(std::uint64_t a, std::uint64_t b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }

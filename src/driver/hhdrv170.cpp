@@ -1,5 +1,6 @@
 #include "driver/hhdrv170.hpp"
 
+#include <cstring>
 #include <memory>
 
 #include "calculator/hhcal170.hpp"
@@ -12,7 +13,6 @@
 #include "driver/older_claim_layout.hpp"
 #include "driver/revenue_rate_lookup.hpp"
 #include "driver/wage_index_lookup.hpp"
-#include "records/bill_types.hpp"
 
 namespace quorvelin {
 namespace {
@@ -65,10 +65,13 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
   version.driver_version.assign("D2017.0");
   claim.hha_outputs.reset();
   reset_hold_cbsa(hold_cbsa);
+  // Every per-unit rate zero: the area holds nothing but those digits.
   RevDollRateUnits units;
-  for (auto& rate : units.wk_rev_doll_rate_units) rate.zero();
+  std::memset(&units, '0', sizeof(units));
 
-  if (!check_claim(claim)) return {};
+  // The type of bill does not change while the claim is driven.
+  const BillKind kind = bill_kind(claim.hha_tob);
+  if (!check_claim(claim, kind)) return {};
 
   // The index, when given, belongs to these tables.
   const LookupIndex* index = options.index;
@@ -76,8 +79,9 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
     lookup_msa_wage_index(claim, msa_table, hold_msa, index ? &index->msa : nullptr);
   else
     lookup_cbsa_wage_index(claim, cbsa_table, hold_cbsa, index ? &index->cbsa : nullptr);
-  if (claim.rtc_is("00")) lookup_case_mix_weights(claim, hrg_table, index ? &index->hrg : nullptr);
-  if (claim.rtc_is("00") && is_final_claim_bill(claim.hha_tob))
+  if (claim.rtc_is("00"))
+    lookup_case_mix_weights(claim, hrg_table, index ? &index->hrg : nullptr, kind);
+  if (claim.rtc_is("00") && kind == BillKind::kFinalClaim)
     lookup_revenue_rates(claim, rev_table, units, index ? &index->rev : nullptr);
   if (!claim.rtc_is("00")) return {};
 

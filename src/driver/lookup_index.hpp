@@ -1,19 +1,27 @@
 #pragma once
-// The first entry of each code of the reference tables, found without a scan from entry 1. A
-// lookup still walks the run of its code from that entry in table order, so it selects the same
-// row as the literal scan. Built once after the tables are loaded; it describes those tables as
-// they were then, so a reload needs a new index.
+// The first run of each code of the reference tables, found without a scan from entry 1, and
+// the rows of each table in the compact form its lookup reads. A lookup selects from the run of
+// its code in table order, so it selects the same row as the literal scan. Built once after the
+// tables are loaded; it describes those tables as they were then, so a reload needs a new index.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "driver/revenue_rate_columns.hpp"
 #include "records/field_types.hpp"
 #include "records/reference_tables.hpp"
 
 namespace quorvelin {
+
+// Where the first run of a code lies: the entries before `end` (counted from 0, so entry
+// `end` counted from 1 is the run's last) and how many of them carry the code one after
+// another. No rows when the table holds none of the code.
+struct CodeRun {
+  std::uint32_t end = 0;
+  std::uint32_t rows = 0;
+};
 
 // Codes of N characters hashed with open addressing, the slots at most three quarters full.
 // Unloaded (hex FF) entries are left out: they never match.
@@ -22,31 +30,48 @@ class CodeIndex {
   static_assert(N >= 1 && N <= 8);
 
  public:
-  CodeIndex() = default;
+  // Even an index of no table has its empty slots, so a lookup never tests for none. It is
+  // copied rather than moved, which would leave one without.
+  CodeIndex() { reserve(1); }
+  CodeIndex(const CodeIndex&) = default;
+  CodeIndex& operator=(const CodeIndex&) = default;
 
   template <typename Table, typename CodeOf>
   static CodeIndex of_table(const Table& table, CodeOf code_of) {
     CodeIndex index;
     index.reserve(Table::capacity);
-    // In table order, so the entry kept for a code is its first.
+    // In table order, so the entry kept for a code is its first; the run is counted on from
+    // it while the entries carry the code.
+    Slot* run = nullptr;
     for (std::size_t n = 1; n <= Table::capacity; ++n) {
       const Text<N>& code = code_of(table.entry(n));
+      if (run != nullptr && run->key == key_of(code)) {
+        ++run->run.end;
+        ++run->run.rows;
+        continue;
+      }
+      run = nullptr;
       bool unloaded = true;
       for (char c : code.chars) unloaded = unloaded && static_cast<unsigned char>(c) == 0xFF;
-      if (!unloaded) index.add_if_new(key_of(code), n);
+      if (!unloaded) run = index.add_if_new(key_of(code), n);
     }
     return index;
   }
 
-  // Entry number (from 1) of the first row of `code`, 0 when the table holds none.
-  std::size_t first_entry(const Text<N>& code) const {
-    if (slots_.empty()) return 0;
+  CodeRun run_of(const Text<N>& code) const {
     const std::uint64_t key = key_of(code);
     for (std::size_t s = home(key);; s = (s + 1) & mask_) {
       const Slot& slot = slots_[s];
-      if (slot.entry == 0) return 0;
-      if (slot.key == key) return slot.entry;
+      // An empty slot has key 0 and no rows: a code of key 0 that is not in the table finds no
+      // rows there either.
+      if (slot.key == key || slot.run.rows == 0) return slot.run;
     }
+  }
+
+  // Entry number (from 1) of the first row of `code`, 0 when the table holds none.
+  std::size_t first_entry(const Text<N>& code) const {
+    const CodeRun run = run_of(code);
+    return run.rows == 0 ? 0 : run.end - run.rows + 1;
   }
 
   std::size_t codes() const { return codes_; }
@@ -54,22 +79,15 @@ class CodeIndex {
  private:
   struct Slot {
     std::uint64_t key = 0;
-    std::uint32_t entry = 0;  // 0: empty
+    CodeRun run;  // no rows: empty
   };
 
-  // The N characters as one number: equal keys are equal codes.
-  // Every line of every claim looks up its code, so the characters are read as one word and
-  // put in reading order (the first character the most significant byte of the N).
+  // The N characters as one number: equal keys are equal codes. Only equality and the hash
+  // read it, so the bytes stay in memory order.
   static std::uint64_t key_of(const Text<N>& code) {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, code.chars, N);
-      return __builtin_bswap64(word) >> (64 - 8 * N);
-    } else {
-      std::uint64_t key = 0;
-      for (char c : code.chars) key = key << 8 | static_cast<unsigned char>(c);
-      return key;
-    }
+    std::uint64_t key = 0;
+    std::memcpy(&key, code.chars, N);
+    return key;
   }
   std::size_t home(std::uint64_t key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
@@ -86,15 +104,16 @@ class CodeIndex {
     shift_ = 64 - bits;
     codes_ = 0;
   }
-  void add_if_new(std::uint64_t key, std::size_t entry) {
+  // The slot of a code seen for the first time, nullptr when it was seen before.
+  Slot* add_if_new(std::uint64_t key, std::size_t entry) {
     for (std::size_t s = home(key);; s = (s + 1) & mask_) {
       Slot& slot = slots_[s];
-      if (slot.entry == 0) {
-        slot = {key, static_cast<std::uint32_t>(entry)};
+      if (slot.run.rows == 0) {
+        slot = {key, {static_cast<std::uint32_t>(entry), 1}};
         ++codes_;
-        return;
+        return &slot;
       }
-      if (slot.key == key) return;
+      if (slot.key == key) return nullptr;
     }
   }
 
@@ -104,11 +123,78 @@ class CodeIndex {
   std::size_t codes_ = 0;
 };
 
+// The codes of a table with, for every entry, what its lookup reads of it (`Row`), so that a
+// lookup walks a short array rather than the table's wide rows.
+template <std::size_t N, typename Row>
+struct RunIndex {
+  CodeIndex<N> by_code;
+  std::vector<Row> rows;  // rows[n - 1] describes entry n
+
+  // Copied rather than moved, as its code index is, so the rows always go with the codes.
+  RunIndex() = default;
+  RunIndex(const RunIndex&) = default;
+  RunIndex& operator=(const RunIndex&) = default;
+
+  template <typename Table, typename CodeOf, typename RowOf>
+  static RunIndex of_table(const Table& table, CodeOf code_of, RowOf row_of) {
+    RunIndex index;
+    index.by_code = CodeIndex<N>::of_table(table, code_of);
+    index.rows.reserve(Table::capacity);
+    for (std::size_t n = 1; n <= Table::capacity; ++n) index.rows.push_back(row_of(table.entry(n)));
+    return index;
+  }
+
+  // The last row of the first run of `code` for which `take` holds, or nullptr when none does
+  // or the table holds no row of the code. The run is searched from its end.
+  template <typename Take>
+  const Row* last_row_of_run(const Text<N>& code, Take take) const {
+    const CodeRun run = by_code.run_of(code);
+    const Row* const first = rows.data() + (run.end - run.rows);
+    for (const Row* row = rows.data() + run.end; row != first;)
+      if (take(*--row)) return row;
+    return nullptr;
+  }
+
+  // The entry number (from 1) a row of `rows` describes.
+  std::size_t entry_of(const Row& row) const {
+    return static_cast<std::size_t>(&row - rows.data()) + 1;
+  }
+};
+
+// An effective date as a number in the order of its characters (see date_compare.hpp).
+using DateKey = std::uint64_t;
+
+// A wage index row: its effective date and its index with the last character forced.
+struct WageIndexRow {
+  DateKey effective;
+  Unsigned<6, 4> wage_index;
+  bool wage_index_numeric;
+};
+
+// A case-mix row: its effective date and its first weight with the last character forced.
+struct CaseMixRow {
+  DateKey effective;
+  Unsigned<6, 4> weight;
+  bool weight_numeric;
+};
+
+// A revenue row: its effective date and, for each choice of columns, the two rates as stored.
+// Rows of a power-of-two size are found by a shift.
+struct alignas(128) RevenueRateRow {
+  DateKey effective;
+  LineRates rates[kRateColumnChoices];
+  bool rates_numeric[kRateColumnChoices];
+};
+
+using WageIndexIndex = RunIndex<5, WageIndexRow>;
+using CaseMixIndex = RunIndex<5, CaseMixRow>;
+using RevenueRateIndex = RunIndex<4, RevenueRateRow>;
+
 struct LookupIndex {
-  CodeIndex<5> cbsa;
+  WageIndexIndex cbsa;
   CodeIndex<4> msa;
-  CodeIndex<5> hrg;
-  CodeIndex<4> rev;
+  CaseMixIndex hrg;
+  RevenueRateIndex rev;
 };
 
 LookupIndex build_lookup_index(const CbsaTable& cbsa, const MsaTable& msa, const HrgTable& hrg,

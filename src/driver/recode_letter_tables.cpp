@@ -34,25 +34,41 @@ consteval LetterLevels cell(const char* text) {
   return {last[0], last[1]};
 }
 
+consteval void spell_levels(const LetterLevels& levels, const char names[3], char (&to)[26]) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    to[letter - 'A'] = letter <= levels.level1_last   ? names[0]
+                       : letter <= levels.level2_last ? names[1]
+                                                      : names[2];
+}
+
 consteval EquationLetters eq(const char* position2, const char* position3) {
-  return {cell(position2), cell(position3)};
+  EquationLetters letters{};
+  spell_levels(cell(position2), "ABC", letters.clinical);
+  spell_levels(cell(position3), "FGH", letters.functional);
+  return letters;
+}
+
+consteval std::uint64_t date_key(const char* date) {
+  std::uint64_t key = 0;
+  for (int i = 0; i < 8; ++i) key = key << 8 | static_cast<unsigned char>(date[i]);
+  return key;
 }
 
 // One table a period, equations 1 to 5; pair k serves equation k, equation 5 takes pair 2 or 4.
 constexpr LetterPeriod kLetterPeriods[] = {
-    {"20150101",
+    {date_key("20150101"),
      {eq("A-D / E-H / I-Z", "A-E / F / G-Z"), eq("A-F / G-N / O-Z", "A-F / G / H-Z"),
       eq("A-B / C-E / F-Z", "A-H / I / J-Z"), eq("A-H / I-P / Q-Z", "A-G / H / I-Z"),
       eq("A-G / H-N / O-Z", "A-F / G / H-Z")}},
-    {"20160101",
+    {date_key("20160101"),
      {eq("A-B / C-D / E-Z", "A-O / P / Q-Z"), eq("A-B / C-H / I-Z", "A-D / E-N / O-Z"),
       eq("A / B / C-Z", "A-J / K / L-Z"), eq("A-F / G-M / N-Z", "A / B-H / I-Z"),
       eq("A-D / E-Q / R-Z", "A-C / D-F / G-Z")}},
-    {"20170101",
+    {date_key("20170101"),
      {eq("A-B / C-D / E-Z", "A-O / P / Q-Z"), eq("A-B / C-H / I-Z", "A-G / H-N / O-Z"),
       eq("A / B / C-Z", "A-G / H-K / L-Z"), eq("A-D / E-M / N-Z", "A / B-H / I-Z"),
       eq("A-D / E-Q / R-Z", "A-C / D-G / H-Z")}},
-    {"20180101",
+    {date_key("20180101"),
      {eq("A-B / C-D / E-Z", "A-N / O / P-Z"), eq("A-B / C-H / I-Z", "A-G / H-N / O-Z"),
       eq("A-B / C / D-Z", "A-G / H-K / L-Z"), eq("A-B / C-J / K-Z", "A-B / C-J / K-Z"),
       eq("A-D / E-Q / R-Z", "A-C / D-G / H-Z")}},
@@ -61,8 +77,9 @@ constexpr LetterPeriod kLetterPeriods[] = {
 }  // namespace
 
 const LetterPeriod* letter_period_for(const Text<8>& through_date) {
+  const std::uint64_t through = date_order_key(through_date.chars);
   for (const LetterPeriod& period : kLetterPeriods)
-    if (compare_date(through_date, period.through_before) < 0) return &period;
+    if (through < period.through_before) return &period;
   return nullptr;
 }
 

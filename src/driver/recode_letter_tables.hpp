@@ -4,6 +4,7 @@
 // and the three functional levels (third character 'F', 'G', 'H').
 
 #include <array>
+#include <cstdint>
 
 #include "records/field_types.hpp"
 
@@ -16,14 +17,15 @@ struct LetterLevels {
   char level2_last;
 };
 
-// Position 2 and position 3 of the code, for equations 1 to 5.
+// The level of each capital letter, 'A' first, for position 2 and position 3 of the code of one
+// equation. Every recoded entry reads two of them, so a level is one read rather than a search.
 struct EquationLetters {
-  LetterLevels position2;
-  LetterLevels position3;
+  char clinical[26];    // 'A', 'B' or 'C'
+  char functional[26];  // 'F', 'G' or 'H'
 };
 
 struct LetterPeriod {
-  const char* through_before;  // the period ends before this through date
+  std::uint64_t through_before;  // the period ends before this through date (its order key)
   std::array<EquationLetters, 5> equations;
 };
 

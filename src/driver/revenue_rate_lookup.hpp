@@ -13,6 +13,6 @@ namespace quorvelin {
 // rate that is not nine digits; the lines before keep their rates.
 // `index`, when given, is the index of `table`.
 void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units,
-                          const CodeIndex<4>* index = nullptr);
+                          const RevenueRateIndex* index = nullptr);
 
 }  // namespace quorvelin

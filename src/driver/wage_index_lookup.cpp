@@ -8,8 +8,9 @@
 
 namespace quorvelin {
 
-void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold,
-                            const CodeIndex<5>* index) {
+namespace {
+
+void lookup_cbsa_by_scan(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold) {
   const Text<8>& thru = claim.hha_serv_thru_date;
   const CbsaEntry* selected = nullptr;
   const bool found = scan_code_rows(
@@ -18,8 +19,7 @@ void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsa
         if (same_year(thru, row.cbsax_eff_date) && compare_date(thru, row.cbsax_eff_date) >= 0)
           selected = &row;
         return ScanStep::kNext;
-      },
-      index);
+      });
   if (!found || selected == nullptr) {
     // Without a wage index of its year the claim would be paid without its labor share.
     claim.set_rtc("30");
@@ -34,6 +34,37 @@ void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsa
   hold.hold_cbsa = selected->cbsax_cbsa;
   hold.hold_cbsa_effdate = selected->cbsax_eff_date;
   hold.hold_cbsa_wageind = wage_index;
+}
+
+// The same selection from the index. A date of the through date's year not after it has a key
+// from the year's first key (the year's four characters followed by zero bytes) to the through
+// date's key, so one unsigned compare of the distances tests both. The last such row of the run
+// is the first from its end. The row's code is the claim's, byte for byte, and its date is the
+// key's characters.
+void lookup_cbsa_by_index(ClaimRecord& claim, HoldCbsaRecord& hold, const WageIndexIndex& index) {
+  const DateKey through = date_order_key(claim.hha_serv_thru_date.chars);
+  const DateKey year_start = through & ~DateKey{0xFFFFFFFF};
+  const WageIndexRow* selected =
+      index.last_row_of_run(claim.hha_cbsa, [through, year_start](const WageIndexRow& row) {
+        return row.effective - year_start <= through - year_start;
+      });
+  if (selected == nullptr || !selected->wage_index_numeric) {
+    claim.set_rtc("30");
+    return;
+  }
+  hold.hold_cbsa = claim.hha_cbsa;
+  date_of_order_key(selected->effective, hold.hold_cbsa_effdate.chars);
+  hold.hold_cbsa_wageind = selected->wage_index;
+}
+
+}  // namespace
+
+void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold,
+                            const WageIndexIndex* index) {
+  if (index != nullptr)
+    lookup_cbsa_by_index(claim, hold, *index);
+  else
+    lookup_cbsa_by_scan(claim, table, hold);
 }
 
 void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold,

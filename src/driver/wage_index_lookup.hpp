@@ -14,7 +14,7 @@ namespace quorvelin {
 // left as the driver reset it.
 // `index`, when given, is the index of `table`.
 void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold,
-                            const CodeIndex<5>* index = nullptr);
+                            const WageIndexIndex* index = nullptr);
 
 // Positions 2 to 5 of `HHA-CBSA` in the MSA table. "30" when the area has no row; otherwise the
 // last row effective by the from date (initial payments) or the through date (final claims) is

@@ -53,15 +53,22 @@ const std::string kAllFf4(4, '\xFF');
 const std::string kAreas[] = {"10180", "99901",    "50001",
                               "10200", "1018\xFF", "\xFF\xFF\xFF\xFF\xFF"};
 const std::string kMsaAreas[] = {"0180", "9901", "0001", "0200", "\xFF\xFF\xFF\xFF"};
-const std::string kGroups[] = {"1AFK ", "1AFL ", "1BFK ", "1AGK ", "2AFK ", "2AFL ", "3AFK ",
-                               "4AFK ", "5AFK ", "5BGK ", "6ABC1", "0ABC2", "1AFKS"};
+const std::string kGroups[] = {"1AFK ", "1AFL ", "1BFK ", "1AGK ", "2AFK ",
+                               "2AFL ", "3AFK ", "4AFK ", "5AFK ", "5BGK ",
+                               "6ABC1", "0ABC2", "1AFKS", "6ABCS", "0ABCS"};
 const std::string kRevCodes[] = {"0420", "0430", "0440", "0550", "0560", "0570", "0999"};
 const std::string kDates[] = {"20160101", "20170101", "20170401", "20171001",
                               "20180101", "20040101", "20041001", "20161231"};
+// Dates no file should hold, compared by character code all the same: blanks and hex FF after
+// the year, a blank date.
+const std::string kOddDates[] = {"2017    ", "2017\xFF\xFF\xFF\xFF",
+                                 "        ", "20170429",
+                                 "20171115", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"};
 
 // Effective dates, most of them early enough for the claims so that lookups get far.
 std::string table_date(Draw& draw) {
   const char* early[] = {"20160101", "20170101", "20040101"};
+  if (draw.percent(3)) return draw.one_of(kOddDates);
   return draw.percent(80) ? draw.one_of(early) : draw.one_of(kDates);
 }
 
@@ -86,7 +93,10 @@ FixtureTables random_tables(Draw& draw) {
   std::string code;
   for (std::size_t n = loaded_rows<CbsaTable>(draw); t.cbsa_rows < n;) {
     code = next_code(draw, code, kAreas, kAllFf5);
-    t.cbsa_row(code, draw.percent(60) ? "20170101" : draw.one_of(kDates), draw.number(6));
+    const std::string date = draw.percent(60)   ? "20170101"
+                             : draw.percent(90) ? draw.one_of(kDates)
+                                                : draw.one_of(kOddDates);
+    t.cbsa_row(code, date, draw.number(6));
   }
   code.clear();
   for (std::size_t n = loaded_rows<HrgTable>(draw); t.hrg_rows < n;) {
@@ -176,7 +186,15 @@ void expect_first_entries(const Table& table, CodeOf code_of, const CodeIndex<N>
   for (const std::string& text : codes) {
     Text<N> code;
     code.assign(text);
-    EXPECT_EQ(index.first_entry(code), find_first_row(table, code_of, code)) << text;
+    const std::size_t first = find_first_row(table, code_of, code);
+    EXPECT_EQ(index.first_entry(code), first) << text;
+    std::uint32_t rows = 0;
+    if (first != 0)
+      walk_code_run(table, first, code_of, code, [&rows](const auto&) {
+        ++rows;
+        return ScanStep::kNext;
+      });
+    EXPECT_EQ(index.run_of(code).rows, rows) << text;
   }
 }
 
@@ -189,11 +207,11 @@ TEST(LookupIndex, FirstEntryOfEveryCodeAsTheScanFindsIt) {
     const auto hrg = [](const HrgTableEntry& e) -> const Text<5>& { return e.tb_hrg_hrg; };
     const auto rev = [](const RevTableEntry& e) -> const Text<4>& { return e.tb_rev_code; };
     const auto msa = [](const MsaEntry& e) -> const Text<4>& { return e.tb_msa; };
-    expect_first_entries(*t.cbsa, cbsa, index.cbsa,
+    expect_first_entries(*t.cbsa, cbsa, index.cbsa.by_code,
                          {"10180", "99901", "50001", "10200", "1018\xFF", kAllFf5, "77777"});
-    expect_first_entries(*t.hrg, hrg, index.hrg,
+    expect_first_entries(*t.hrg, hrg, index.hrg.by_code,
                          {"1AFK ", "5BGK ", "6ABC1", "1AFKS", kAllFf5, "9ZZZZ"});
-    expect_first_entries(*t.rev, rev, index.rev, {"0420", "0570", "0999", kAllFf4, "0100"});
+    expect_first_entries(*t.rev, rev, index.rev.by_code, {"0420", "0570", "0999", kAllFf4, "0100"});
     expect_first_entries(*t.msa, msa, index.msa, {"0180", "0200", kAllFf4, "1234"});
   }
 }
@@ -201,9 +219,9 @@ TEST(LookupIndex, FirstEntryOfEveryCodeAsTheScanFindsIt) {
 TEST(LookupIndex, EmptyTablesHoldNoCode) {
   const FixtureTables t;  // FF throughout; the MSA table zero bytes
   const LookupIndex index = index_of(t);
-  EXPECT_EQ(index.cbsa.codes(), 0u);
-  EXPECT_EQ(index.hrg.codes(), 0u);
-  EXPECT_EQ(index.rev.codes(), 0u);
+  EXPECT_EQ(index.cbsa.by_code.codes(), 0u);
+  EXPECT_EQ(index.hrg.by_code.codes(), 0u);
+  EXPECT_EQ(index.rev.by_code.codes(), 0u);
   Text<4> zeros;
   zeros.fill('\0');
   EXPECT_EQ(index.msa.codes(), 1u);
