@@ -3,13 +3,17 @@
 namespace quorvelin {
 namespace {
 
+consteval EpisodeRateRow row(const char* episode_rate, const char* outlier_loss_amt) {
+  return {as_fixed<2>(Decimal::parse(episode_rate)), as_fixed<2>(Decimal::parse(outlier_loss_amt))};
+}
+
 // The standardized episode rates of the period and their fixed-loss amounts (55% of the rate,
 // held as published rather than computed). Agencies that submitted quality data ("0", "1") get
 // the higher rates; rural areas get the rural add-on.
-constexpr EpisodeRateRow kSubmittedUrban{Decimal::parse("2989.97"), Decimal::parse("1644.48")};
-constexpr EpisodeRateRow kSubmittedRural{Decimal::parse("3079.67"), Decimal::parse("1693.82")};
-constexpr EpisodeRateRow kOtherUrban{Decimal::parse("2931.63"), Decimal::parse("1612.40")};
-constexpr EpisodeRateRow kOtherRural{Decimal::parse("3019.58"), Decimal::parse("1660.77")};
+constexpr EpisodeRateRow kSubmittedUrban = row("2989.97", "1644.48");
+constexpr EpisodeRateRow kSubmittedRural = row("3079.67", "1693.82");
+constexpr EpisodeRateRow kOtherUrban = row("2931.63", "1612.40");
+constexpr EpisodeRateRow kOtherRural = row("3019.58", "1660.77");
 
 }  // namespace
 

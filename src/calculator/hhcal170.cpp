@@ -1,5 +1,6 @@
 #include "calculator/hhcal170.hpp"
 
+#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/rural_test.hpp"
 #include "records/bill_types.hpp"
@@ -14,14 +15,15 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   // comes from the claim, the partial episode's days, is checked first), so a copy written back
   // at exit would only cost two passes over the record.
   PricingCall call{claim,
-                   wage_index.hold_cbsa_wageind.value(),
+                   amount_of(wage_index.hold_cbsa_wageind),
                    is_rural_area(claim.hha_cbsa),
                    rate_units,
                    trace,
-                   CalculatorWork{}};
+                   CalculatorWork{},
+                   LineCounts{}};
   if (trace) {
     *trace = PricingTrace{};
-    trace->wage_index = call.wage_index;
+    trace->wage_index = call.wage_index.decimal();
     trace->rural = call.rural;
   }
 
@@ -37,7 +39,7 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
     EpisodeRateRow row = select_episode_rate(claim.hha_init_pay_indicator, call.rural);
     call.wk.wk_episode_rate = row.episode_rate;
     call.wk.wk_outlier_loss_amt = row.outlier_loss_amt;
-    if (trace) trace->episode_rate = call.wk.wk_episode_rate;
+    if (trace) trace->episode_rate = call.wk.wk_episode_rate.decimal();
 
     if (is_initial_payment_bill(claim.hha_tob)) {
       price_initial_percentage(call);

@@ -2,6 +2,7 @@
 // One call of the 2017 calculator: the claim it works on, the areas it reads, the work
 // fields its steps share, and the steps themselves. Nothing here outlives the call.
 
+#include "calculator/fixed_amount.hpp"
 #include "calculator/pricing_trace.hpp"
 #include "calculator/wage_adjustment.hpp"
 #include "calculator/work_number.hpp"
@@ -10,50 +11,77 @@
 
 namespace quorvelin {
 
-// Work fields shared between the steps; every one starts at zero on each call.
+// Work fields shared between the steps; every one starts at zero on each call. Amounts are
+// in cents.
 struct CalculatorWork {
-  WorkNumber<7, 2> wk_episode_rate;
-  WorkNumber<7, 2> wk_outlier_loss_amt;
-  WorkNumber<9, 2> wk_weighted_episode_amt;
-  WorkNumber<9, 2> wk_labor_amt;
-  WorkNumber<9, 2> wk_nonlabor_amt;
+  WorkAmount<7> wk_episode_rate;
+  WorkAmount<7> wk_outlier_loss_amt;
+  WorkAmount<9> wk_weighted_episode_amt;
+  WorkAmount<9> wk_labor_amt;
+  WorkAmount<9> wk_nonlabor_amt;
   Text<5> wk_hrg_code = {{' ', ' ', ' ', ' ', ' '}};
-  WorkNumber<4> wk_hrg_days_total;
-  WorkNumber<9, 2> wk_supply_amt;
-  WorkNumber<9, 2> wk_episode_pay_total;
+  int wk_hrg_days_total = 0;  // at most six entries of three digits: within its four digits
+  WorkAmount<9> wk_supply_amt;
+  WorkAmount<9> wk_episode_pay_total;
   int wk_episode_type = 0;
-  WorkNumber<9, 2> wk_outlier_amt;
+  WorkAmount<9> wk_outlier_amt;
+};
+
+// The revenue lines' counts as a final claim is priced with them, cleaned and read once.
+struct LineCounts {
+  int visits[kRevenueLines] = {};
+  int outlier_units[kRevenueLines] = {};
+  int total_visits = 0;
 };
 
 struct PricingCall {
   ClaimRecord& claim;  // priced in place
-  Decimal wage_index;
+  FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index;
   bool rural;
   const RevDollRateUnits& rate_units;
   PricingTrace* trace;  // filled only when given
   CalculatorWork wk;
+  LineCounts counts;  // filled for final claims
 };
 
 // Wage-adjusts `amount` into WK-LABOR-AMT and WK-NONLABOR-AMT and returns their sum.
-Decimal wage_adjust_into_work(PricingCall& call, Decimal amount);
+inline FixedAmount<2> wage_adjust_into_work(PricingCall& call, FixedAmount<2> amount) {
+  const WageAdjustedCents adjusted = wage_adjust(amount, call.wage_index);
+  call.wk.wk_labor_amt = adjusted.labor;
+  call.wk.wk_nonlabor_amt = adjusted.nonlabor;
+  // Two nine-digit amounts.
+  return {call.wk.wk_labor_amt.units() + call.wk.wk_nonlabor_amt.units()};
+}
 
 // Edits of the claim; false when one failed and set the return code.
 bool passes_claim_edits(ClaimRecord& claim);
 
 struct EpisodeRateRow {
-  Decimal episode_rate;
-  Decimal outlier_loss_amt;
+  FixedAmount<2> episode_rate;
+  FixedAmount<2> outlier_loss_amt;
 };
 EpisodeRateRow select_episode_rate(const Text<1>& init_pay_indicator, bool rural);
+
+// Cleans the visit counts and outlier units and posts the visit totals as
+// clean_and_total_visits does, keeping every count's value for the steps that read them.
+LineCounts clean_and_count_visits(ClaimRecord& claim);
 
 void price_initial_percentage(PricingCall& call);
 void price_final_claim(PricingCall& call);
 void price_low_utilisation(PricingCall& call);
-void price_lupa_visit_amounts(PricingCall& call);
+// Returns the sum of the line costs and add-on amounts it stored.
+FixedAmount<2> price_lupa_visit_amounts(PricingCall& call);
+
+// Day counts of the case-mix entries as they are priced and totalled: a count that is not
+// three digits is no days.
+struct CaseMixDays {
+  int of_entry[kCaseMixEntries] = {};
+  int total = 0;
+};
+CaseMixDays case_mix_days(const ClaimRecord& claim);
 
 enum class EpisodeVariant { kFullOneEntry, kPartialOneEntry, kSeveralEntries, kPartialSeveral };
-int case_mix_days_total(const ClaimRecord& claim);
-void price_episode_entries(PricingCall& call, EpisodeVariant variant);
+void price_episode_entries(PricingCall& call, EpisodeVariant variant, const CaseMixDays& days);
 
 void look_up_supply_amount(PricingCall& call);
 

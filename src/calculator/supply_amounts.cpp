@@ -5,22 +5,20 @@
 namespace quorvelin {
 namespace {
 
+consteval FixedAmount<2> cents(const char* figure) {
+  return as_fixed<2>(Decimal::parse(figure));
+}
+
 // Non-routine supply amounts by severity level (rows 1 to 6) and by area and quality-data
 // group (columns: rural "0"/"1", rural "2"/"3", urban "0"/"1", urban "2"/"3"). Each is a
 // published figure; none is derived from another.
-constexpr std::array<std::array<Decimal, 4>, 6> kSupplyAmounts = {{
-    {Decimal::parse("14.59"), Decimal::parse("14.30"), Decimal::parse("14.16"),
-     Decimal::parse("13.89")},
-    {Decimal::parse("52.68"), Decimal::parse("51.65"), Decimal::parse("51.15"),
-     Decimal::parse("50.15")},
-    {Decimal::parse("144.46"), Decimal::parse("141.63"), Decimal::parse("140.24"),
-     Decimal::parse("137.51")},
-    {Decimal::parse("214.62"), Decimal::parse("210.42"), Decimal::parse("208.35"),
-     Decimal::parse("204.30")},
-    {Decimal::parse("330.96"), Decimal::parse("324.47"), Decimal::parse("321.29"),
-     Decimal::parse("315.05")},
-    {Decimal::parse("569.21"), Decimal::parse("558.06"), Decimal::parse("554.79"),
-     Decimal::parse("541.85")},
+constexpr std::array<std::array<FixedAmount<2>, 4>, 6> kSupplyAmounts = {{
+    {cents("14.59"), cents("14.30"), cents("14.16"), cents("13.89")},
+    {cents("52.68"), cents("51.65"), cents("51.15"), cents("50.15")},
+    {cents("144.46"), cents("141.63"), cents("140.24"), cents("137.51")},
+    {cents("214.62"), cents("210.42"), cents("208.35"), cents("204.30")},
+    {cents("330.96"), cents("324.47"), cents("321.29"), cents("315.05")},
+    {cents("569.21"), cents("558.06"), cents("554.79"), cents("541.85")},
 }};
 
 // Severity level 1 to 6 from the fifth character of the priced code, 0 when it has none.

@@ -78,6 +78,29 @@ inline bool wage_adjust_cents(Decimal amount, Decimal wage_index, std::int64_t& 
 
 }  // namespace wage_adjustment_detail
 
+// The two halves in cents, for the steps that work in 64-bit amounts.
+struct WageAdjustedCents {
+  FixedAmount<2> labor;
+  FixedAmount<2> nonlabor;
+  // Each half is below 10^17 cents (see wage_adjust_exact_cents), so the sum fits.
+  FixedAmount<2> total() const { return {labor.units + nonlabor.units}; }
+};
+
+// The exact path for an amount of at most eleven digits in cents: with a wage index below 100,
+// each half is below 10^17 cents and fits 64 bits.
+WageAdjustedCents wage_adjust_exact_cents(
+    FixedAmount<2> amount, FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index);
+
+// The same result as wage_adjust_exact for such an amount.
+inline WageAdjustedCents wage_adjust(
+    FixedAmount<2> amount, FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index) {
+  WageAdjustedCents adjusted;
+  if (wage_adjustment_detail::wage_adjust_cents(amount, wage_index, adjusted.labor,
+                                                adjusted.nonlabor))
+    return adjusted;
+  return wage_adjust_exact_cents(amount, wage_index);
+}
+
 // The same result as wage_adjust_exact.
 inline WageAdjusted wage_adjust(Decimal amount, Decimal wage_index) {
   std::int64_t labor;

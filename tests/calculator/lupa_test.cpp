@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator_case.hpp"
 
@@ -161,6 +162,13 @@ TEST(LupaAddOn, ReturnCodeFollowsTheAmountGiven) {
   EXPECT_EQ(thousand.get("hha_rtc"), "14");
 }
 
+// The visit amounts step on its own, with the counts the final claim reads first.
+PricingCall call_on(CalculatorCase& c) {
+  PricingCall call{c.claim, amount_of(c.wage.hold_cbsa_wageind), false, c.units, &c.trace, {}, {}};
+  call.counts = clean_and_count_visits(c.claim);
+  return call;
+}
+
 struct VisitAmountCase {
   const char* what;
   const char* wage_index;
@@ -186,7 +194,7 @@ TEST(LupaVisitAmounts, WageAdjustedPerLine) {
     const std::string n = std::to_string(e.line);
     c.set("hha_revenue_qty_cov_visits_" + n, e.visits).set("hha_revenue_doll_rate_" + n, e.rate);
     c.set("hha_revenue_add_on_visit_amt_" + n, e.add_on);
-    PricingCall call{c.claim, c.wage.hold_cbsa_wageind.value(), false, c.units, &c.trace, {}};
+    PricingCall call = call_on(c);
     price_lupa_visit_amounts(call);
     EXPECT_EQ(c.get("hha_revenue_cost_" + n), e.cost) << e.what;
     EXPECT_EQ(c.get("hha_revenue_add_on_visit_amt_" + n), e.add_on_after) << e.what;
@@ -196,7 +204,7 @@ TEST(LupaVisitAmounts, WageAdjustedPerLine) {
 TEST(LupaVisitAmounts, ProductKeepsItsLastNineDigits) {
   CalculatorCase c;
   c.set("hha_revenue_qty_cov_visits_1", "999").set("hha_revenue_doll_rate_1", "9999999.99");
-  PricingCall call{c.claim, c.wage.hold_cbsa_wageind.value(), false, c.units, &c.trace, {}};
+  PricingCall call = call_on(c);
   price_lupa_visit_amounts(call);
   EXPECT_EQ(c.trace.lupa.visit_amount[0].to_string(), "9999990.01");
 }
