@@ -1,3 +1,5 @@
+#include <cstddef>
+
 #include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 
@@ -40,19 +42,29 @@ std::int64_t divide_round_units(std::int64_t scaled_dividend, std::int64_t divis
 
 }  // namespace
 
-CaseMixDays case_mix_days(const ClaimRecord& claim) {
-  CaseMixDays days;
-  for (int n = 0; n < kCaseMixEntries; ++n) {
-    days.of_entry[n] = entry_days(claim.hha_hrg_data[n]);
-    days.total += days.of_entry[n];
+int case_mix_days_total(const ClaimRecord& claim) {
+  // The three day characters of every entry and the byte after them, first in the lowest byte;
+  // the digits of the entries whose days are digits are summed place by place (six entries
+  // of digits at most nine stay below 55 in a byte, so no byte carries into the next).
+  static_assert(offsetof(CaseMixEntry, hha_hrg_no_of_days) + 4 <= sizeof(CaseMixEntry));
+  constexpr std::uint32_t kZeroDigits = 0x303030;
+  constexpr std::uint32_t kHighHalves = 0xF0F0F0;
+  std::uint32_t sums = 0;
+  for (const CaseMixEntry& entry : claim.hha_hrg_data) {
+    const std::uint32_t chars = field_digits::load_in_reading_order<std::uint32_t>(
+        reinterpret_cast<const char*>(&entry) + offsetof(CaseMixEntry, hha_hrg_no_of_days));
+    // The fourth byte may carry in from the third; it is never looked at.
+    const bool digits =
+        (chars & kHighHalves) == kZeroDigits && ((chars + 0x060606) & kHighHalves) == kZeroDigits;
+    sums += digits ? chars & 0x0F0F0F : 0;
   }
-  return days;
+  return static_cast<int>((sums & 0xFF) * 100 + ((sums >> 8) & 0xFF) * 10 + ((sums >> 16) & 0xFF));
 }
 
 // Every amount here is worked in 64 bits: a weight has six digits with four decimals, a rate
 // seven with two, days at most four digits, so the widest product (days x weight x rate, six
 // decimals) is below 10^17; the wage adjustment keeps its own exact path.
-void price_episode_entries(PricingCall& call, EpisodeVariant variant, const CaseMixDays& days) {
+void price_episode_entries(PricingCall& call, EpisodeVariant variant) {
   CalculatorWork& wk = call.wk;
   const std::int64_t rate = wk.wk_episode_rate.units();
   for (int n = 0; n < kCaseMixEntries; ++n) {
@@ -61,7 +73,7 @@ void price_episode_entries(PricingCall& call, EpisodeVariant variant, const Case
     if (entry.hha_hrg_input_code.is_blank()) break;
 
     wk.wk_episode_type = episode_type_of(variant);
-    const std::int64_t wk_hrg_days = days.of_entry[n];
+    const std::int64_t wk_hrg_days = entry_days(entry);
     wk.wk_hrg_code = entry.hha_hrg_output_code;
     look_up_supply_amount(call);
 
@@ -110,7 +122,7 @@ void price_episode_entries(PricingCall& call, EpisodeVariant variant, const Case
     if (call.trace) {
       EntryTrace& t = call.trace->entries[n];
       t.priced = true;
-      t.days = days.of_entry[n];
+      t.days = static_cast<int>(wk_hrg_days);
       t.weighted_amount = wk.wk_weighted_episode_amt.decimal();
       t.pep_weighted_amount = wk_pep_weighted_amt.decimal();
       t.labor_amount = wk.wk_labor_amt.decimal();

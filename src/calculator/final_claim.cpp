@@ -33,13 +33,12 @@ void price_final_claim(PricingCall& call) {
     claim.set_rtc("20");
     return;
   }
-  const CaseMixDays days = case_mix_days(claim);
-  call.wk.wk_hrg_days_total = days.total;
+  call.wk.wk_hrg_days_total = case_mix_days_total(claim);
   if (call.wk.wk_hrg_days_total > kMaxCaseMixDays) {
     claim.set_rtc("16");
     return;
   }
-  price_episode_entries(call, choose_variant(claim), days);
+  price_episode_entries(call, choose_variant(claim));
   price_outlier(call);
 }
 

@@ -11,7 +11,7 @@ FixedAmount<2> price_lupa_visit_amounts(PricingCall& call) {
   std::int64_t stored_total = 0;
   for (int n = 0; n < kRevenueLines; ++n) {
     RevenueLine& line = call.claim.hha_revenue_data[n];
-    const int visits = call.counts.visits[n];
+    const long long visits = line.hha_revenue_qty_cov_visits.whole();
     WorkAmount<9> wk_lupa_visit_amt;
     if (visits == 0) {
       // No visits cost nothing at any rate.

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 
@@ -17,7 +19,7 @@ struct LineCost {
   WorkAmount<9> cost;
 };
 
-LineCost line_cost(int units, FixedAmount<2> rate, FixedAmount<4> wage_index) {
+LineCost line_cost(long long units, FixedAmount<2> rate, FixedAmount<4> wage_index) {
   const WorkAmount<9> units_amount = FixedAmount<2>{units * rate.units};
   return {units_amount, wage_adjust(units_amount.amount(), wage_index).total()};
 }
@@ -31,6 +33,13 @@ void price_outlier(PricingCall& call) {
   ClaimRecord& claim = call.claim;
   CalculatorWork& wk = call.wk;
   OutlierTrace* t = call.trace ? &call.trace->outlier : nullptr;
+  // With no outlier units the imputed cost is nothing, and it cannot exceed a threshold that
+  // sums amounts that are never negative: no line has anything to store, and the episode is
+  // paid without an outlier.
+  if (!call.counts.any_outlier_units && !t) {
+    post_case_mix_totals(call, false);
+    return;
+  }
 
   const WorkAmount<9> wk_outlier_loss_adj =
       wage_adjust(wk.wk_outlier_loss_amt.amount(), call.wage_index).total();
@@ -45,15 +54,16 @@ void price_outlier(PricingCall& call) {
     // Lines follow one another; the first blank code ends them.
     if (line.hha_revenue_code.is_blank()) break;
     ++costed;
-    const int units = call.counts.outlier_units[n];
     // Most lines carry no outlier units: nothing times any rate, adjusted, is nothing, and
-    // entry has already zeroed the line's cost.
-    if (units == 0) {
+    // entry has already zeroed the line's cost. The cleaning left the count digits, so no units
+    // is all zeros.
+    if (std::memcmp(line.hha_revenue_qty_outl_units.digits, "00000", 5) == 0) {
       if (t) t->units_amount[n] = t->imputed_cost[n] = FixedAmount<2>{}.decimal();
       continue;
     }
     const LineCost c =
-        line_cost(units, amount_of(call.rate_units.wk_rev_doll_rate_units[n]), call.wage_index);
+        line_cost(line.hha_revenue_qty_outl_units.whole(),
+                  amount_of(call.rate_units.wk_rev_doll_rate_units[n]), call.wage_index);
     store_amount(line.hha_revenue_cost, c.cost.amount());
     // Two nine-digit amounts.
     wk_imputed_cost_total = FixedAmount<2>{wk_imputed_cost_total.units() + c.cost.units()};

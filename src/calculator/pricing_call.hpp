@@ -27,11 +27,10 @@ struct CalculatorWork {
   WorkAmount<9> wk_outlier_amt;
 };
 
-// The revenue lines' counts as a final claim is priced with them, cleaned and read once.
+// The revenue lines' visits as a final claim is priced with them, after their cleaning.
 struct LineCounts {
-  int visits[kRevenueLines] = {};
-  int outlier_units[kRevenueLines] = {};
   int total_visits = 0;
+  bool any_outlier_units = false;  // on any line, whether or not the line is costed
 };
 
 struct PricingCall {
@@ -63,7 +62,7 @@ struct EpisodeRateRow {
 EpisodeRateRow select_episode_rate(const Text<1>& init_pay_indicator, bool rural);
 
 // Cleans the visit counts and outlier units and posts the visit totals as
-// clean_and_total_visits does, keeping every count's value for the steps that read them.
+// clean_and_total_visits does; every count is then digits.
 LineCounts clean_and_count_visits(ClaimRecord& claim);
 
 void price_initial_percentage(PricingCall& call);
@@ -72,16 +71,11 @@ void price_low_utilisation(PricingCall& call);
 // Returns the sum of the line costs and add-on amounts it stored.
 FixedAmount<2> price_lupa_visit_amounts(PricingCall& call);
 
-// Day counts of the case-mix entries as they are priced and totalled: a count that is not
-// three digits is no days.
-struct CaseMixDays {
-  int of_entry[kCaseMixEntries] = {};
-  int total = 0;
-};
-CaseMixDays case_mix_days(const ClaimRecord& claim);
+// Days of all case-mix entries: a count that is not three digits is no days.
+int case_mix_days_total(const ClaimRecord& claim);
 
 enum class EpisodeVariant { kFullOneEntry, kPartialOneEntry, kSeveralEntries, kPartialSeveral };
-void price_episode_entries(PricingCall& call, EpisodeVariant variant, const CaseMixDays& days);
+void price_episode_entries(PricingCall& call, EpisodeVariant variant);
 
 void look_up_supply_amount(PricingCall& call);
 

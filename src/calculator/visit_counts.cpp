@@ -6,36 +6,83 @@ namespace quorvelin {
 namespace {
 
 constexpr int kTherapyLines = 3;
-constexpr std::uint64_t kOutlierUnitsPlaces = 100'000;
 
-}  // namespace
-
-// A line's visit count and outlier units lie side by side, eight characters in all: they are
-// tested and read as one word, and the two values parted by one division by a constant.
+// A line's visit count and outlier units lie side by side, eight characters in all.
 static_assert(offsetof(RevenueLine, hha_revenue_qty_outl_units) ==
                   offsetof(RevenueLine, hha_revenue_qty_cov_visits) + 3 &&
               sizeof(RevenueLine::hha_revenue_qty_cov_visits) == 3 &&
               sizeof(RevenueLine::hha_revenue_qty_outl_units) == 5);
 
+// The eight count characters of a line, the first in the lowest byte.
+std::uint64_t count_chars(const RevenueLine& line) {
+  return field_digits::load_in_reading_order<std::uint64_t>(line.hha_revenue_qty_cov_visits.digits);
+}
+
+// Zero when all eight characters are digits: their high halves are 3, and then adding 6 to the
+// low halves carries into no high half (see field_digits::all_digits).
+std::uint64_t not_digits(std::uint64_t chars) {
+  constexpr std::uint64_t kAllZeroDigits = 0x3030303030303030ull;
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+  return ((chars & kHighHalves) ^ kAllZeroDigits) |
+         (((chars + 0x0606060606060606ull) & kHighHalves) ^ kAllZeroDigits);
+}
+
+// The digits of a line's visit count, one in each of the three lowest bytes.
+constexpr std::uint64_t kVisitDigits = 0x0F0F0Full;
+
+// The digits of its outlier units, one in each of the five highest bytes.
+constexpr std::uint64_t kUnitDigits = 0x0F0F0F0F0F000000ull;
+
+// The visits of several lines from the sums of their digits place by place: six lines of
+// digits at most nine sum to at most 54 in a byte, so no byte carries into the next.
+int visits_of_digit_sums(std::uint64_t sums) {
+  return static_cast<int>((sums & 0xFF) * 100 + ((sums >> 8) & 0xFF) * 10 + ((sums >> 16) & 0xFF));
+}
+
+// Sums of the lines' visit digits place by place, and the digits of their outlier units.
+struct DigitSums {
+  std::uint64_t therapy = 0;
+  std::uint64_t other = 0;
+  std::uint64_t unit_digits = 0;
+  std::uint64_t not_digits = 0;
+};
+
+// One line's count characters added to the sums.
+void add_line(const RevenueLine& line, std::uint64_t& visit_sums, DigitSums& sums) {
+  const std::uint64_t chars = count_chars(line);
+  sums.not_digits |= not_digits(chars);
+  visit_sums += chars & kVisitDigits;
+  sums.unit_digits |= chars & kUnitDigits;
+}
+
+inline DigitSums sum_digits(const RevenueLine* lines) {
+  DigitSums sums;
+#pragma GCC unroll 3
+  for (int n = 0; n < kTherapyLines; ++n) add_line(lines[n], sums.therapy, sums);
+#pragma GCC unroll 3
+  for (int n = kTherapyLines; n < kRevenueLines; ++n) add_line(lines[n], sums.other, sums);
+  return sums;
+}
+
+}  // namespace
+
 LineCounts clean_and_count_visits(ClaimRecord& claim) {
-  LineCounts counts;
-  int therapy = 0;
-  for (int n = 0; n < kRevenueLines; ++n) {
-    RevenueLine& line = claim.hha_revenue_data[n];
-    const char* chars = line.hha_revenue_qty_cov_visits.digits;
-    // Counts that are not digits are paid as none.
-    if (!field_digits::eight_digits_at(chars)) {
+  RevenueLine* lines = claim.hha_revenue_data;
+  // Counts are almost always digits, which one test of each line's eight characters shows.
+  DigitSums sums = sum_digits(lines);
+  // Counts that are not digits are paid as none.
+  if (sums.not_digits != 0) {
+    for (int n = 0; n < kRevenueLines; ++n) {
+      RevenueLine& line = lines[n];
       if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
       if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
     }
-    const std::uint64_t both =
-        field_digits::eight_digit_value(field_digits::load_in_reading_order<std::uint64_t>(chars));
-    const auto visits = static_cast<int>(both / kOutlierUnitsPlaces);
-    counts.visits[n] = visits;
-    counts.outlier_units[n] = static_cast<int>(both % kOutlierUnitsPlaces);
-    counts.total_visits += visits;
-    if (n < kTherapyLines) therapy += visits;
+    sums = sum_digits(lines);
   }
+  const int therapy = visits_of_digit_sums(sums.therapy);
+  LineCounts counts;
+  counts.any_outlier_units = sums.unit_digits != 0;
+  counts.total_visits = therapy + visits_of_digit_sums(sums.other);
   claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
   claim.hha_outputs.hha_total_visits.store_whole(counts.total_visits);
   return counts;
