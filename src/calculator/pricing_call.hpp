@@ -52,14 +52,9 @@ inline FixedAmount<2> wage_adjust_into_work(PricingCall& call, FixedAmount<2> am
   return {call.wk.wk_labor_amt.units() + call.wk.wk_nonlabor_amt.units()};
 }
 
-// Edits of the claim; false when one failed and set the return code.
-bool passes_claim_edits(ClaimRecord& claim);
-
-struct EpisodeRateRow {
-  FixedAmount<2> episode_rate;
-  FixedAmount<2> outlier_loss_amt;
-};
-EpisodeRateRow select_episode_rate(const Text<1>& init_pay_indicator, bool rural);
+// Edits of the claim, given which of the two bill lists its type is on; false when one failed
+// and set the return code.
+bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim);
 
 // Cleans the visit counts and outlier units and posts the visit totals as
 // clean_and_total_visits does; every count is then digits.
