@@ -2,6 +2,7 @@
 
 #include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
+#include "calculator/supply_amounts.hpp"
 
 namespace quorvelin {
 namespace {
@@ -67,13 +68,16 @@ int case_mix_days_total(const ClaimRecord& claim) {
 void price_episode_entries(PricingCall& call, EpisodeVariant variant) {
   CalculatorWork& wk = call.wk;
   const std::int64_t rate = wk.wk_episode_rate.units();
+  const int episode_type = episode_type_of(variant);
+  // Full episodes of one entry are not prorated: their days are only shown.
+  const bool days_priced = variant != EpisodeVariant::kFullOneEntry || call.trace;
   for (int n = 0; n < kCaseMixEntries; ++n) {
     CaseMixEntry& entry = call.claim.hha_hrg_data[n];
     // Entries follow one another; the first blank one ends them.
     if (entry.hha_hrg_input_code.is_blank()) break;
 
-    wk.wk_episode_type = episode_type_of(variant);
-    const std::int64_t wk_hrg_days = entry_days(entry);
+    wk.wk_episode_type = episode_type;
+    const std::int64_t wk_hrg_days = days_priced ? entry_days(entry) : 0;
     wk.wk_hrg_code = entry.hha_hrg_output_code;
     look_up_supply_amount(call);
 

@@ -1,5 +1,6 @@
 #include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
+#include "calculator/supply_amounts.hpp"
 
 namespace quorvelin {
 namespace {

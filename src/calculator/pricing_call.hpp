@@ -72,8 +72,6 @@ int case_mix_days_total(const ClaimRecord& claim);
 enum class EpisodeVariant { kFullOneEntry, kPartialOneEntry, kSeveralEntries, kPartialSeveral };
 void price_episode_entries(PricingCall& call, EpisodeVariant variant);
 
-void look_up_supply_amount(PricingCall& call);
-
 void price_outlier(PricingCall& call);
 void post_case_mix_totals(PricingCall& call, bool outlier_branch);
 

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstring>
 
 #include "calculator/pricing_call.hpp"
 
@@ -64,6 +65,24 @@ inline DigitSums sum_digits(const RevenueLine* lines) {
   return sums;
 }
 
+// The therapy and total visits are each below 10^4 (three and six lines of at most 999), so
+// the two five-digit fields, side by side, are a '0' and four digits each: the eight digits
+// are worked out at once as one number of eight digits.
+static_assert(offsetof(ClaimOutputs, hha_total_visits) ==
+                  offsetof(ClaimOutputs, hha_therapy_visits) + 5 &&
+              sizeof(ClaimOutputs::hha_therapy_visits) == 5 &&
+              sizeof(ClaimOutputs::hha_total_visits) == 5);
+void post_visit_totals(ClaimOutputs& out, int therapy, int total) {
+  const std::uint64_t digits =
+      field_digits::eight_digit_word(static_cast<std::uint32_t>(therapy * 10'000 + total));
+  char* therapy_chars = out.hha_therapy_visits.digits;
+  char* total_chars = out.hha_total_visits.digits;
+  therapy_chars[0] = '0';
+  std::memcpy(therapy_chars + 1, &digits, 4);
+  total_chars[0] = '0';
+  std::memcpy(total_chars + 1, reinterpret_cast<const char*>(&digits) + 4, 4);
+}
+
 }  // namespace
 
 LineCounts clean_and_count_visits(ClaimRecord& claim) {
@@ -83,8 +102,7 @@ LineCounts clean_and_count_visits(ClaimRecord& claim) {
   LineCounts counts;
   counts.any_outlier_units = sums.unit_digits != 0;
   counts.total_visits = therapy + visits_of_digit_sums(sums.other);
-  claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
-  claim.hha_outputs.hha_total_visits.store_whole(counts.total_visits);
+  post_visit_totals(claim.hha_outputs, therapy, counts.total_visits);
   return counts;
 }
 

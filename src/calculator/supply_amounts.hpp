@@ -1,18 +1,22 @@
+#pragma once
+// Non-routine supply amounts by the priced code's severity level, looked up for each priced
+// entry: inline, with the level of every character in one table.
+
 #include <array>
 
 #include "calculator/pricing_call.hpp"
 
 namespace quorvelin {
-namespace {
+namespace supply_amounts_detail {
 
-consteval FixedAmount<2> cents(const char* figure) {
+inline consteval FixedAmount<2> cents(const char* figure) {
   return as_fixed<2>(Decimal::parse(figure));
 }
 
 // Non-routine supply amounts by severity level (rows 1 to 6) and by area and quality-data
 // group (columns: rural "0"/"1", rural "2"/"3", urban "0"/"1", urban "2"/"3"). Each is a
 // published figure; none is derived from another.
-constexpr std::array<std::array<FixedAmount<2>, 4>, 6> kSupplyAmounts = {{
+inline constexpr std::array<std::array<FixedAmount<2>, 4>, 6> kSupplyAmounts = {{
     {cents("14.59"), cents("14.30"), cents("14.16"), cents("13.89")},
     {cents("52.68"), cents("51.65"), cents("51.15"), cents("50.15")},
     {cents("144.46"), cents("141.63"), cents("140.24"), cents("137.51")},
@@ -22,7 +26,7 @@ constexpr std::array<std::array<FixedAmount<2>, 4>, 6> kSupplyAmounts = {{
 }};
 
 // Severity level 1 to 6 from the fifth character of the priced code, 0 when it has none.
-int severity_level(char fifth) {
+constexpr int severity_level(char fifth) {
   switch (fifth) {
     case 'S':
     case '1':
@@ -47,11 +51,20 @@ int severity_level(char fifth) {
   }
 }
 
-}  // namespace
+constexpr std::array<signed char, 256> severity_levels() {
+  std::array<signed char, 256> levels{};
+  for (int c = 0; c < 256; ++c)
+    levels[c] = static_cast<signed char>(severity_level(static_cast<char>(c)));
+  return levels;
+}
+inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels();
+
+}  // namespace supply_amounts_detail
 
 // Leaves WK-SUPPLY-AMT as it was when the indicator or the code has no amount, so a later
 // entry of the same claim reuses an earlier entry's amount.
-void look_up_supply_amount(PricingCall& call) {
+inline void look_up_supply_amount(PricingCall& call) {
+  using namespace supply_amounts_detail;
   const Text<1>& indicator = call.claim.hha_init_pay_indicator;
   int column;
   if (indicator.equals("0") || indicator.equals("1")) {
@@ -62,7 +75,7 @@ void look_up_supply_amount(PricingCall& call) {
     return;
   }
   if (!call.rural) column += 2;
-  const int level = severity_level(call.wk.wk_hrg_code.chars[4]);
+  const int level = kSeverityLevels[static_cast<unsigned char>(call.wk.wk_hrg_code.chars[4])];
   if (level == 0) return;
   call.wk.wk_supply_amt = kSupplyAmounts[level - 1][column];
 }
