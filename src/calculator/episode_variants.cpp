@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "calculator/amount_fields.hpp"
+#include "calculator/digit_sums.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/supply_amounts.hpp"
 
@@ -43,23 +44,35 @@ std::int64_t divide_round_units(std::int64_t scaled_dividend, std::int64_t divis
 
 }  // namespace
 
-int case_mix_days_total(const ClaimRecord& claim) {
-  // The three day characters of every entry and the byte after them, first in the lowest byte;
-  // the digits of the entries whose days are digits are summed place by place (six entries
-  // of digits at most nine stay below 55 in a byte, so no byte carries into the next).
+// The three day characters of an entry, first in the lowest byte, and a '0' above them.
+std::uint64_t day_chars(const CaseMixEntry& entry) {
   static_assert(offsetof(CaseMixEntry, hha_hrg_no_of_days) + 4 <= sizeof(CaseMixEntry));
-  constexpr std::uint32_t kZeroDigits = 0x303030;
-  constexpr std::uint32_t kHighHalves = 0xF0F0F0;
-  std::uint32_t sums = 0;
-  for (const CaseMixEntry& entry : claim.hha_hrg_data) {
-    const std::uint32_t chars = field_digits::load_in_reading_order<std::uint32_t>(
-        reinterpret_cast<const char*>(&entry) + offsetof(CaseMixEntry, hha_hrg_no_of_days));
-    // The fourth byte may carry in from the third; it is never looked at.
-    const bool digits =
-        (chars & kHighHalves) == kZeroDigits && ((chars + 0x060606) & kHighHalves) == kZeroDigits;
-    sums += digits ? chars & 0x0F0F0F : 0;
+  const std::uint32_t chars = field_digits::load_in_reading_order<std::uint32_t>(
+      reinterpret_cast<const char*>(&entry) + offsetof(CaseMixEntry, hha_hrg_no_of_days));
+  return (chars & 0xFFFFFFu) | 0x30000000u;
+}
+
+int case_mix_days_total(const ClaimRecord& claim) {
+  // Two entries' day characters in one word, tested for digits together; the digits are
+  // summed place by place (six entries of digits at most nine stay below 55 in a byte, so no
+  // byte carries into the next).
+  const CaseMixEntry* entries = claim.hha_hrg_data;
+  std::uint64_t sums = 0;
+  std::uint64_t not_digits = 0;
+#pragma GCC unroll 3
+  for (int n = 0; n < kCaseMixEntries; n += 2) {
+    const std::uint64_t pair = day_chars(entries[n]) | day_chars(entries[n + 1]) << 32;
+    not_digits |= digit_sums::not_digits(pair);
+    sums += pair & 0x000F0F0F000F0F0Full;
   }
-  return static_cast<int>((sums & 0xFF) * 100 + ((sums >> 8) & 0xFF) * 10 + ((sums >> 16) & 0xFF));
+  if (not_digits != 0) {
+    // Some count is not digits and is no days: the entries one at a time.
+    sums = 0;
+    for (int n = 0; n < kCaseMixEntries; ++n)
+      sums += static_cast<std::uint64_t>(entry_days(entries[n]));
+    return static_cast<int>(sums);
+  }
+  return digit_sums::three_place_value(sums + (sums >> 32));
 }
 
 // Every amount here is worked in 64 bits: a weight has six digits with four decimals, a rate

@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "calculator/digit_sums.hpp"
 #include "calculator/pricing_call.hpp"
 
 namespace quorvelin {
@@ -19,26 +20,11 @@ std::uint64_t count_chars(const RevenueLine& line) {
   return field_digits::load_in_reading_order<std::uint64_t>(line.hha_revenue_qty_cov_visits.digits);
 }
 
-// Zero when all eight characters are digits: their high halves are 3, and then adding 6 to the
-// low halves carries into no high half (see field_digits::all_digits).
-std::uint64_t not_digits(std::uint64_t chars) {
-  constexpr std::uint64_t kAllZeroDigits = 0x3030303030303030ull;
-  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
-  return ((chars & kHighHalves) ^ kAllZeroDigits) |
-         (((chars + 0x0606060606060606ull) & kHighHalves) ^ kAllZeroDigits);
-}
-
 // The digits of a line's visit count, one in each of the three lowest bytes.
 constexpr std::uint64_t kVisitDigits = 0x0F0F0Full;
 
 // The digits of its outlier units, one in each of the five highest bytes.
 constexpr std::uint64_t kUnitDigits = 0x0F0F0F0F0F000000ull;
-
-// The visits of several lines from the sums of their digits place by place: six lines of
-// digits at most nine sum to at most 54 in a byte, so no byte carries into the next.
-int visits_of_digit_sums(std::uint64_t sums) {
-  return static_cast<int>((sums & 0xFF) * 100 + ((sums >> 8) & 0xFF) * 10 + ((sums >> 16) & 0xFF));
-}
 
 // Sums of the lines' visit digits place by place, and the digits of their outlier units.
 struct DigitSums {
@@ -51,7 +37,7 @@ struct DigitSums {
 // One line's count characters added to the sums.
 void add_line(const RevenueLine& line, std::uint64_t& visit_sums, DigitSums& sums) {
   const std::uint64_t chars = count_chars(line);
-  sums.not_digits |= not_digits(chars);
+  sums.not_digits |= digit_sums::not_digits(chars);
   visit_sums += chars & kVisitDigits;
   sums.unit_digits |= chars & kUnitDigits;
 }
@@ -98,10 +84,10 @@ LineCounts clean_and_count_visits(ClaimRecord& claim) {
     }
     sums = sum_digits(lines);
   }
-  const int therapy = visits_of_digit_sums(sums.therapy);
+  const int therapy = digit_sums::three_place_value(sums.therapy);
   LineCounts counts;
   counts.any_outlier_units = sums.unit_digits != 0;
-  counts.total_visits = therapy + visits_of_digit_sums(sums.other);
+  counts.total_visits = therapy + digit_sums::three_place_value(sums.other);
   post_visit_totals(claim.hha_outputs, therapy, counts.total_visits);
   return counts;
 }
