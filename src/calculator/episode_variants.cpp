@@ -21,7 +21,7 @@ int entry_days(const CaseMixEntry& entry) {
   return static_cast<int>(field_digits::eight_digit_value(word));
 }
 
-int episode_type_of(EpisodeVariant variant) {
+constexpr int episode_type_of(EpisodeVariant variant) {
   switch (variant) {
     case EpisodeVariant::kFullOneEntry:
       return 0;
@@ -42,8 +42,6 @@ std::int64_t divide_round_units(std::int64_t scaled_dividend, std::int64_t divis
   return (scaled_dividend / divisor + 5) / 10;
 }
 
-}  // namespace
-
 // The three day characters of an entry, first in the lowest byte, and a '0' above them.
 std::uint64_t day_chars(const CaseMixEntry& entry) {
   static_assert(offsetof(CaseMixEntry, hha_hrg_no_of_days) + 4 <= sizeof(CaseMixEntry));
@@ -51,6 +49,8 @@ std::uint64_t day_chars(const CaseMixEntry& entry) {
       reinterpret_cast<const char*>(&entry) + offsetof(CaseMixEntry, hha_hrg_no_of_days));
   return (chars & 0xFFFFFFu) | 0x30000000u;
 }
+
+}  // namespace
 
 int case_mix_days_total(const ClaimRecord& claim) {
   // Two entries' day characters in one word, tested for digits together; the digits are
@@ -75,21 +75,24 @@ int case_mix_days_total(const ClaimRecord& claim) {
   return digit_sums::three_place_value(sums + (sums >> 32));
 }
 
+namespace {
+
 // Every amount here is worked in 64 bits: a weight has six digits with four decimals, a rate
 // seven with two, days at most four digits, so the widest product (days x weight x rate, six
-// decimals) is below 10^17; the wage adjustment keeps its own exact path.
-void price_episode_entries(PricingCall& call, EpisodeVariant variant) {
+// decimals) is below 10^17; the wage adjustment keeps its own exact path. Each variant is its
+// own loop, so an entry's pricing tests nothing about the variant.
+template <EpisodeVariant Variant>
+void price_entries(PricingCall& call) {
   CalculatorWork& wk = call.wk;
   const std::int64_t rate = wk.wk_episode_rate.units();
-  const int episode_type = episode_type_of(variant);
   // Full episodes of one entry are not prorated: their days are only shown.
-  const bool days_priced = variant != EpisodeVariant::kFullOneEntry || call.trace;
+  const bool days_priced = Variant != EpisodeVariant::kFullOneEntry || call.trace;
   for (int n = 0; n < kCaseMixEntries; ++n) {
     CaseMixEntry& entry = call.claim.hha_hrg_data[n];
     // Entries follow one another; the first blank one ends them.
     if (entry.hha_hrg_input_code.is_blank()) break;
 
-    wk.wk_episode_type = episode_type;
+    wk.wk_episode_type = episode_type_of(Variant);
     const std::int64_t wk_hrg_days = days_priced ? entry_days(entry) : 0;
     wk.wk_hrg_code = entry.hha_hrg_output_code;
     look_up_supply_amount(call);
@@ -97,27 +100,22 @@ void price_episode_entries(PricingCall& call, EpisodeVariant variant) {
     // Weight x rate, six decimals.
     const std::int64_t weighted = amount_of(entry.hha_hrg_wgts).units * rate;
     WorkAmount<9> wk_pep_weighted_amt;
-    switch (variant) {
-      case EpisodeVariant::kFullOneEntry:
-      case EpisodeVariant::kPartialOneEntry:
-        wk.wk_weighted_episode_amt = round_to<2>(FixedAmount<6>{weighted});
-        break;
-      case EpisodeVariant::kSeveralEntries:
-        // Six decimals over 60 of none to two decimals and one more: divided by 60 x 10^3.
-        wk.wk_weighted_episode_amt =
-            FixedAmount<2>{divide_round_units(wk_hrg_days * weighted, kEpisodeDays * 1000)};
-        break;
-      case EpisodeVariant::kPartialSeveral: {
-        // The partial episode's amount for its own days, then this entry's share of them.
-        // The claim edits guarantee the partial-episode days are digits and not zero.
-        const std::int64_t wk_pep_days = call.claim.hha_pep_days.whole();
-        wk_pep_weighted_amt =
-            FixedAmount<2>{divide_round_units(wk_pep_days * weighted, kEpisodeDays * 1000)};
-        // Two decimals over days of none, to two decimals and one more: times ten.
-        wk.wk_weighted_episode_amt = FixedAmount<2>{
-            divide_round_units(wk_pep_weighted_amt.units() * wk_hrg_days * 10, wk_pep_days)};
-        break;
-      }
+    if constexpr (Variant == EpisodeVariant::kFullOneEntry ||
+                  Variant == EpisodeVariant::kPartialOneEntry) {
+      wk.wk_weighted_episode_amt = round_to<2>(FixedAmount<6>{weighted});
+    } else if constexpr (Variant == EpisodeVariant::kSeveralEntries) {
+      // Six decimals over 60 of none to two decimals and one more: divided by 60 x 10^3.
+      wk.wk_weighted_episode_amt =
+          FixedAmount<2>{divide_round_units(wk_hrg_days * weighted, kEpisodeDays * 1000)};
+    } else {
+      // The partial episode's amount for its own days, then this entry's share of them.
+      // The claim edits guarantee the partial-episode days are digits and not zero.
+      const std::int64_t wk_pep_days = call.claim.hha_pep_days.whole();
+      wk_pep_weighted_amt =
+          FixedAmount<2>{divide_round_units(wk_pep_days * weighted, kEpisodeDays * 1000)};
+      // Two decimals over days of none, to two decimals and one more: times ten.
+      wk.wk_weighted_episode_amt = FixedAmount<2>{
+          divide_round_units(wk_pep_weighted_amt.units() * wk_hrg_days * 10, wk_pep_days)};
     }
 
     // Three nine-digit amounts.
@@ -126,7 +124,7 @@ void price_episode_entries(PricingCall& call, EpisodeVariant variant) {
                        wk.wk_supply_amt.units()};
     // Six decimals, ten digits: days over 60 is below 17.
     WorkAmount<10, 6> wk_pep_proportion = FixedAmount<6>{1'000'000};
-    if (variant == EpisodeVariant::kPartialOneEntry) {
+    if constexpr (Variant == EpisodeVariant::kPartialOneEntry) {
       wk_pep_proportion =
           FixedAmount<6>{divide_round_units(wk_hrg_days * 10'000'000, kEpisodeDays)};
       // Nine digits times a proportion below 17, eight decimals.
@@ -150,6 +148,21 @@ void price_episode_entries(PricingCall& call, EpisodeVariant variant) {
     }
   }
   if (call.trace) call.trace->episode_type = wk.wk_episode_type;
+}
+
+}  // namespace
+
+void price_episode_entries(PricingCall& call, EpisodeVariant variant) {
+  switch (variant) {
+    case EpisodeVariant::kFullOneEntry:
+      return price_entries<EpisodeVariant::kFullOneEntry>(call);
+    case EpisodeVariant::kPartialOneEntry:
+      return price_entries<EpisodeVariant::kPartialOneEntry>(call);
+    case EpisodeVariant::kSeveralEntries:
+      return price_entries<EpisodeVariant::kSeveralEntries>(call);
+    case EpisodeVariant::kPartialSeveral:
+      return price_entries<EpisodeVariant::kPartialSeveral>(call);
+  }
 }
 
 }  // namespace quorvelin

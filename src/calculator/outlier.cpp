@@ -29,17 +29,10 @@ LineCost line_cost(long long units, FixedAmount<2> rate, FixedAmount<4> wage_ind
 // Imputed visit costs beyond what the episode pays plus a fixed loss are paid at 80 percent,
 // unless the agency's outlier payments would exceed its allowance. Every amount is a work
 // field of at most eleven digits, worked in 64 bits.
-void price_outlier(PricingCall& call) {
+void price_outlier_of_lines(PricingCall& call) {
   ClaimRecord& claim = call.claim;
   CalculatorWork& wk = call.wk;
   OutlierTrace* t = call.trace ? &call.trace->outlier : nullptr;
-  // With no outlier units the imputed cost is nothing, and it cannot exceed a threshold that
-  // sums amounts that are never negative: no line has anything to store, and the episode is
-  // paid without an outlier.
-  if (!call.counts.any_outlier_units && !t) {
-    post_case_mix_totals(call, false);
-    return;
-  }
 
   const WorkAmount<9> wk_outlier_loss_adj =
       wage_adjust(wk.wk_outlier_loss_amt.amount(), call.wage_index).total();
