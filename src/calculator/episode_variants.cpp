@@ -133,6 +133,9 @@ void price_entries(PricingCall& call) {
     store_amount(entry.hha_hrg_pay, wk_entry_pay.amount());
     wk.wk_episode_pay_total =
         FixedAmount<2>{wk.wk_episode_pay_total.units() + wk_entry_pay.units()};
+    // The first entry's payment is the whole total so far, and its field holds it exactly
+    // when it is not negative (it is the sum of amounts that never are).
+    call.pay_total_chars = n == 0 && wk_entry_pay.units() >= 0 ? &entry.hha_hrg_pay : nullptr;
 
     if (call.trace) {
       EntryTrace& t = call.trace->entries[n];

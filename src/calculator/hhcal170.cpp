@@ -35,7 +35,8 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
                    rate_units,
                    trace,
                    CalculatorWork{},
-                   LineCounts{}};
+                   LineCounts{},
+                   nullptr};
   if (trace) {
     *trace = PricingTrace{};
     trace->wage_index = call.wage_index.decimal();

@@ -41,6 +41,9 @@ struct PricingCall {
   PricingTrace* trace;  // filled only when given
   CalculatorWork wk;
   LineCounts counts;  // filled for final claims
+  // A field whose characters already are WK-EPISODE-PAY-TOTAL as a nine-digit amount field
+  // holds it, when one is: the payment of an episode's only entry.
+  const Unsigned<9, 2>* pay_total_chars = nullptr;
 };
 
 // Wage-adjusts `amount` into WK-LABOR-AMT and WK-NONLABOR-AMT and returns their sum.

@@ -22,7 +22,10 @@ void post_case_mix_totals(PricingCall& call, bool outlier_branch) {
                  FixedAmount<2>{wk.wk_outlier_amt.units() + wk.wk_episode_pay_total.units()});
     call.claim.set_rtc(kOutlierCodes[type]);
   } else {
-    store_amount(out.hha_total_payment, wk.wk_episode_pay_total.amount());
+    if (call.pay_total_chars)
+      copy_chars(out.hha_total_payment, *call.pay_total_chars);
+    else
+      store_amount(out.hha_total_payment, wk.wk_episode_pay_total.amount());
     call.claim.set_rtc(kNoOutlierCodes[type]);
   }
   if (call.trace) call.trace->episode_type = wk.wk_episode_type;
