@@ -63,7 +63,8 @@ inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels(
 
 // Leaves WK-SUPPLY-AMT as it was when the indicator or the code has no amount, so a later
 // entry of the same claim reuses an earlier entry's amount.
-inline void look_up_supply_amount(PricingCall& call) {
+// Inlined into each entry's pricing: it is a few loads and tests.
+[[gnu::always_inline]] inline void look_up_supply_amount(PricingCall& call) {
   using namespace supply_amounts_detail;
   const Text<1>& indicator = call.claim.hha_init_pay_indicator;
   int column;
