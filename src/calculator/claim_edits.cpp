@@ -1,19 +1,32 @@
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "calculator/pricing_call.hpp"
-#include "records/bill_types.hpp"
 
 namespace quorvelin {
+namespace {
 
-bool passes_claim_edits(ClaimRecord& claim) {
-  if (claim.hha_admit_date.compare(claim.hha_serv_from_date) > 0) {
+// A date's eight characters as one number in their character-code order (the first is the
+// most significant byte): the order test is one compare in registers.
+std::uint64_t date_order_key(const Text<8>& date) {
+  std::uint64_t key;
+  std::memcpy(&key, date.chars, sizeof(key));
+  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+  return key;
+}
+
+}  // namespace
+
+bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim) {
+  if (date_order_key(claim.hha_admit_date) > date_order_key(claim.hha_serv_from_date)) {
     claim.set_rtc("40");
     return false;
   }
-  if (is_initial_payment_bill(claim.hha_tob) &&
-      claim.hha_hrg_data[0].hha_hrg_input_code.is_blank()) {
+  if (initial_payment && claim.hha_hrg_data[0].hha_hrg_input_code.is_blank()) {
     claim.set_rtc("70");
     return false;
   }
-  const bool final_claim = is_final_claim_bill(claim.hha_tob);
   if (final_claim && claim.hha_revenue_data[0].hha_revenue_code.is_blank()) {
     claim.set_rtc("85");
     return false;

@@ -1,11 +1,10 @@
 #include "calculator/pricing_call.hpp"
-#include "records/claim_visits.hpp"
 
 namespace quorvelin {
 namespace {
 
 // Fewer visits than this in all and the episode is paid per visit.
-constexpr long long kLowUtilisationVisits = 5;
+constexpr int kLowUtilisationVisits = 5;
 constexpr int kMaxCaseMixDays = 60;
 
 EpisodeVariant choose_variant(const ClaimRecord& claim) {
@@ -19,10 +18,11 @@ EpisodeVariant choose_variant(const ClaimRecord& claim) {
 
 void price_final_claim(PricingCall& call) {
   ClaimRecord& claim = call.claim;
-  clean_and_total_visits(claim);
+  call.counts = clean_and_count_visits(claim);
   call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
 
-  if (claim.hha_outputs.hha_total_visits.whole() < kLowUtilisationVisits) {
+  // The total of six three-digit counts fits the five-digit output field it was posted to.
+  if (call.counts.total_visits < kLowUtilisationVisits) {
     if (call.trace) call.trace->path = PricingPath::kLowUtilisation;
     price_low_utilisation(call);
     return;
@@ -33,8 +33,8 @@ void price_final_claim(PricingCall& call) {
     claim.set_rtc("20");
     return;
   }
-  call.wk.wk_hrg_days_total = Decimal::of(case_mix_days_total(claim));
-  if (call.wk.wk_hrg_days_total.value() > Decimal::of(kMaxCaseMixDays)) {
+  call.wk.wk_hrg_days_total = case_mix_days_total(claim);
+  if (call.wk.wk_hrg_days_total > kMaxCaseMixDays) {
     claim.set_rtc("16");
     return;
   }

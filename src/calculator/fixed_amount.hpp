@@ -61,6 +61,26 @@ constexpr bool multiply_whole(std::int64_t whole, FixedAmount<Scale> amount,
   return !__builtin_mul_overflow(whole, amount.units, &product.units);
 }
 
+// x rounded half away from zero to ToScale decimals. Always exact: the magnitude of any 64-bit
+// value plus half of a divisor below 10^18 stays below 2^64, and the quotient is at most a
+// tenth of 2^63.
+template <int ToScale, int Scale>
+constexpr FixedAmount<ToScale> round_to(FixedAmount<Scale> x) {
+  static_assert(ToScale >= 0 && ToScale < Scale);
+  constexpr std::uint64_t kDivisor = fixed_amount_detail::power_of_ten(Scale - ToScale);
+  const std::uint64_t magnitude = fixed_amount_detail::magnitude(x.units);
+  const auto rounded = static_cast<std::int64_t>((magnitude + kDivisor / 2) / kDivisor);
+  return {x.units < 0 ? -rounded : rounded};
+}
+
+// A published figure as a constant amount: `as_fixed<2>(Decimal::parse("2989.97"))`. Only
+// for constants, where a figure with more decimals fails to compile.
+template <int Scale>
+consteval FixedAmount<Scale> as_fixed(Decimal x) {
+  if (x.scale() > Scale) throw "a constant with more decimals than its amount";
+  return {static_cast<std::int64_t>(x.rescaled_up(Scale).units())};
+}
+
 // The amount held by a Decimal of exactly this scale, or false for another scale or a value
 // beyond 64 bits.
 template <int Scale>

@@ -1,10 +1,26 @@
 #include "calculator/hhcal170.hpp"
 
+#include <cstddef>
+#include <cstring>
+
+#include "calculator/amount_fields.hpp"
+#include "calculator/episode_rate.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/rural_test.hpp"
 #include "records/bill_types.hpp"
 
 namespace quorvelin {
+namespace {
+
+// A line's cost and add-on amount lie side by side: one store of zeros for both.
+static_assert(offsetof(RevenueLine, hha_revenue_add_on_visit_amt) ==
+              offsetof(RevenueLine, hha_revenue_cost) + sizeof(RevenueLine::hha_revenue_cost));
+void zero_cost_and_add_on(RevenueLine& line) {
+  std::memset(reinterpret_cast<char*>(&line) + offsetof(RevenueLine, hha_revenue_cost), '0',
+              sizeof(line.hha_revenue_cost) + sizeof(line.hha_revenue_add_on_visit_amt));
+}
+
+}  // namespace
 
 void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wage_index,
               const RevDollRateUnits& rate_units, PricingTrace* trace) {
@@ -14,34 +30,37 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   // comes from the claim, the partial episode's days, is checked first), so a copy written back
   // at exit would only cost two passes over the record.
   PricingCall call{claim,
-                   wage_index.hold_cbsa_wageind.value(),
+                   amount_of(wage_index.hold_cbsa_wageind),
                    is_rural_area(claim.hha_cbsa),
                    rate_units,
                    trace,
-                   CalculatorWork{}};
+                   CalculatorWork{},
+                   LineCounts{},
+                   nullptr};
   if (trace) {
     *trace = PricingTrace{};
-    trace->wage_index = call.wage_index;
+    trace->wage_index = call.wage_index.decimal();
     trace->rural = call.rural;
   }
 
   // Results the driver or an earlier claim left here are discarded.
   claim.hha_outputs.reset();
+#pragma GCC unroll 6
   for (CaseMixEntry& entry : claim.hha_hrg_data) entry.hha_hrg_pay.zero();
-  for (RevenueLine& line : claim.hha_revenue_data) {
-    line.hha_revenue_cost.zero();
-    line.hha_revenue_add_on_visit_amt.zero();
-  }
+#pragma GCC unroll 6
+  for (RevenueLine& line : claim.hha_revenue_data) zero_cost_and_add_on(line);
 
-  if (passes_claim_edits(claim)) {
+  const bool initial_payment = is_initial_payment_bill(claim.hha_tob);
+  const bool final_claim = is_final_claim_bill(claim.hha_tob);
+  if (passes_claim_edits(claim, initial_payment, final_claim)) {
     EpisodeRateRow row = select_episode_rate(claim.hha_init_pay_indicator, call.rural);
     call.wk.wk_episode_rate = row.episode_rate;
     call.wk.wk_outlier_loss_amt = row.outlier_loss_amt;
-    if (trace) trace->episode_rate = call.wk.wk_episode_rate;
+    if (trace) trace->episode_rate = call.wk.wk_episode_rate.decimal();
 
-    if (is_initial_payment_bill(claim.hha_tob)) {
+    if (initial_payment) {
       price_initial_percentage(call);
-    } else if (is_final_claim_bill(claim.hha_tob)) {
+    } else if (final_claim) {
       price_final_claim(call);
     } else {
       claim.set_rtc("10");

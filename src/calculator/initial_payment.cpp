@@ -1,8 +1,11 @@
+#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
+#include "calculator/supply_amounts.hpp"
 
 namespace quorvelin {
 namespace {
 
+// Shares of one decimal; the trace shows them as such.
 constexpr Decimal kFirstEpisodePercentage = Decimal::parse("0.6");
 constexpr Decimal kLaterEpisodePercentage = Decimal::parse("0.5");
 
@@ -28,25 +31,31 @@ void price_initial_percentage(PricingCall& call) {
   }
 
   CaseMixEntry& entry = claim.hha_hrg_data[0];
-  wk.wk_weighted_episode_amt = (entry.hha_hrg_wgts.value() * wk.wk_episode_rate).round(2);
-  const Decimal adjusted = wage_adjust_into_work(call, wk.wk_weighted_episode_amt);
+  // A six-digit weight of four decimals times a seven-digit rate: below 10^13.
+  wk.wk_weighted_episode_amt =
+      round_to<2>(FixedAmount<6>{amount_of(entry.hha_hrg_wgts).units * wk.wk_episode_rate.units()});
+  const FixedAmount<2> adjusted = wage_adjust_into_work(call, wk.wk_weighted_episode_amt.amount());
   wk.wk_hrg_code = entry.hha_hrg_output_code;
   look_up_supply_amount(call);
-  const Decimal share_base = adjusted + wk.wk_supply_amt;
+  // Three nine-digit amounts.
+  const std::int64_t share_base = adjusted.units + wk.wk_supply_amt.units();
 
   const bool first_episode = claim.hha_serv_from_date == claim.hha_admit_date;
   const Decimal percentage = first_episode ? kFirstEpisodePercentage : kLaterEpisodePercentage;
-  claim.hha_outputs.hha_total_payment.store((share_base * percentage).round(2));
+  static_assert(kFirstEpisodePercentage.scale() == 1 && kLaterEpisodePercentage.scale() == 1);
+  store_amount(
+      claim.hha_outputs.hha_total_payment,
+      round_to<2>(FixedAmount<3>{share_base * static_cast<std::int64_t>(percentage.units())}));
   claim.set_rtc(first_episode ? "05" : "04");
   entry.hha_hrg_pay = claim.hha_outputs.hha_total_payment;
 
   if (call.trace) {
     EntryTrace& t = call.trace->entries[0];
     t.priced = true;
-    t.weighted_amount = wk.wk_weighted_episode_amt;
-    t.labor_amount = wk.wk_labor_amt;
-    t.nonlabor_amount = wk.wk_nonlabor_amt;
-    t.supply_amount = wk.wk_supply_amt;
+    t.weighted_amount = wk.wk_weighted_episode_amt.decimal();
+    t.labor_amount = wk.wk_labor_amt.decimal();
+    t.nonlabor_amount = wk.wk_nonlabor_amt.decimal();
+    t.supply_amount = wk.wk_supply_amt.decimal();
     t.proportion = percentage;
     t.payment = claim.hha_outputs.hha_total_payment.value();
   }

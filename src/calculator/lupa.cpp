@@ -1,3 +1,4 @@
+#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 
 namespace quorvelin {
@@ -8,9 +9,10 @@ constexpr long long kMissingDate = 29990101;
 // When all three lines carry it, no add-on is wanted.
 constexpr long long kNoAddOnDate = 99999999;
 
-constexpr Decimal kAddOnFactorPt = Decimal::parse("0.6700");
-constexpr Decimal kAddOnFactorSlp = Decimal::parse("0.6266");
-constexpr Decimal kAddOnFactorSn = Decimal::parse("0.8451");
+// Factors of four decimals.
+constexpr FixedAmount<4> kAddOnFactorPt = as_fixed<4>(Decimal::parse("0.6700"));
+constexpr FixedAmount<4> kAddOnFactorSlp = as_fixed<4>(Decimal::parse("0.6266"));
+constexpr FixedAmount<4> kAddOnFactorSn = as_fixed<4>(Decimal::parse("0.8451"));
 
 // Lines (0-based) of the three disciplines that can carry the first-episode add-on.
 constexpr int kPhysicalTherapy = 0;
@@ -29,7 +31,7 @@ int choose_add_on_line(long long e1, long long e3, long long e4) {
   return kPhysicalTherapy;  // e1 == e3, both earlier than e4
 }
 
-Decimal add_on_factor(int line) {
+FixedAmount<4> add_on_factor(int line) {
   if (line == kPhysicalTherapy) return kAddOnFactorPt;
   if (line == kSpeechPathology) return kAddOnFactorSlp;
   return kAddOnFactorSn;
@@ -46,7 +48,7 @@ bool add_on_withheld(const PricingCall& call) {
   const char group = call.wk.wk_hrg_code.chars[0];
   return !(claim.hha_admit_date == claim.hha_serv_from_date) || (group != '1' && group != '2') ||
          claim.hha_add_on_source_code.equals("B") || claim.hha_add_on_source_code.equals("C") ||
-         claim.hha_episode_timing.equals("2") || claim.hha_outputs.hha_total_visits.whole() == 0;
+         claim.hha_episode_timing.equals("2") || call.counts.total_visits == 0;
 }
 
 }  // namespace
@@ -58,29 +60,37 @@ void price_low_utilisation(PricingCall& call) {
                            &lines[kSpeechPathology].hha_revenue_earliest_date,
                            &lines[kSkilledNursing].hha_revenue_earliest_date};
   // A zero or blank date must not look like the earliest one.
-  for (Unsigned<8>* date : dates)
-    if (date->whole() == 0) date->store_whole(kMissingDate);
-  const long long e1 = dates[0]->whole();
-  const long long e3 = dates[1]->whole();
-  const long long e4 = dates[2]->whole();
+  long long earliest[3];
+  for (int d = 0; d < 3; ++d) {
+    earliest[d] = dates[d]->whole();
+    if (earliest[d] == 0) {
+      dates[d]->store_whole(kMissingDate);
+      earliest[d] = kMissingDate;
+    }
+  }
+  const long long e1 = earliest[0];
+  const long long e3 = earliest[1];
+  const long long e4 = earliest[2];
 
   // The add-on before its wage adjustment, which decides the return code. Held at its full
   // value and from zero, so the code follows the amount this claim was given whatever the
   // record carried in. Entry has zeroed every line's add-on amount already.
-  Decimal add_on_payment = Decimal::of(0);
+  FixedAmount<2> add_on_payment{};
   int line = -1;
   const bool none_wanted = (e1 == kNoAddOnDate && e3 == kNoAddOnDate && e4 == kNoAddOnDate) ||
                            (e1 == kMissingDate && e3 == kMissingDate && e4 == kMissingDate);
   if (!none_wanted) {
     line = choose_add_on_line(e1, e3, e4);
-    Unsigned<9, 2>& amount = lines[line].hha_revenue_add_on_visit_amt;
-    amount.store((lines[line].hha_revenue_doll_rate.value() * add_on_factor(line)).round(2));
-    add_on_payment = amount.value();
-    if (call.trace) call.trace->lupa.add_on_unadjusted = add_on_payment;
+    // A nine-digit rate times a factor of four decimals: below 10^13.
+    add_on_payment =
+        store_amount(lines[line].hha_revenue_add_on_visit_amt,
+                     round_to<2>(FixedAmount<6>{amount_of(lines[line].hha_revenue_doll_rate).units *
+                                                add_on_factor(line).units}));
+    if (call.trace) call.trace->lupa.add_on_unadjusted = add_on_payment.decimal();
   }
   const bool withheld = line >= 0 && add_on_withheld(call);
   if (withheld) {
-    add_on_payment = Decimal::of(0);
+    add_on_payment = {};
     clear_add_on_amounts(claim);
   }
   if (call.trace) {
@@ -88,16 +98,15 @@ void price_low_utilisation(PricingCall& call) {
     call.trace->lupa.add_on_withheld = withheld;
   }
 
-  price_lupa_visit_amounts(call);
-  claim.set_rtc(add_on_payment.is_positive() ? "14" : "06");
+  // Every amount the total adds up is one the visit amounts stored: the add-on amounts of the
+  // other lines are still the zeros of entry.
+  const FixedAmount<2> total = price_lupa_visit_amounts(call);
+  claim.set_rtc(add_on_payment.units > 0 ? "14" : "06");
 
-  for (Unsigned<8>* date : dates)
-    if (date->whole() == kMissingDate) date->zero();
+  for (int d = 0; d < 3; ++d)
+    if (earliest[d] == kMissingDate) dates[d]->zero();
 
-  Decimal total = Decimal::of(0);
-  for (const RevenueLine& l : claim.hha_revenue_data)
-    total = total + l.hha_revenue_cost.value() + l.hha_revenue_add_on_visit_amt.value();
-  claim.hha_outputs.hha_total_payment.store(total);
+  store_amount(claim.hha_outputs.hha_total_payment, total);
   if (call.trace && line >= 0)
     call.trace->lupa.add_on_adjusted = lines[line].hha_revenue_add_on_visit_amt.value();
 }

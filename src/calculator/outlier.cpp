@@ -1,129 +1,116 @@
-#include "calculator/fixed_amount.hpp"
+#include <cstring>
+
+#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 
 namespace quorvelin {
 namespace {
 
-constexpr Decimal kLossSharingPct = Decimal::parse("0.80");
+// Both of two decimals.
+constexpr std::int64_t kLossSharingPct = as_fixed<2>(Decimal::parse("0.80")).units;
 // The agency's outlier allowance is a tenth of its payment total.
-constexpr Decimal kAgencyOutlierShare = Decimal::parse("0.10");
+constexpr std::int64_t kAgencyOutlierShare = as_fixed<2>(Decimal::parse("0.10")).units;
 
 // One revenue line's outlier units at its per-unit rate and the wage-adjusted cost of them,
-// each kept to its nine-digit work field.
+// each kept to its nine-digit work field. A five-digit count times a nine-digit rate is below
+// 10^14, so only the wage adjustment can need its exact path.
 struct LineCost {
-  FixedAmount<2> units_amount;
-  FixedAmount<2> cost;
+  WorkAmount<9> units_amount;
+  WorkAmount<9> cost;
 };
 
-// The cost in the exact 128-bit arithmetic: the reference the 64-bit path must equal.
-LineCost line_cost_exact(long long units, Decimal rate, Decimal wage_index) {
-  const WorkNumber<9, 2> units_amount = Decimal::of(units) * rate;
-  const WorkNumber<9, 2> cost = wage_adjust(units_amount, wage_index).total();
-  // Both fields hold nine digits with two decimals, so their values have 64-bit units.
-  return {{static_cast<std::int64_t>(units_amount.value().units())},
-          {static_cast<std::int64_t>(cost.value().units())}};
-}
-
-// The same in 64 bits while every product fits (a five-digit count times a nine-digit rate
-// always does); the exact path otherwise.
-LineCost line_cost(long long units, Decimal rate, Decimal wage_index) {
-  // Most lines carry no outlier units: nothing times any rate, adjusted, is nothing.
-  if (units == 0) return {};
-  FixedAmount<2> rate_cents;
-  FixedAmount<4> index;
-  FixedAmount<2> product;
-  FixedAmount<2> labor;
-  FixedAmount<2> nonlabor;
-  FixedAmount<2> total;
-  if (!to_fixed(rate, rate_cents) || !to_fixed(wage_index, index) ||
-      !multiply_whole(units, rate_cents, product))
-    return line_cost_exact(units, rate, wage_index);
-  const FixedAmount<2> units_amount = fit_digits<9>(product);
-  if (!wage_adjustment_detail::wage_adjust_cents(units_amount, index, labor, nonlabor) ||
-      !add(labor, nonlabor, total))
-    return line_cost_exact(units, rate, wage_index);
-  return {units_amount, fit_digits<9>(total)};
+LineCost line_cost(long long units, FixedAmount<2> rate, FixedAmount<4> wage_index) {
+  const WorkAmount<9> units_amount = FixedAmount<2>{units * rate.units};
+  return {units_amount, wage_adjust(units_amount.amount(), wage_index).total()};
 }
 
 }  // namespace
 
 // Imputed visit costs beyond what the episode pays plus a fixed loss are paid at 80 percent,
-// unless the agency's outlier payments would exceed its allowance.
-void price_outlier(PricingCall& call) {
+// unless the agency's outlier payments would exceed its allowance. Every amount is a work
+// field of at most eleven digits, worked in 64 bits.
+void price_outlier_of_lines(PricingCall& call) {
   ClaimRecord& claim = call.claim;
   CalculatorWork& wk = call.wk;
   OutlierTrace* t = call.trace ? &call.trace->outlier : nullptr;
 
-  const WorkNumber<9, 2> wk_outlier_loss_adj =
-      wage_adjust(wk.wk_outlier_loss_amt, call.wage_index).total();
-  const WorkNumber<9, 2> wk_outlier_threshold =
-      wk_outlier_loss_adj.value() + wk.wk_episode_pay_total.value();
+  const WorkAmount<9> wk_outlier_loss_adj =
+      wage_adjust(wk.wk_outlier_loss_amt.amount(), call.wage_index).total();
+  const WorkAmount<9> wk_outlier_threshold =
+      FixedAmount<2>{wk_outlier_loss_adj.units() + wk.wk_episode_pay_total.units()};
 
   // Nine digits with two decimals, kept to its field after each line as the work field is.
-  FixedAmount<2> wk_imputed_cost_total;
+  WorkAmount<9> wk_imputed_cost_total;
   int costed = 0;
   for (int n = 0; n < kRevenueLines; ++n) {
     RevenueLine& line = claim.hha_revenue_data[n];
     // Lines follow one another; the first blank code ends them.
     if (line.hha_revenue_code.is_blank()) break;
+    ++costed;
+    // Most lines carry no outlier units: nothing times any rate, adjusted, is nothing, and
+    // entry has already zeroed the line's cost. The cleaning left the count digits, so no units
+    // is all zeros.
+    if (std::memcmp(line.hha_revenue_qty_outl_units.digits, "00000", 5) == 0) {
+      if (t) t->units_amount[n] = t->imputed_cost[n] = FixedAmount<2>{}.decimal();
+      continue;
+    }
     const LineCost c =
         line_cost(line.hha_revenue_qty_outl_units.whole(),
-                  call.rate_units.wk_rev_doll_rate_units[n].value(), call.wage_index);
-    line.hha_revenue_cost.store(c.cost.decimal());
-    // Two nine-digit amounts: the sum cannot overflow.
-    wk_imputed_cost_total =
-        fit_digits<9>(FixedAmount<2>{wk_imputed_cost_total.units + c.cost.units});
-    ++costed;
+                  amount_of(call.rate_units.wk_rev_doll_rate_units[n]), call.wage_index);
+    store_amount(line.hha_revenue_cost, c.cost.amount());
+    // Two nine-digit amounts.
+    wk_imputed_cost_total = FixedAmount<2>{wk_imputed_cost_total.units() + c.cost.units()};
     if (t) {
       t->units_amount[n] = c.units_amount.decimal();
       t->imputed_cost[n] = c.cost.decimal();
     }
   }
-  const WorkNumber<9, 2> wk_outlier_excess =
-      wk_imputed_cost_total.decimal() - wk_outlier_threshold.value();
+  const WorkAmount<9> wk_outlier_excess =
+      FixedAmount<2>{wk_imputed_cost_total.units() - wk_outlier_threshold.units()};
 
   if (t) {
     t->computed = true;
-    t->loss_amount = wk.wk_outlier_loss_amt;
-    t->adjusted_loss = wk_outlier_loss_adj;
-    t->episode_pay_total = wk.wk_episode_pay_total;
-    t->threshold = wk_outlier_threshold;
+    t->loss_amount = wk.wk_outlier_loss_amt.decimal();
+    t->adjusted_loss = wk_outlier_loss_adj.decimal();
+    t->episode_pay_total = wk.wk_episode_pay_total.decimal();
+    t->threshold = wk_outlier_threshold.decimal();
     t->lines_costed = costed;
     t->imputed_cost_total = wk_imputed_cost_total.decimal();
-    t->excess = wk_outlier_excess;
+    t->excess = wk_outlier_excess.decimal();
   }
 
-  if (!wk_outlier_excess.value().is_positive()) {
+  if (wk_outlier_excess.units() <= 0) {
     post_case_mix_totals(call, false);
     return;
   }
 
-  wk.wk_outlier_amt = (wk_outlier_excess * kLossSharingPct).round(2);
-  if (t) t->outlier_before_limit = wk.wk_outlier_amt;
+  wk.wk_outlier_amt = round_to<2>(FixedAmount<4>{wk_outlier_excess.units() * kLossSharingPct});
+  if (t) t->outlier_before_limit = wk.wk_outlier_amt.decimal();
 
-  const Decimal agency_payment_total = claim.hha_agency_payment_total.value();
-  const Decimal agency_outlier_paid = claim.hha_agency_outlier_paid.value();
-  if (!agency_payment_total.is_zero() && !agency_outlier_paid.is_zero()) {
-    const WorkNumber<11, 2> wk_outlier_cap_amt =
-        (agency_payment_total * kAgencyOutlierShare).round(2);
-    const WorkNumber<11, 2> wk_outlier_cap_room = wk_outlier_cap_amt.value() - agency_outlier_paid;
-    const WorkNumber<9, 2> wk_outlier_cap_left =
-        wk_outlier_cap_room.value() - wk.wk_outlier_amt.value();
+  const FixedAmount<2> agency_payment_total = amount_of(claim.hha_agency_payment_total);
+  const FixedAmount<2> agency_outlier_paid = amount_of(claim.hha_agency_outlier_paid);
+  if (agency_payment_total.units != 0 && agency_outlier_paid.units != 0) {
+    const WorkAmount<11> wk_outlier_cap_amt =
+        round_to<2>(FixedAmount<4>{agency_payment_total.units * kAgencyOutlierShare});
+    const WorkAmount<11> wk_outlier_cap_room =
+        FixedAmount<2>{wk_outlier_cap_amt.units() - agency_outlier_paid.units};
+    const WorkAmount<9> wk_outlier_cap_left =
+        FixedAmount<2>{wk_outlier_cap_room.units() - wk.wk_outlier_amt.units()};
     // Over the allowance the whole outlier is withdrawn, never cut to the room that is left.
-    const bool withdrawn = wk_outlier_cap_left.value().is_negative();
+    const bool withdrawn = wk_outlier_cap_left.units() < 0;
     if (withdrawn) {
-      wk.wk_outlier_amt = Decimal::of(0);
+      wk.wk_outlier_amt = FixedAmount<2>{0};
       wk.wk_episode_type = 4;
     }
     if (t) {
       t->limit_applied = true;
-      t->cap_amount = wk_outlier_cap_amt;
-      t->cap_room = wk_outlier_cap_room;
-      t->cap_left = wk_outlier_cap_left;
+      t->cap_amount = wk_outlier_cap_amt.decimal();
+      t->cap_room = wk_outlier_cap_room.decimal();
+      t->cap_left = wk_outlier_cap_left.decimal();
       t->withdrawn = withdrawn;
     }
   }
-  if (t) t->outlier_amount = wk.wk_outlier_amt;
+  if (t) t->outlier_amount = wk.wk_outlier_amt.decimal();
   post_case_mix_totals(call, true);
 }
 

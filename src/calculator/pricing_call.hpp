@@ -2,6 +2,7 @@
 // One call of the 2017 calculator: the claim it works on, the areas it reads, the work
 // fields its steps share, and the steps themselves. Nothing here outlives the call.
 
+#include "calculator/fixed_amount.hpp"
 #include "calculator/pricing_trace.hpp"
 #include "calculator/wage_adjustment.hpp"
 #include "calculator/work_number.hpp"
@@ -10,54 +11,84 @@
 
 namespace quorvelin {
 
-// Work fields shared between the steps; every one starts at zero on each call.
+// Work fields shared between the steps; every one starts at zero on each call. Amounts are
+// in cents.
 struct CalculatorWork {
-  WorkNumber<7, 2> wk_episode_rate;
-  WorkNumber<7, 2> wk_outlier_loss_amt;
-  WorkNumber<9, 2> wk_weighted_episode_amt;
-  WorkNumber<9, 2> wk_labor_amt;
-  WorkNumber<9, 2> wk_nonlabor_amt;
+  WorkAmount<7> wk_episode_rate;
+  WorkAmount<7> wk_outlier_loss_amt;
+  WorkAmount<9> wk_weighted_episode_amt;
+  WorkAmount<9> wk_labor_amt;
+  WorkAmount<9> wk_nonlabor_amt;
   Text<5> wk_hrg_code = {{' ', ' ', ' ', ' ', ' '}};
-  WorkNumber<4> wk_hrg_days_total;
-  WorkNumber<9, 2> wk_supply_amt;
-  WorkNumber<9, 2> wk_episode_pay_total;
+  int wk_hrg_days_total = 0;  // at most six entries of three digits: within its four digits
+  WorkAmount<9> wk_supply_amt;
+  WorkAmount<9> wk_episode_pay_total;
   int wk_episode_type = 0;
-  WorkNumber<9, 2> wk_outlier_amt;
+  WorkAmount<9> wk_outlier_amt;
+};
+
+// The revenue lines' visits as a final claim is priced with them, after their cleaning.
+struct LineCounts {
+  int total_visits = 0;
+  bool any_outlier_units = false;  // on any line, whether or not the line is costed
 };
 
 struct PricingCall {
   ClaimRecord& claim;  // priced in place
-  Decimal wage_index;
+  FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index;
   bool rural;
   const RevDollRateUnits& rate_units;
   PricingTrace* trace;  // filled only when given
   CalculatorWork wk;
+  LineCounts counts;  // filled for final claims
+  // A field whose characters already are WK-EPISODE-PAY-TOTAL as a nine-digit amount field
+  // holds it, when one is: the payment of an episode's only entry.
+  const Unsigned<9, 2>* pay_total_chars = nullptr;
 };
 
 // Wage-adjusts `amount` into WK-LABOR-AMT and WK-NONLABOR-AMT and returns their sum.
-Decimal wage_adjust_into_work(PricingCall& call, Decimal amount);
+inline FixedAmount<2> wage_adjust_into_work(PricingCall& call, FixedAmount<2> amount) {
+  const WageAdjustedCents adjusted = wage_adjust(amount, call.wage_index);
+  call.wk.wk_labor_amt = adjusted.labor;
+  call.wk.wk_nonlabor_amt = adjusted.nonlabor;
+  // Two nine-digit amounts.
+  return {call.wk.wk_labor_amt.units() + call.wk.wk_nonlabor_amt.units()};
+}
 
-// Edits of the claim; false when one failed and set the return code.
-bool passes_claim_edits(ClaimRecord& claim);
+// Edits of the claim, given which of the two bill lists its type is on; false when one failed
+// and set the return code.
+bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim);
 
-struct EpisodeRateRow {
-  Decimal episode_rate;
-  Decimal outlier_loss_amt;
-};
-EpisodeRateRow select_episode_rate(const Text<1>& init_pay_indicator, bool rural);
+// Cleans the visit counts and outlier units and posts the visit totals as
+// clean_and_total_visits does; every count is then digits.
+LineCounts clean_and_count_visits(ClaimRecord& claim);
 
 void price_initial_percentage(PricingCall& call);
 void price_final_claim(PricingCall& call);
 void price_low_utilisation(PricingCall& call);
-void price_lupa_visit_amounts(PricingCall& call);
+// Returns the sum of the line costs and add-on amounts it stored.
+FixedAmount<2> price_lupa_visit_amounts(PricingCall& call);
+
+// Days of all case-mix entries: a count that is not three digits is no days.
+int case_mix_days_total(const ClaimRecord& claim);
 
 enum class EpisodeVariant { kFullOneEntry, kPartialOneEntry, kSeveralEntries, kPartialSeveral };
-int case_mix_days_total(const ClaimRecord& claim);
 void price_episode_entries(PricingCall& call, EpisodeVariant variant);
 
-void look_up_supply_amount(PricingCall& call);
-
-void price_outlier(PricingCall& call);
 void post_case_mix_totals(PricingCall& call, bool outlier_branch);
+
+// The outlier from the costs of the lines' outlier units.
+void price_outlier_of_lines(PricingCall& call);
+
+inline void price_outlier(PricingCall& call) {
+  // With no outlier units the imputed cost is nothing, and it cannot exceed a threshold that
+  // sums amounts that are never negative: no line has anything to store, and the episode is
+  // paid without an outlier. The trace shows the lines and the threshold all the same.
+  if (!call.counts.any_outlier_units && !call.trace) {
+    post_case_mix_totals(call, false);
+    return;
+  }
+  price_outlier_of_lines(call);
+}
 
 }  // namespace quorvelin

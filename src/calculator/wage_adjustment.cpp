@@ -1,7 +1,5 @@
 #include "calculator/wage_adjustment.hpp"
 
-#include "calculator/pricing_call.hpp"
-
 namespace quorvelin {
 
 WageAdjusted wage_adjust_exact(Decimal amount, Decimal wage_index) {
@@ -9,11 +7,11 @@ WageAdjusted wage_adjust_exact(Decimal amount, Decimal wage_index) {
   return {(wage_index * kLaborShare * amount).round(2), (amount * kNonlaborShare).round(2)};
 }
 
-Decimal wage_adjust_into_work(PricingCall& call, Decimal amount) {
-  WageAdjusted adjusted = wage_adjust(amount, call.wage_index);
-  call.wk.wk_labor_amt = adjusted.labor;
-  call.wk.wk_nonlabor_amt = adjusted.nonlabor;
-  return call.wk.wk_labor_amt.value() + call.wk.wk_nonlabor_amt.value();
+WageAdjustedCents wage_adjust_exact_cents(
+    FixedAmount<2> amount, FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index) {
+  const WageAdjusted exact = wage_adjust_exact(amount.decimal(), wage_index.decimal());
+  return {{static_cast<std::int64_t>(exact.labor.units())},
+          {static_cast<std::int64_t>(exact.nonlabor.units())}};
 }
 
 }  // namespace quorvelin

@@ -78,6 +78,42 @@ inline bool wage_adjust_cents(Decimal amount, Decimal wage_index, std::int64_t& 
 
 }  // namespace wage_adjustment_detail
 
+// The two halves in cents, for the steps that work in 64-bit amounts.
+struct WageAdjustedCents {
+  FixedAmount<2> labor;
+  FixedAmount<2> nonlabor;
+  // Each half is below 10^17 cents (see wage_adjust_exact_cents), so the sum fits.
+  FixedAmount<2> total() const { return {labor.units + nonlabor.units}; }
+};
+
+// The exact path for an amount of at most eleven digits in cents: with a wage index below 100,
+// each half is below 10^17 cents and fits 64 bits.
+WageAdjustedCents wage_adjust_exact_cents(
+    FixedAmount<2> amount, FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index);
+
+// The same result as wage_adjust_exact for such an amount. Every amount the steps adjust and
+// every wage index is at least zero: rounding then needs no sign, and a product below 2^63
+// plus half a divisor stays below 2^64.
+inline WageAdjustedCents wage_adjust(
+    FixedAmount<2> amount, FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index) {
+  constexpr auto kLaborUnits = static_cast<std::int64_t>(kLaborShare.units());
+  constexpr auto kNonlaborUnits = static_cast<std::int64_t>(kNonlaborShare.units());
+  std::int64_t labor;     // 4 + 5 + 2 decimals
+  std::int64_t nonlabor;  // 5 + 2 decimals
+  if (amount.units >= 0 && wage_index.units >= 0 &&
+      !__builtin_mul_overflow(wage_index.units, kLaborUnits, &labor) &&
+      !__builtin_mul_overflow(labor, amount.units, &labor) &&
+      !__builtin_mul_overflow(amount.units, kNonlaborUnits, &nonlabor)) {
+    constexpr std::uint64_t kLaborDivisor = 1'000'000'000;
+    constexpr std::uint64_t kNonlaborDivisor = 100'000;
+    return {{static_cast<std::int64_t>((static_cast<std::uint64_t>(labor) + kLaborDivisor / 2) /
+                                       kLaborDivisor)},
+            {static_cast<std::int64_t>(
+                (static_cast<std::uint64_t>(nonlabor) + kNonlaborDivisor / 2) / kNonlaborDivisor)}};
+  }
+  return wage_adjust_exact_cents(amount, wage_index);
+}
+
 // The same result as wage_adjust_exact.
 inline WageAdjusted wage_adjust(Decimal amount, Decimal wage_index) {
   std::int64_t labor;

@@ -4,6 +4,9 @@
 // does: decimals beyond the scale and integer digits beyond the width are dropped, the sign is
 // kept.
 
+#include <cstdint>
+
+#include "calculator/fixed_amount.hpp"
 #include "records/decimal.hpp"
 
 namespace quorvelin {
@@ -17,6 +20,7 @@ constexpr Decimal fit_work_field(Decimal x, int digits, int scale) {
   return Decimal(units < 0 ? -magnitude : magnitude, scale);
 }
 
+// The exact form: takes any Decimal value.
 template <int Digits, int Scale = 0>
 class WorkNumber {
  public:
@@ -33,6 +37,24 @@ class WorkNumber {
 
  private:
   Decimal value_;
+};
+
+// The same field in 64 bits, for values that already carry its Scale decimals: the steps
+// work their amounts at known scales, and keeping the digits is then one compare in the common
+// case. Every work field has at most eighteen digits, so its value always fits.
+template <int Digits, int Scale = 2>
+class WorkAmount {
+ public:
+  static_assert(Digits >= 1 && Digits <= 18 && Scale <= Digits);
+
+  constexpr WorkAmount() = default;
+  constexpr WorkAmount(FixedAmount<Scale> x) : value_(fit_digits<Digits>(x)) {}
+  constexpr FixedAmount<Scale> amount() const { return value_; }
+  constexpr std::int64_t units() const { return value_.units; }
+  constexpr Decimal decimal() const { return value_.decimal(); }
+
+ private:
+  FixedAmount<Scale> value_;
 };
 
 }  // namespace quorvelin

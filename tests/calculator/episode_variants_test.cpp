@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "calculator/wage_adjustment.hpp"
+#include "calculator/work_number.hpp"
 #include "calculator_case.hpp"
 
 namespace quorvelin::testing {
@@ -109,6 +112,70 @@ TEST(EpisodeVariants, NonDigitDaysArePricedAsNone) {
   c.raw("hha_hrg_no_of_days_2", "0A0").price();
   EXPECT_EQ(c.trace.entries[1].weighted_amount.to_string(), "0.00");
   EXPECT_EQ(c.get("hha_hrg_pay_2"), "51.15");
+}
+
+// The amounts of every variant against the same pricing in exact arithmetic, for weights,
+// days, partial-episode days and wage indexes from zero to the widest their fields hold.
+TEST(EpisodeVariants, AmountsAreThoseOfExactArithmetic) {
+  using Cents = WorkNumber<9, 2>;
+  std::mt19937_64 random(2017);
+  const Decimal rate = Decimal::parse("2989.97");
+  const Decimal sixty = Decimal::of(60);
+  auto pick = [&](long long widest) {
+    const long long r = static_cast<long long>(random() % 8);
+    return r == 0 ? 0 : (r == 1 ? widest : static_cast<long long>(random() % (widest + 1)));
+  };
+  for (int n = 0; n < 3000; ++n) {
+    CalculatorCase c;
+    const int entries = 1 + static_cast<int>(random() % 6);
+    const bool partial = random() % 2 == 0;
+    const long long pep_days = 1 + pick(998);
+    const Decimal wage_index(pick(999999), 4);
+    c.wage.hold_cbsa_wageind.store(wage_index);
+    c.set("hha_pep_indicator", partial ? "Y" : "N");
+    c.set("hha_pep_days", std::to_string(pep_days));
+    long long days_left = 60;
+    for (int e = 1; e <= entries; ++e) {
+      const long long days = pick(days_left);
+      days_left -= days;
+      c.entry(e, "1AFKS", std::to_string(days), Decimal(pick(999999), 4).to_string());
+    }
+    c.price();
+    Cents total;
+    for (int e = 0; e < entries; ++e) {
+      const CaseMixEntry& entry = c.claim.hha_hrg_data[e];
+      const Decimal weight = entry.hha_hrg_wgts.value();
+      const Decimal days = Decimal::of(entry.hha_hrg_no_of_days.whole());
+      Cents weighted;
+      Cents pep_weighted;
+      if (entries == 1) {
+        weighted = (weight * rate).round(2);
+      } else if (!partial) {
+        weighted = divide_round(days * weight * rate, sixty, 2);
+      } else {
+        pep_weighted = divide_round(Decimal::of(pep_days) * weight * rate, sixty, 2);
+        weighted = divide_round(pep_weighted.value() * days, Decimal::of(pep_days), 2);
+      }
+      const WageAdjusted adjusted = wage_adjust_exact(weighted, wage_index);
+      const Cents labor = adjusted.labor;
+      const Cents nonlabor = adjusted.nonlabor;
+      const EntryTrace& t = c.trace.entries[e];
+      Cents pay = labor.value() + nonlabor.value() + t.supply_amount;
+      if (entries == 1 && partial) {
+        const WorkNumber<10, 6> proportion = divide_round(days, sixty, 6);
+        EXPECT_EQ(t.proportion.to_string(), proportion.value().to_string());
+        pay = (pay.value() * proportion).round(2);
+      }
+      total = total.value() + pay.value();
+      EXPECT_EQ(t.weighted_amount.to_string(), weighted.value().to_string()) << n << " " << e;
+      EXPECT_EQ(t.pep_weighted_amount.to_string(), pep_weighted.value().to_string()) << n;
+      EXPECT_EQ(t.labor_amount.to_string(), labor.value().to_string()) << n << " " << e;
+      EXPECT_EQ(t.nonlabor_amount.to_string(), nonlabor.value().to_string()) << n << " " << e;
+      EXPECT_EQ(t.payment.to_string(), pay.value().to_string()) << n << " " << e;
+      EXPECT_EQ(entry.hha_hrg_pay.value(), pay.value().abs()) << n << " " << e;
+    }
+    EXPECT_EQ(c.trace.outlier.episode_pay_total.to_string(), total.value().to_string()) << n;
+  }
 }
 
 struct SupplyCase {

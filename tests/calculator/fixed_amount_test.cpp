@@ -92,5 +92,59 @@ TEST(FixedAmount, WageAdjustmentGivesTheExactResultOrRefuses) {
   }
 }
 
+// Rounding a 64-bit amount to fewer decimals is the exact round, at every scale the steps
+// round from, on both signs and on exactly half (the sample holds 5, 50 and their negatives).
+TEST(FixedAmount, RoundsAsTheExactRound) {
+  std::mt19937_64 random(60);
+  for (std::int64_t units : sample_units(random)) {
+    EXPECT_EQ(round_to<2>(FixedAmount<3>{units}).decimal(), Decimal(units, 3).round(2)) << units;
+    EXPECT_EQ(round_to<2>(FixedAmount<4>{units}).decimal(), Decimal(units, 4).round(2)) << units;
+    EXPECT_EQ(round_to<2>(FixedAmount<6>{units}).decimal(), Decimal(units, 6).round(2)) << units;
+    EXPECT_EQ(round_to<2>(FixedAmount<8>{units}).decimal(), Decimal(units, 8).round(2)) << units;
+    const std::int64_t half_cent = units - units % 10000 + (units < 0 ? -5000 : 5000);
+    EXPECT_EQ(round_to<2>(FixedAmount<6>{half_cent}).decimal().to_string(),
+              Decimal(half_cent, 6).round(2).to_string())
+        << half_cent;
+  }
+}
+
+// Work fields of every picture the steps use, in 64 bits and exact.
+TEST(FixedAmount, WorkAmountKeepsTheDigitsOfTheExactWorkField) {
+  using Episode = WorkNumber<7, 2>;
+  using Proportion = WorkNumber<10, 6>;
+  using Cap = WorkNumber<11, 2>;
+  std::mt19937_64 random(7);
+  for (std::int64_t units : sample_units(random)) {
+    const Decimal episode = Episode(Decimal(units, 2)).value();
+    const Decimal proportion = Proportion(Decimal(units, 6)).value();
+    const Decimal cap = Cap(Decimal(units, 2)).value();
+    EXPECT_EQ(WorkAmount<7>(FixedAmount<2>{units}).decimal().to_string(), episode.to_string());
+    using ProportionAmount = WorkAmount<10, 6>;
+    EXPECT_EQ(ProportionAmount(FixedAmount<6>{units}).decimal().to_string(),
+              proportion.to_string());
+    EXPECT_EQ(WorkAmount<11>(FixedAmount<2>{units}).decimal().to_string(), cap.to_string());
+  }
+}
+
+// The wage adjustment the steps call always gives the exact result: in 64 bits where it can,
+// on the exact path for negative amounts and where a product overflows (the widest wage index
+// with amounts of ten and eleven digits).
+TEST(FixedAmount, StepsWageAdjustmentIsAlwaysTheExactOne) {
+  std::mt19937_64 random(21465);
+  const std::int64_t kElevenDigits = 100'000'000'000;
+  for (std::int64_t units : sample_units(random)) {
+    units %= kElevenDigits;
+    for (std::int64_t index : {std::int64_t{10000}, std::int64_t{0}, std::int64_t{999999},
+                               static_cast<std::int64_t>(random() % 1000000)}) {
+      const FixedAmount<2> amount{units - (index == 10000 ? units % 100 : 0)};
+      const WageAdjusted exact = wage_adjust_exact(amount.decimal(), Decimal(index, 4));
+      const WageAdjustedCents fast = wage_adjust(amount, FixedAmount<4>{index});
+      EXPECT_EQ(fast.labor.decimal().to_string(), exact.labor.to_string()) << amount.units;
+      EXPECT_EQ(fast.nonlabor.decimal().to_string(), exact.nonlabor.to_string()) << amount.units;
+      EXPECT_EQ(fast.total().decimal(), exact.total()) << amount.units;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvelin

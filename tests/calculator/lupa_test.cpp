@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
+#include "calculator/wage_adjustment.hpp"
+#include "calculator/work_number.hpp"
 #include "calculator_case.hpp"
 
 namespace quorvelin::testing {
@@ -161,6 +165,13 @@ TEST(LupaAddOn, ReturnCodeFollowsTheAmountGiven) {
   EXPECT_EQ(thousand.get("hha_rtc"), "14");
 }
 
+// The visit amounts step on its own, with the counts the final claim reads first.
+PricingCall call_on(CalculatorCase& c) {
+  PricingCall call{c.claim, amount_of(c.wage.hold_cbsa_wageind), false, c.units, &c.trace, {}, {}};
+  call.counts = clean_and_count_visits(c.claim);
+  return call;
+}
+
 struct VisitAmountCase {
   const char* what;
   const char* wage_index;
@@ -186,7 +197,7 @@ TEST(LupaVisitAmounts, WageAdjustedPerLine) {
     const std::string n = std::to_string(e.line);
     c.set("hha_revenue_qty_cov_visits_" + n, e.visits).set("hha_revenue_doll_rate_" + n, e.rate);
     c.set("hha_revenue_add_on_visit_amt_" + n, e.add_on);
-    PricingCall call{c.claim, c.wage.hold_cbsa_wageind.value(), false, c.units, &c.trace, {}};
+    PricingCall call = call_on(c);
     price_lupa_visit_amounts(call);
     EXPECT_EQ(c.get("hha_revenue_cost_" + n), e.cost) << e.what;
     EXPECT_EQ(c.get("hha_revenue_add_on_visit_amt_" + n), e.add_on_after) << e.what;
@@ -196,9 +207,63 @@ TEST(LupaVisitAmounts, WageAdjustedPerLine) {
 TEST(LupaVisitAmounts, ProductKeepsItsLastNineDigits) {
   CalculatorCase c;
   c.set("hha_revenue_qty_cov_visits_1", "999").set("hha_revenue_doll_rate_1", "9999999.99");
-  PricingCall call{c.claim, c.wage.hold_cbsa_wageind.value(), false, c.units, &c.trace, {}};
+  PricingCall call = call_on(c);
   price_lupa_visit_amounts(call);
   EXPECT_EQ(c.trace.lupa.visit_amount[0].to_string(), "9999990.01");
+}
+
+// Low-utilisation claims against the same pricing in exact arithmetic: rates up to the widest
+// their fields hold (visit amounts beyond nine digits), wage indexes up to the widest (where the
+// adjustment takes its exact path), the add-on on each of its three lines or on none.
+TEST(LupaVisitAmounts, AmountsAreThoseOfExactArithmetic) {
+  using Cents = WorkNumber<9, 2>;
+  std::mt19937_64 random(6266);
+  auto pick = [&](long long widest) {
+    const long long r = static_cast<long long>(random() % 6);
+    return r == 0 ? 0 : (r == 1 ? widest : static_cast<long long>(random() % (widest + 1)));
+  };
+  const int add_on_lines[] = {0, 2, 3};
+  const Decimal factors[] = {Decimal::parse("0.6700"), Decimal::parse("0.6266"),
+                             Decimal::parse("0.8451")};
+  for (int n = 0; n < 3000; ++n) {
+    CalculatorCase c = lupa_case();
+    const Decimal wage_index(random() % 4 == 0 ? pick(999999) : 5000 + pick(15000), 4);
+    c.wage.hold_cbsa_wageind.store(wage_index);
+    int visits_left = 4;
+    for (int line = 1; line <= kRevenueLines; ++line) {
+      const int visits = static_cast<int>(random() % (visits_left + 1));
+      visits_left -= visits;
+      c.set("hha_revenue_qty_cov_visits_" + std::to_string(line), std::to_string(visits));
+      c.set("hha_revenue_doll_rate_" + std::to_string(line),
+            Decimal(pick(999'999'999), 2).to_string());
+    }
+    const int chosen = static_cast<int>(random() % 3);
+    c.set("hha_revenue_earliest_date_" + std::to_string(add_on_lines[chosen] + 1), "20170101");
+    c.price();
+    Decimal expected_total = Decimal::of(0);
+    for (int line = 0; line < kRevenueLines; ++line) {
+      const RevenueLine& l = c.claim.hha_revenue_data[line];
+      const Cents visit_amount =
+          Decimal::of(l.hha_revenue_qty_cov_visits.whole()) * l.hha_revenue_doll_rate.value();
+      Unsigned<9, 2> cost;
+      cost.store(wage_adjust_exact(visit_amount, wage_index).total());
+      EXPECT_EQ(c.trace.lupa.visit_amount[line].to_string(), visit_amount.value().to_string());
+      EXPECT_EQ(l.hha_revenue_cost.view(), cost.view()) << n << " " << line;
+      expected_total = expected_total + cost.value();
+    }
+    const bool visits = c.claim.hha_outputs.hha_total_visits.whole() > 0;
+    const RevenueLine& add_on_line = c.claim.hha_revenue_data[add_on_lines[chosen]];
+    Unsigned<9, 2> add_on;
+    add_on.store((add_on_line.hha_revenue_doll_rate.value() * factors[chosen]).round(2));
+    EXPECT_EQ(c.trace.lupa.add_on_unadjusted.to_string(), add_on.value().to_string()) << n;
+    Unsigned<9, 2> adjusted;
+    adjusted.store(visits ? wage_adjust_exact(add_on.value(), wage_index).total() : Decimal());
+    EXPECT_EQ(add_on_line.hha_revenue_add_on_visit_amt.view(), adjusted.view()) << n;
+    Unsigned<9, 2> total;
+    total.store(expected_total + adjusted.value());
+    EXPECT_EQ(c.claim.hha_outputs.hha_total_payment.view(), total.view()) << n;
+    EXPECT_EQ(c.get("hha_rtc"), visits && add_on.value().is_positive() ? "14" : "06") << n;
+  }
 }
 
 }  // namespace

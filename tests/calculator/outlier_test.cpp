@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "calculator/wage_adjustment.hpp"
+#include "calculator/work_number.hpp"
 #include "calculator_case.hpp"
 
 namespace quorvelin::testing {
@@ -184,6 +187,72 @@ TEST(OutlierPayment, LineProductKeepsItsLastNineDigits) {
   // 99,999,000.00 keeps 9,999,000.00, whose wage adjustment is 7852714.65 + 2146285.35
   EXPECT_EQ(c.trace.outlier.units_amount[0].to_string(), "9999000.00");
   EXPECT_EQ(c.get("hha_revenue_cost_1"), "9999000.00");
+}
+
+// The outlier of random claims against the same pricing in exact arithmetic: units and rates
+// up to the widest their fields hold (products beyond nine digits), wage indexes up to the
+// widest (where the adjustment takes its exact path), and agency figures from zero up.
+TEST(OutlierPayment, AmountsAreThoseOfExactArithmetic) {
+  using Cents = WorkNumber<9, 2>;
+  using Wide = WorkNumber<11, 2>;
+  std::mt19937_64 random(80);
+  auto pick = [&](long long widest) {
+    const long long r = static_cast<long long>(random() % 6);
+    return r == 0 ? 0 : (r == 1 ? widest : static_cast<long long>(random() % (widest + 1)));
+  };
+  for (int n = 0; n < 3000; ++n) {
+    CalculatorCase c;
+    const Decimal wage_index(random() % 4 == 0 ? pick(999999) : 5000 + pick(15000), 4);
+    c.wage.hold_cbsa_wageind.store(wage_index);
+    c.set("hha_hrg_wgts_1", Decimal(pick(999999), 4).to_string());
+    c.set("hha_agency_payment_total", Decimal(pick(99'999'999'999), 2).to_string());
+    c.set("hha_agency_outlier_paid", Decimal(pick(9'999'999'999), 2).to_string());
+    for (int line = 1; line <= kRevenueLines; ++line) {
+      if (random() % 2) continue;
+      c.set("hha_revenue_qty_outl_units_" + std::to_string(line), std::to_string(pick(99999)));
+      c.unit_rate(line, Decimal(pick(999'999'999), 2).to_string());
+    }
+    c.price();
+    const OutlierTrace& t = c.trace.outlier;
+    const Cents loss_adj = wage_adjust_exact(Decimal::parse("1644.48"), wage_index).total();
+    const Cents threshold = loss_adj.value() + t.episode_pay_total;
+    Cents imputed;
+    for (int line = 0; line < kRevenueLines; ++line) {
+      const RevenueLine& l = c.claim.hha_revenue_data[line];
+      const Cents units_amount = Decimal::of(l.hha_revenue_qty_outl_units.whole()) *
+                                 c.units.wk_rev_doll_rate_units[line].value();
+      const Cents cost = wage_adjust_exact(units_amount, wage_index).total();
+      imputed = imputed.value() + cost.value();
+      EXPECT_EQ(t.units_amount[line].to_string(), units_amount.value().to_string()) << n;
+      EXPECT_EQ(t.imputed_cost[line].to_string(), cost.value().to_string()) << n;
+      EXPECT_EQ(l.hha_revenue_cost.value(), cost.value().abs()) << n;
+    }
+    const Cents excess = imputed.value() - threshold.value();
+    EXPECT_EQ(t.adjusted_loss.to_string(), loss_adj.value().to_string()) << n;
+    EXPECT_EQ(t.threshold.to_string(), threshold.value().to_string()) << n;
+    EXPECT_EQ(t.excess.to_string(), excess.value().to_string()) << n;
+    Cents outlier;
+    if (excess.value().is_positive()) {
+      outlier = (excess.value() * Decimal::parse("0.80")).round(2);
+      const Decimal paid = c.claim.hha_agency_outlier_paid.value();
+      const Decimal payments = c.claim.hha_agency_payment_total.value();
+      if (!paid.is_zero() && !payments.is_zero()) {
+        const Wide cap = (payments * Decimal::parse("0.10")).round(2);
+        const Wide room = cap.value() - paid;
+        const Cents left = room.value() - outlier.value();
+        EXPECT_EQ(t.cap_amount.to_string(), cap.value().to_string()) << n;
+        EXPECT_EQ(t.cap_room.to_string(), room.value().to_string()) << n;
+        EXPECT_EQ(t.cap_left.to_string(), left.value().to_string()) << n;
+        if (left.value().is_negative()) outlier = Decimal::of(0);
+      }
+    }
+    // Without an excess the trace shows no outlier amount at all.
+    const Decimal traced = excess.value().is_positive() ? outlier.value() : Decimal();
+    EXPECT_EQ(t.outlier_amount.to_string(), traced.to_string()) << n;
+    Unsigned<9, 2> total;
+    total.store(outlier.value() + t.episode_pay_total);
+    EXPECT_EQ(c.claim.hha_outputs.hha_total_payment.view(), total.view()) << n;
+  }
 }
 
 }  // namespace

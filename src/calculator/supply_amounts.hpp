@@ -1,0 +1,84 @@
+#pragma once
+// Non-routine supply amounts by the priced code's severity level, looked up for each priced
+// entry: inline, with the level of every character in one table.
+
+#include <array>
+
+#include "calculator/pricing_call.hpp"
+
+namespace quorvelin {
+namespace supply_amounts_detail {
+
+inline consteval FixedAmount<2> cents(const char* figure) {
+  return as_fixed<2>(Decimal::parse(figure));
+}
+
+// Non-routine supply amounts by severity level (rows 1 to 6) and by area and quality-data
+// group (columns: rural "0"/"1", rural "2"/"3", urban "0"/"1", urban "2"/"3"). Each is a
+// published figure; none is derived from another.
+inline constexpr std::array<std::array<FixedAmount<2>, 4>, 6> kSupplyAmounts = {{
+    {cents("14.59"), cents("14.30"), cents("14.16"), cents("13.89")},
+    {cents("52.68"), cents("51.65"), cents("51.15"), cents("50.15")},
+    {cents("144.46"), cents("141.63"), cents("140.24"), cents("137.51")},
+    {cents("214.62"), cents("210.42"), cents("208.35"), cents("204.30")},
+    {cents("330.96"), cents("324.47"), cents("321.29"), cents("315.05")},
+    {cents("569.21"), cents("558.06"), cents("554.79"), cents("541.85")},
+}};
+
+// Severity level 1 to 6 from the fifth character of the priced code, 0 when it has none.
+constexpr int severity_level(char fifth) {
+  switch (fifth) {
+    case 'S':
+    case '1':
+      return 1;
+    case 'T':
+    case '2':
+      return 2;
+    case 'U':
+    case '3':
+      return 3;
+    case 'V':
+    case '4':
+      return 4;
+    case 'W':
+    case '5':
+      return 5;
+    case 'X':
+    case '6':
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+constexpr std::array<signed char, 256> severity_levels() {
+  std::array<signed char, 256> levels{};
+  for (int c = 0; c < 256; ++c)
+    levels[c] = static_cast<signed char>(severity_level(static_cast<char>(c)));
+  return levels;
+}
+inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels();
+
+}  // namespace supply_amounts_detail
+
+// Leaves WK-SUPPLY-AMT as it was when the indicator or the code has no amount, so a later
+// entry of the same claim reuses an earlier entry's amount.
+// Inlined into each entry's pricing: it is a few loads and tests.
+[[gnu::always_inline]] inline void look_up_supply_amount(PricingCall& call) {
+  using namespace supply_amounts_detail;
+  const Text<1>& indicator = call.claim.hha_init_pay_indicator;
+  int column;
+  if (indicator.equals("0") || indicator.equals("1")) {
+    column = 0;
+  } else if (indicator.equals("2") || indicator.equals("3")) {
+    column = 1;
+  } else {
+    return;
+  }
+  if (!call.rural) column += 2;
+  const int level = kSeverityLevels[static_cast<unsigned char>(call.wk.wk_hrg_code.chars[4])];
+  if (level == 0) return;
+  call.wk.wk_supply_amt = kSupplyAmounts[level - 1][column];
+}
+
+}  // namespace quorvelin
