@@ -17,7 +17,8 @@ static_assert(offsetof(RevenueLine, hha_revenue_qty_outl_units) ==
 
 // The eight count characters of a line, the first in the lowest byte.
 std::uint64_t count_chars(const RevenueLine& line) {
-  return field_digits::load_in_reading_order<std::uint64_t>(line.hha_revenue_qty_cov_visits.digits);
+  return field_digits::load_in_reading_order<std::uint64_t>(
+      reinterpret_cast<const char*>(&line) + offsetof(RevenueLine, hha_revenue_qty_cov_visits));
 }
 
 // The digits of a line's visit count, one in each of the three lowest bytes.
