@@ -7,15 +7,30 @@
 
 namespace quorvelin::digit_sums {
 
-// Zero when all eight characters are digits: their high halves are 3, and then adding 6 to the
-// low halves carries into no high half (as field_digits::all_digits tests). Several words are
-// tested at once by joining their results with `|`.
-inline std::uint64_t not_digits(std::uint64_t chars) {
-  constexpr std::uint64_t kAllZeroDigits = 0x3030303030303030ull;
-  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
-  return ((chars & kHighHalves) ^ kAllZeroDigits) |
-         (((chars + 0x0606060606060606ull) & kHighHalves) ^ kAllZeroDigits);
-}
+// Whether every character of several words is a digit, from the AND and the OR of the words
+// and the OR of the words with 6 added to each byte: three operations a word rather than a
+// test of each. Every high half is 3 when the AND and the OR of the high halves both are 3 (the
+// AND shows bits 0 and 1 in every word, the OR bits 2 and 3 in none). Then adding 6 to a byte
+// carries into its high half, making it 4, exactly when its low half is above 9, and never
+// into the next byte.
+struct DigitTest {
+  std::uint64_t all = ~0ull;
+  std::uint64_t any = 0;
+  std::uint64_t any_plus_six = 0;
+
+  void add(std::uint64_t chars) {
+    all &= chars;
+    any |= chars;
+    any_plus_six |= chars + 0x0606060606060606ull;
+  }
+  bool all_digits() const {
+    constexpr std::uint64_t kAllZeroDigits = 0x3030303030303030ull;
+    constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+    constexpr std::uint64_t kCarriedIntoHighHalf = 0x4040404040404040ull;
+    return (((all ^ kAllZeroDigits) | (any ^ kAllZeroDigits)) & kHighHalves) == 0 &&
+           (any_plus_six & kCarriedIntoHighHalf) == 0;
+  }
+};
 
 // The number of three places whose digit sums are in the three lowest bytes, the first place
 // the most significant. Sums of up to 28 counts fit their bytes.

@@ -58,14 +58,14 @@ int case_mix_days_total(const ClaimRecord& claim) {
   // byte carries into the next).
   const CaseMixEntry* entries = claim.hha_hrg_data;
   std::uint64_t sums = 0;
-  std::uint64_t not_digits = 0;
+  digit_sums::DigitTest test;
 #pragma GCC unroll 3
   for (int n = 0; n < kCaseMixEntries; n += 2) {
     const std::uint64_t pair = day_chars(entries[n]) | day_chars(entries[n + 1]) << 32;
-    not_digits |= digit_sums::not_digits(pair);
+    test.add(pair);
     sums += pair & 0x000F0F0F000F0F0Full;
   }
-  if (not_digits != 0) {
+  if (!test.all_digits()) {
     // Some count is not digits and is no days: the entries one at a time.
     sums = 0;
     for (int n = 0; n < kCaseMixEntries; ++n)

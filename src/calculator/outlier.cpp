@@ -6,7 +6,7 @@
 namespace quorvelin {
 namespace {
 
-// Both of two decimals.
+// Shares held in hundredths, as their figures of two decimals are.
 constexpr std::int64_t kLossSharingPct = as_fixed<2>(Decimal::parse("0.80")).units;
 // The agency's outlier allowance is a tenth of its payment total.
 constexpr std::int64_t kAgencyOutlierShare = as_fixed<2>(Decimal::parse("0.10")).units;

@@ -17,7 +17,8 @@ static_assert(offsetof(RevenueLine, hha_revenue_qty_outl_units) ==
 
 // The eight count characters of a line, the first in the lowest byte.
 std::uint64_t count_chars(const RevenueLine& line) {
-  return field_digits::load_in_reading_order<std::uint64_t>(line.hha_revenue_qty_cov_visits.digits);
+  return field_digits::load_in_reading_order<std::uint64_t>(
+      reinterpret_cast<const char*>(&line) + offsetof(RevenueLine, hha_revenue_qty_cov_visits));
 }
 
 // The digits of a line's visit count, one in each of the three lowest bytes.
@@ -26,29 +27,38 @@ constexpr std::uint64_t kVisitDigits = 0x0F0F0Full;
 // The digits of its outlier units, one in each of the five highest bytes.
 constexpr std::uint64_t kUnitDigits = 0x0F0F0F0F0F000000ull;
 
-// Sums of the lines' visit digits place by place, and the digits of their outlier units.
+// Sums of the lines' visit digits place by place, and the test of all their count characters.
 struct DigitSums {
   std::uint64_t therapy = 0;
   std::uint64_t other = 0;
-  std::uint64_t unit_digits = 0;
-  std::uint64_t not_digits = 0;
+  digit_sums::DigitTest test;
 };
-
-// One line's count characters added to the sums.
-void add_line(const RevenueLine& line, std::uint64_t& visit_sums, DigitSums& sums) {
-  const std::uint64_t chars = count_chars(line);
-  sums.not_digits |= digit_sums::not_digits(chars);
-  visit_sums += chars & kVisitDigits;
-  sums.unit_digits |= chars & kUnitDigits;
-}
 
 inline DigitSums sum_digits(const RevenueLine* lines) {
   DigitSums sums;
 #pragma GCC unroll 3
-  for (int n = 0; n < kTherapyLines; ++n) add_line(lines[n], sums.therapy, sums);
+  for (int n = 0; n < kTherapyLines; ++n) {
+    const std::uint64_t chars = count_chars(lines[n]);
+    sums.test.add(chars);
+    sums.therapy += chars & kVisitDigits;
+  }
 #pragma GCC unroll 3
-  for (int n = kTherapyLines; n < kRevenueLines; ++n) add_line(lines[n], sums.other, sums);
+  for (int n = kTherapyLines; n < kRevenueLines; ++n) {
+    const std::uint64_t chars = count_chars(lines[n]);
+    sums.test.add(chars);
+    sums.other += chars & kVisitDigits;
+  }
   return sums;
+}
+
+// Counts that are not digits are paid as none; then every count is digits.
+[[gnu::noinline]] DigitSums clean_and_sum(RevenueLine* lines) {
+  for (int n = 0; n < kRevenueLines; ++n) {
+    RevenueLine& line = lines[n];
+    if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
+    if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
+  }
+  return sum_digits(lines);
 }
 
 // The therapy and total visits are each below 10^4 (three and six lines of at most 999), so
@@ -73,20 +83,13 @@ void post_visit_totals(ClaimOutputs& out, int therapy, int total) {
 
 LineCounts clean_and_count_visits(ClaimRecord& claim) {
   RevenueLine* lines = claim.hha_revenue_data;
-  // Counts are almost always digits, which one test of each line's eight characters shows.
+  // Counts are almost always digits, which one test of all lines' characters shows.
   DigitSums sums = sum_digits(lines);
-  // Counts that are not digits are paid as none.
-  if (sums.not_digits != 0) {
-    for (int n = 0; n < kRevenueLines; ++n) {
-      RevenueLine& line = lines[n];
-      if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
-      if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
-    }
-    sums = sum_digits(lines);
-  }
+  if (!sums.test.all_digits()) sums = clean_and_sum(lines);
   const int therapy = digit_sums::three_place_value(sums.therapy);
   LineCounts counts;
-  counts.any_outlier_units = sums.unit_digits != 0;
+  // Some line has outlier units when the OR of all lines' unit digits is not zero.
+  counts.any_outlier_units = (sums.test.any & kUnitDigits) != 0;
   counts.total_visits = therapy + digit_sums::three_place_value(sums.other);
   post_visit_totals(claim.hha_outputs, therapy, counts.total_visits);
   return counts;

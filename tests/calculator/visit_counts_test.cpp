@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "calculator/digit_sums.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator_case.hpp"
 #include "records/claim_visits.hpp"
@@ -23,6 +24,30 @@ void fill_count(char* chars, std::size_t width, std::mt19937_64& random) {
   const bool zeros = random() % 3 == 0;
   for (std::size_t i = 0; i < width; ++i) chars[i] = zeros ? '0' : count_char(random);
   if (random() % 40 == 0) chars[random() % width] = count_char(random);
+}
+
+// The test of several words at once says what testing each word says, for characters at and
+// beside the edges of the digits.
+TEST(VisitCounts, DigitTestOfSeveralWordsIsTheTestOfEach) {
+  const unsigned char edges[] = {'0',  '9',  '0' - 1, '9' + 1, '?',  '@', ' ', 0x00, 0x0F, 0x10,
+                                 0x70, 0xB0, 0xB9,    0xF0,    0xFF, 'A', 'I', 'p',  'y'};
+  std::mt19937_64 random(8);
+  for (int n = 0; n < 100000; ++n) {
+    digit_sums::DigitTest test;
+    bool each = true;
+    const int words = 1 + static_cast<int>(random() % 6);
+    for (int w = 0; w < words; ++w) {
+      std::uint64_t word = 0;
+      for (int b = 0; b < 8; ++b) {
+        const unsigned char c = random() % 8 != 0 ? static_cast<unsigned char>('0' + random() % 10)
+                                                  : edges[random() % sizeof(edges)];
+        word |= static_cast<std::uint64_t>(c) << (8 * b);
+      }
+      test.add(word);
+      each = each && field_digits::all_digits(word);
+    }
+    EXPECT_EQ(test.all_digits(), each) << n;
+  }
 }
 
 // The calculator's one pass over the counts leaves the record as the records layer's cleaning
