@@ -1,9 +1,9 @@
 #include <cstddef>
 
 #include "calculator/amount_fields.hpp"
-#include "calculator/digit_sums.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/supply_amounts.hpp"
+#include "records/digit_sums.hpp"
 
 namespace quorvelin {
 namespace {

@@ -18,7 +18,7 @@ EpisodeVariant choose_variant(const ClaimRecord& claim) {
 
 void price_final_claim(PricingCall& call) {
   ClaimRecord& claim = call.claim;
-  call.counts = clean_and_count_visits(claim);
+  call.counts = clean_and_total_visits(claim);
   call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
 
   // The total of six three-digit counts fits the five-digit output field it was posted to.

@@ -35,7 +35,7 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
                    rate_units,
                    trace,
                    CalculatorWork{},
-                   LineCounts{},
+                   VisitCounts{},
                    nullptr};
   if (trace) {
     *trace = PricingTrace{};

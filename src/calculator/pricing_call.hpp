@@ -7,6 +7,7 @@
 #include "calculator/wage_adjustment.hpp"
 #include "calculator/work_number.hpp"
 #include "records/claim_record.hpp"
+#include "records/claim_visits.hpp"
 #include "records/reference_tables.hpp"
 
 namespace quorvelin {
@@ -27,12 +28,6 @@ struct CalculatorWork {
   WorkAmount<9> wk_outlier_amt;
 };
 
-// The revenue lines' visits as a final claim is priced with them, after their cleaning.
-struct LineCounts {
-  int total_visits = 0;
-  bool any_outlier_units = false;  // on any line, whether or not the line is costed
-};
-
 struct PricingCall {
   ClaimRecord& claim;  // priced in place
   FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index;
@@ -40,7 +35,7 @@ struct PricingCall {
   const RevDollRateUnits& rate_units;
   PricingTrace* trace;  // filled only when given
   CalculatorWork wk;
-  LineCounts counts;  // filled for final claims
+  VisitCounts counts;  // filled for final claims
   // A field whose characters already are WK-EPISODE-PAY-TOTAL as a nine-digit amount field
   // holds it, when one is: the payment of an episode's only entry.
   const Unsigned<9, 2>* pay_total_chars = nullptr;
@@ -58,10 +53,6 @@ inline FixedAmount<2> wage_adjust_into_work(PricingCall& call, FixedAmount<2> am
 // Edits of the claim, given which of the two bill lists its type is on; false when one failed
 // and set the return code.
 bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim);
-
-// Cleans the visit counts and outlier units and posts the visit totals as
-// clean_and_total_visits does; every count is then digits.
-LineCounts clean_and_count_visits(ClaimRecord& claim);
 
 void price_initial_percentage(PricingCall& call);
 void price_final_claim(PricingCall& call);

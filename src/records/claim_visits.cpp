@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "records/digit_sums.hpp"
 
 namespace quorvelin {
 namespace {
@@ -14,40 +17,84 @@ static_assert(offsetof(RevenueLine, hha_revenue_qty_outl_units) ==
               sizeof(RevenueLine::hha_revenue_qty_cov_visits) == 3 &&
               sizeof(RevenueLine::hha_revenue_qty_outl_units) == 5);
 
-// The eight characters of a line's two counts, the first in the lowest byte.
-std::uint64_t counts_word(const RevenueLine& line) {
-  return field_digits::load_in_reading_order<std::uint64_t>(line.hha_revenue_qty_cov_visits.digits);
+// The eight count characters of a line, the first in the lowest byte.
+std::uint64_t count_chars(const RevenueLine& line) {
+  return field_digits::load_in_reading_order<std::uint64_t>(
+      reinterpret_cast<const char*>(&line) + offsetof(RevenueLine, hha_revenue_qty_cov_visits));
 }
 
-// The three visit digits of a counts word, one a byte.
-constexpr std::uint64_t kVisitDigits = 0x0F0F0F;
+// The digits of a line's visit count, one in each of the three lowest bytes.
+constexpr std::uint64_t kVisitDigits = 0x0F0F0Full;
 
-// A number from the sums of its three digits by position (hundreds, tens, units).
-long long from_digit_sums(std::uint64_t sums) {
-  return static_cast<long long>((sums & 0xFF) * 100 + (sums >> 8 & 0xFF) * 10 +
-                                (sums >> 16 & 0xFF));
+// The digits of its outlier units, one in each of the five highest bytes.
+constexpr std::uint64_t kUnitDigits = 0x0F0F0F0F0F000000ull;
+
+// Sums of the lines' visit digits place by place, and the test of all their count characters.
+struct DigitSums {
+  std::uint64_t therapy = 0;
+  std::uint64_t other = 0;
+  digit_sums::DigitTest test;
+};
+
+inline DigitSums sum_digits(const RevenueLine* lines) {
+  DigitSums sums;
+#pragma GCC unroll 3
+  for (int n = 0; n < kTherapyLines; ++n) {
+    const std::uint64_t chars = count_chars(lines[n]);
+    sums.test.add(chars);
+    sums.therapy += chars & kVisitDigits;
+  }
+#pragma GCC unroll 3
+  for (int n = kTherapyLines; n < kRevenueLines; ++n) {
+    const std::uint64_t chars = count_chars(lines[n]);
+    sums.test.add(chars);
+    sums.other += chars & kVisitDigits;
+  }
+  return sums;
+}
+
+// Counts that are not digits are paid as none; then every count is digits.
+[[gnu::noinline]] DigitSums clean_and_sum(RevenueLine* lines) {
+  for (int n = 0; n < kRevenueLines; ++n) {
+    RevenueLine& line = lines[n];
+    if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
+    if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
+  }
+  return sum_digits(lines);
+}
+
+// The therapy and total visits are each below 10^4 (three and six lines of at most 999), so
+// the two five-digit fields, side by side, are a '0' and four digits each: the eight digits
+// are worked out at once as one number of eight digits.
+static_assert(offsetof(ClaimOutputs, hha_total_visits) ==
+                  offsetof(ClaimOutputs, hha_therapy_visits) + 5 &&
+              sizeof(ClaimOutputs::hha_therapy_visits) == 5 &&
+              sizeof(ClaimOutputs::hha_total_visits) == 5);
+void post_visit_totals(ClaimOutputs& out, int therapy, int total) {
+  const std::uint64_t digits =
+      field_digits::eight_digit_word(static_cast<std::uint32_t>(therapy * 10'000 + total));
+  char* therapy_chars = out.hha_therapy_visits.digits;
+  char* total_chars = out.hha_total_visits.digits;
+  therapy_chars[0] = '0';
+  std::memcpy(therapy_chars + 1, &digits, 4);
+  total_chars[0] = '0';
+  std::memcpy(total_chars + 1, reinterpret_cast<const char*>(&digits) + 4, 4);
 }
 
 }  // namespace
 
-void clean_and_total_visits(ClaimRecord& claim) {
-  // Both counts of a line are almost always digits, which one test of their eight characters
-  // shows; counts that are not digits are paid as none. The visits are then summed digit by
-  // digit: six digits of at most 9 at one position stay far below a byte's limit.
-  std::uint64_t therapy_sums = 0;
-  std::uint64_t other_sums = 0;
-  for (int n = 0; n < kRevenueLines; ++n) {
-    RevenueLine& line = claim.hha_revenue_data[n];
-    std::uint64_t counts = counts_word(line);
-    if (!field_digits::all_digits(counts)) {
-      if (!line.hha_revenue_qty_cov_visits.numeric()) line.hha_revenue_qty_cov_visits.zero();
-      if (!line.hha_revenue_qty_outl_units.numeric()) line.hha_revenue_qty_outl_units.zero();
-      counts = counts_word(line);
-    }
-    (n < kTherapyLines ? therapy_sums : other_sums) += counts & kVisitDigits;
-  }
-  claim.hha_outputs.hha_therapy_visits.store_whole(from_digit_sums(therapy_sums));
-  claim.hha_outputs.hha_total_visits.store_whole(from_digit_sums(therapy_sums + other_sums));
+VisitCounts clean_and_total_visits(ClaimRecord& claim) {
+  RevenueLine* lines = claim.hha_revenue_data;
+  // Counts are almost always digits, which one test of all lines' characters shows.
+  DigitSums sums = sum_digits(lines);
+  if (!sums.test.all_digits()) sums = clean_and_sum(lines);
+  const int therapy = digit_sums::three_place_value(sums.therapy);
+  VisitCounts counts;
+  // Some line has outlier units when the OR of all lines' unit digits is not zero.
+  counts.any_outlier_units = (sums.test.any & kUnitDigits) != 0;
+  counts.total_visits = therapy + digit_sums::three_place_value(sums.other);
+  post_visit_totals(claim.hha_outputs, therapy, counts.total_visits);
+  return counts;
 }
 
 }  // namespace quorvelin

@@ -6,9 +6,15 @@
 
 namespace quorvelin {
 
+// The revenue lines' visits as the claim is priced with them, after their cleaning.
+struct VisitCounts {
+  int total_visits = 0;
+  bool any_outlier_units = false;  // on any line, whether or not the line is costed
+};
+
 // Counts that are not all digits become zero (covered visits and outlier units), then the
 // therapy visits (the first three lines: physical, occupational and speech therapy) and the
-// total visits of all lines go to the output fields.
-void clean_and_total_visits(ClaimRecord& claim);
+// total visits of all lines go to the output fields. Every count is digits afterwards.
+VisitCounts clean_and_total_visits(ClaimRecord& claim);
 
 }  // namespace quorvelin
