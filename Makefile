@@ -1,9 +1,10 @@
 # Quorvelin: `make run` prices on the default data, `make test` runs every test twice
-# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build).
+# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), then the fuzz
+# targets once over their seed corpus.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build build-asan run test test-normal test-asan install fuzz bench format clean
+.PHONY: all build build-asan run test test-normal test-asan test-fuzz-corpus install fuzz bench format clean
 
 all: build
 
@@ -30,7 +31,11 @@ test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
-test: test-normal test-asan
+# The fuzz targets built with clang and run once over their committed corpus.
+test-fuzz-corpus:
+	$(MAKE) -C fuzz corpus
+
+test: test-normal test-asan test-fuzz-corpus
 
 install: build
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX),)

@@ -143,7 +143,7 @@ void price_by_the_driver(Run& r, Input& input, bool at_the_end) {
   QUORVELIN_FUZZ_CHECK(r.areas.version.area.calculator_version.equals("C2017.0") == calculated,
                        "the calculator's version is written exactly when it ran", "");
   QUORVELIN_FUZZ_CHECK(outcome.calculator_missing == (!outcome.calculator.empty() && !calculated),
-                       "every older calculator is missing here", outcome.calculator);
+                       "every older calculator is missing here", std::string(outcome.calculator));
   // A wage index is copied with its last character forced to a plain digit.
   const char last = r.areas.hold_cbsa.area.hold_cbsa_wageind.digits[5];
   QUORVELIN_FUZZ_CHECK(last >= '0' && last <= '9', "the wage index used ends in a digit",
