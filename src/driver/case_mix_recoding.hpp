@@ -19,4 +19,8 @@ struct CaseMixWork {
 // `HHA-EPISODE-TIMING`, which the later entries of the claim then see.
 void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work);
 
+// The same by the two passes alone, for every entry; the one above takes a shorter way where it
+// comes to the same code.
+void recode_case_mix_entry_by_passes(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work);
+
 }  // namespace quorvelin

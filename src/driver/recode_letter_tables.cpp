@@ -1,6 +1,7 @@
 #include "driver/recode_letter_tables.hpp"
 
 #include <cstring>
+#include <iterator>
 
 #include "driver/date_compare.hpp"
 
@@ -74,13 +75,24 @@ constexpr LetterPeriod kLetterPeriods[] = {
       eq("A-D / E-Q / R-Z", "A-C / D-G / H-Z")}},
 };
 
+constexpr bool periods_in_date_order() {
+  for (std::size_t n = 1; n < std::size(kLetterPeriods); ++n)
+    if (!(kLetterPeriods[n - 1].through_before < kLetterPeriods[n].through_before)) return false;
+  return true;
+}
+static_assert(periods_in_date_order());
+
 }  // namespace
 
 const LetterPeriod* letter_period_for(const Text<8>& through_date) {
+  // The periods follow one another; claims are mostly of the latest, so the search starts
+  // there: the period of a date is the first whose end is after it.
   const std::uint64_t through = date_order_key(through_date.chars);
-  for (const LetterPeriod& period : kLetterPeriods)
-    if (through < period.through_before) return &period;
-  return nullptr;
+  constexpr std::size_t kPeriods = std::size(kLetterPeriods);
+  if (through >= kLetterPeriods[kPeriods - 1].through_before) return nullptr;
+  std::size_t n = kPeriods - 1;
+  while (n > 0 && through < kLetterPeriods[n - 1].through_before) --n;
+  return &kLetterPeriods[n];
 }
 
 }  // namespace quorvelin

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+#include <random>
+
 #include "driver_fixture.hpp"
 
 namespace quorvelin {
@@ -94,6 +98,38 @@ TEST(CaseMixRecoding, LettersThatAreNotCapitalsLeaveTheirPosition) {
              "1CHKS", 16)
           .code,
       "2BHLS");
+}
+
+// The recoding agrees with its two passes on random entries: every timing and recode digit,
+// codes of each equation and others, therapy counts around each threshold, letters that are
+// capitals or not, through dates of every letter period and after them.
+TEST(CaseMixRecoding, AgreesWithTheTwoPassesOnRandomEntries) {
+  std::mt19937_64 random(2017);
+  const auto pick = [&random](std::string_view from) { return from[random() % from.size()]; };
+  const char* throughs[] = {"20141231", "20150101", "20160615", "20170101", "20170429",
+                            "20171231", "20180101", "20250601", "        "};
+  for (int n = 0; n < 20000; ++n) {
+    ClaimRecord claim = ClaimBuilder()
+                            .set("hha_serv_thru_date", throughs[random() % std::size(throughs)])
+                            .set("hha_episode_timing", std::string(1, pick("0123 9")))
+                            .set("hha_recode_digit", std::string(1, pick("0123")))
+                            .build();
+    for (Text<1>& letter : claim.hha_severity_letters) letter.chars[0] = pick("ABCHMPZa ?\xff");
+    CaseMixEntry& entry = claim.hha_hrg_data[0];
+    for (int c = 0; c < 5; ++c)
+      entry.hha_hrg_input_code.chars[c] = pick(c == 0 ? "123456" : "ABFKS1");
+    const long long therapy = random() % 2 ? static_cast<long long>(random() % 25)
+                                           : static_cast<long long>(random() % 100000);
+    claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
+
+    ClaimRecord by_passes = claim;
+    CaseMixWork work{entry.hha_hrg_input_code, entry.hha_hrg_input_code, entry.hha_hrg_input_code};
+    CaseMixWork work_by_passes = work;
+    recode_case_mix_entry(claim, claim.hha_hrg_data[0], work);
+    recode_case_mix_entry_by_passes(by_passes, by_passes.hha_hrg_data[0], work_by_passes);
+    ASSERT_EQ(std::memcmp(&claim, &by_passes, sizeof(claim)), 0) << n;
+    ASSERT_EQ(std::memcmp(&work, &work_by_passes, sizeof(work)), 0) << n;
+  }
 }
 
 }  // namespace
