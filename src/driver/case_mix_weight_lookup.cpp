@@ -112,13 +112,14 @@ EntryEnd weigh_by_scan(ClaimRecord& claim, const HrgTable& table, const EntryLoo
 // the index was built; the initial payment keeps its code as billed.
 EntryEnd weigh_by_index(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex& index,
                         const EntryLookup& e) {
-  const CaseMixRow* row = nullptr;
+  CaseMixIndex::Selected selected{nullptr, 0};
   if (e.initial || e.final_claim) {
     const DateKey date =
         date_order_key(e.initial ? claim.hha_serv_from_date.chars : claim.hha_serv_thru_date.chars);
-    row = index.last_row_of_run(
+    selected = index.last_row_of_run(
         e.key, [date](const CaseMixRow& candidate) { return candidate.effective <= date; });
   }
+  const CaseMixRow* row = selected.row;
   if (row == nullptr) return cannot_be_priced(claim);
   if (e.initial || begins_with_equation(e.key)) {
     if (!e.initial && !review_indicator_known(e.indicator)) {
@@ -132,8 +133,7 @@ EntryEnd weigh_by_index(ClaimRecord& claim, const HrgTable& table, const CaseMix
   }
   Selection selection{true, {}, {}};
   const bool bad_indicator = !review_indicator_known(e.indicator);
-  if (!bad_indicator)
-    second_code_rules(claim, e.indicator, table.entry(index.entry_of(*row)), selection);
+  if (!bad_indicator) second_code_rules(claim, e.indicator, table.entry(selected.entry), selection);
   return take_selection(claim, e.entry, true, selection, bad_indicator);
 }
 

@@ -4,9 +4,11 @@
 // its code in table order, so it selects the same row as the literal scan. Built once after the
 // tables are loaded; it describes those tables as they were then, so a reload needs a new index.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "driver/revenue_rate_columns.hpp"
@@ -23,9 +25,13 @@ struct CodeRun {
   std::uint32_t rows = 0;
 };
 
+// Nothing kept in a slot beyond the code's run.
+struct NoRow {};
+
 // Codes of N characters hashed with open addressing, the slots at most three quarters full.
-// Unloaded (hex FF) entries are left out: they never match.
-template <std::size_t N>
+// Unloaded (hex FF) entries are left out: they never match. Each slot may keep a copy of the
+// last row of its run (`Last`), so that the probe that finds the code also reads that row.
+template <std::size_t N, typename Last = NoRow>
 class CodeIndex {
   static_assert(N >= 1 && N <= 8);
 
@@ -58,14 +64,43 @@ class CodeIndex {
     return index;
   }
 
-  CodeRun run_of(const Text<N>& code) const {
-    const std::uint64_t key = key_of(code);
-    for (std::size_t s = home(key);; s = (s + 1) & mask_) {
-      const Slot& slot = slots_[s];
-      // An empty slot has key 0 and no rows: a code of key 0 that is not in the table finds no
-      // rows there either.
-      if (slot.key == key || slot.run.rows == 0) return slot.run;
+  // A slot of a power-of-two size is found by a shift.
+  struct alignas(std::is_empty_v<Last> ? 16 : std::bit_ceil(16 + sizeof(Last))) Slot {
+    std::uint64_t key = 0;
+    CodeRun run;  // no rows: empty
+    [[no_unique_address]] Last last{};
+  };
+
+  // What a probe reads of the index, copied where a lookup of several codes holds it: the
+  // claim's fields it writes between probes could otherwise be the index's, as far as the
+  // compiler knows, and it would read them again.
+  struct Probe {
+    const Slot* slots;
+    std::size_t mask;
+    int shift;
+
+    // The slot of `code`, or an empty one (no rows) when the table holds none of it.
+    const Slot& slot_of(const Text<N>& code) const {
+      const std::uint64_t key = key_of(code);
+      for (std::size_t s = home(key, shift);; s = (s + 1) & mask) {
+        const Slot& slot = slots[s];
+        // An empty slot has key 0 and no rows: a code of key 0 that is not in the table finds
+        // no rows there either.
+        if (slot.key == key || slot.run.rows == 0) return slot;
+      }
     }
+  };
+
+  Probe probe() const { return {slots_.data(), mask_, shift_}; }
+  const Slot& slot_of(const Text<N>& code) const { return probe().slot_of(code); }
+
+  CodeRun run_of(const Text<N>& code) const { return slot_of(code).run; }
+
+  // Hands `keep` the run and the kept row of every code, to fill the row in.
+  template <typename Keep>
+  void keep_last_rows(Keep keep) {
+    for (Slot& slot : slots_)
+      if (slot.run.rows != 0) keep(slot.run, slot.last);
   }
 
   // Entry number (from 1) of the first row of `code`, 0 when the table holds none.
@@ -77,11 +112,6 @@ class CodeIndex {
   std::size_t codes() const { return codes_; }
 
  private:
-  struct Slot {
-    std::uint64_t key = 0;
-    CodeRun run;  // no rows: empty
-  };
-
   // The N characters as one number: equal keys are equal codes. Only equality and the hash
   // read it, so the bytes stay in memory order.
   static std::uint64_t key_of(const Text<N>& code) {
@@ -89,8 +119,8 @@ class CodeIndex {
     std::memcpy(&key, code.chars, N);
     return key;
   }
-  std::size_t home(std::uint64_t key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  static std::size_t home(std::uint64_t key, int shift) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
   }
   void reserve(std::size_t count) {
     std::size_t size = 8;
@@ -106,10 +136,10 @@ class CodeIndex {
   }
   // The slot of a code seen for the first time, nullptr when it was seen before.
   Slot* add_if_new(std::uint64_t key, std::size_t entry) {
-    for (std::size_t s = home(key);; s = (s + 1) & mask_) {
+    for (std::size_t s = home(key, shift_);; s = (s + 1) & mask_) {
       Slot& slot = slots_[s];
       if (slot.run.rows == 0) {
-        slot = {key, {static_cast<std::uint32_t>(entry), 1}};
+        slot = {key, {static_cast<std::uint32_t>(entry), 1}, {}};
         ++codes_;
         return &slot;
       }
@@ -127,7 +157,7 @@ class CodeIndex {
 // lookup walks a short array rather than the table's wide rows.
 template <std::size_t N, typename Row>
 struct RunIndex {
-  CodeIndex<N> by_code;
+  CodeIndex<N, Row> by_code;
   std::vector<Row> rows;  // rows[n - 1] describes entry n
 
   // Copied rather than moved, as its code index is, so the rows always go with the codes.
@@ -138,26 +168,46 @@ struct RunIndex {
   template <typename Table, typename CodeOf, typename RowOf>
   static RunIndex of_table(const Table& table, CodeOf code_of, RowOf row_of) {
     RunIndex index;
-    index.by_code = CodeIndex<N>::of_table(table, code_of);
+    index.by_code = CodeIndex<N, Row>::of_table(table, code_of);
     index.rows.reserve(Table::capacity);
     for (std::size_t n = 1; n <= Table::capacity; ++n) index.rows.push_back(row_of(table.entry(n)));
+    index.by_code.keep_last_rows(
+        [&index](const CodeRun& run, Row& last) { last = index.rows[run.end - 1]; });
     return index;
   }
 
-  // The last row of the first run of `code` for which `take` holds, or nullptr when none does
-  // or the table holds no row of the code. The run is searched from its end.
-  template <typename Take>
-  const Row* last_row_of_run(const Text<N>& code, Take take) const {
-    const CodeRun run = by_code.run_of(code);
-    const Row* const first = rows.data() + (run.end - run.rows);
-    for (const Row* row = rows.data() + run.end; row != first;)
-      if (take(*--row)) return row;
-    return nullptr;
-  }
+  // A row a lookup selected and the entry number (from 1) it describes.
+  struct Selected {
+    const Row* row;
+    std::size_t entry;
+  };
 
-  // The entry number (from 1) a row of `rows` describes.
-  std::size_t entry_of(const Row& row) const {
-    return static_cast<std::size_t>(&row - rows.data()) + 1;
+  // What a lookup reads of the index, held by a lookup of several codes (see Probe).
+  struct Lookup {
+    typename CodeIndex<N, Row>::Probe probe;
+    const Row* rows;
+
+    // The last row of the first run of `code` for which `take` holds (no row when none does
+    // or the table holds no row of the code). The run is searched from its end, whose row is
+    // kept in the code's slot: most lookups take it.
+    template <typename Take>
+    Selected last_row_of_run(const Text<N>& code, Take take) const {
+      const auto& slot = probe.slot_of(code);
+      const CodeRun run = slot.run;
+      if (run.rows == 0) return {nullptr, 0};
+      if (take(slot.last)) return {&slot.last, run.end};
+      const Row* const first = rows + (run.end - run.rows);
+      for (const Row* row = rows + (run.end - 1); row != first;)
+        if (take(*--row)) return {row, static_cast<std::size_t>(row - rows) + 1};
+      return {nullptr, 0};
+    }
+  };
+
+  Lookup lookup() const { return {by_code.probe(), rows.data()}; }
+
+  template <typename Take>
+  Selected last_row_of_run(const Text<N>& code, Take take) const {
+    return lookup().last_row_of_run(code, take);
   }
 };
 
@@ -179,8 +229,7 @@ struct CaseMixRow {
 };
 
 // A revenue row: its effective date and, for each choice of columns, the two rates as stored.
-// Rows of a power-of-two size are found by a shift.
-struct alignas(128) RevenueRateRow {
+struct RevenueRateRow {
   DateKey effective;
   LineRates rates[kRateColumnChoices];
   bool rates_numeric[kRateColumnChoices];

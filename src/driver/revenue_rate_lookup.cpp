@@ -58,10 +58,14 @@ void lookup_by_scan(ClaimRecord& claim, const RevTable& table, RevDollRateUnits&
 void lookup_by_index(ClaimRecord& claim, RevDollRateUnits& units, const RevenueRateIndex& index) {
   const int columns = static_cast<int>(columns_of(claim));
   const DateKey through = date_order_key(claim.hha_serv_thru_date.chars);
+  const RevenueRateIndex::Lookup lookup = index.lookup();
   for (int n = 0; n < kRevenueLines; ++n) {
-    const RevenueRateRow* selected = index.last_row_of_run(
-        claim.hha_revenue_data[n].hha_revenue_code,
-        [through](const RevenueRateRow& row) { return row.effective <= through; });
+    const RevenueRateRow* selected =
+        lookup
+            .last_row_of_run(
+                claim.hha_revenue_data[n].hha_revenue_code,
+                [through](const RevenueRateRow& row) { return row.effective <= through; })
+            .row;
     if (selected == nullptr || !selected->rates_numeric[columns]) {
       claim.set_rtc("80");
       return;

@@ -45,9 +45,12 @@ void lookup_cbsa_by_index(ClaimRecord& claim, HoldCbsaRecord& hold, const WageIn
   const DateKey through = date_order_key(claim.hha_serv_thru_date.chars);
   const DateKey year_start = through & ~DateKey{0xFFFFFFFF};
   const WageIndexRow* selected =
-      index.last_row_of_run(claim.hha_cbsa, [through, year_start](const WageIndexRow& row) {
-        return row.effective - year_start <= through - year_start;
-      });
+      index
+          .last_row_of_run(claim.hha_cbsa,
+                           [through, year_start](const WageIndexRow& row) {
+                             return row.effective - year_start <= through - year_start;
+                           })
+          .row;
   if (selected == nullptr || !selected->wage_index_numeric) {
     claim.set_rtc("30");
     return;

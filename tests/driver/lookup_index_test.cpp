@@ -180,8 +180,8 @@ LookupIndex index_of(const FixtureTables& t) {
   return build_lookup_index(*t.cbsa, *t.msa, *t.hrg, *t.rev);
 }
 
-template <typename Table, typename CodeOf, std::size_t N>
-void expect_first_entries(const Table& table, CodeOf code_of, const CodeIndex<N>& index,
+template <typename Table, typename CodeOf, std::size_t N, typename Last>
+void expect_first_entries(const Table& table, CodeOf code_of, const CodeIndex<N, Last>& index,
                           std::initializer_list<std::string> codes) {
   for (const std::string& text : codes) {
     Text<N> code;
