@@ -48,11 +48,15 @@ bool check_claim(ClaimRecord& claim, BillKind kind) {
     return false;
   }
   if (final_claim) {
-    for (const RevenueLine& line : claim.hha_revenue_data) {
-      if (line.hha_revenue_code.is_blank()) {
-        claim.set_rtc("85");
-        return false;
-      }
+    // The lines are all read whatever they hold, so they are tested together rather than
+    // each by a branch of its own.
+    bool any_blank_code = false;
+#pragma GCC unroll 6
+    for (const RevenueLine& line : claim.hha_revenue_data)
+      any_blank_code |= line.hha_revenue_code.is_blank();
+    if (any_blank_code) {
+      claim.set_rtc("85");
+      return false;
     }
   }
   return true;
