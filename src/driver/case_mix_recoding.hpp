@@ -3,6 +3,7 @@
 // call for another equation or another therapy level than billed, the code is rebuilt from the
 // letters the claim carries for every equation.
 
+#include "driver/recode_letter_tables.hpp"
 #include "records/claim_record.hpp"
 
 namespace quorvelin {
@@ -17,10 +18,47 @@ struct CaseMixWork {
 // Runs the two recoding passes for `entry`, whose billed code is in all three work codes.
 // Afterwards the search code and the entry's output code hold the recoded code. May change
 // `HHA-EPISODE-TIMING`, which the later entries of the claim then see.
-void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work);
-
-// The same by the two passes alone, for every entry; the one above takes a shorter way where it
-// comes to the same code.
 void recode_case_mix_entry_by_passes(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work);
+
+namespace recoding_detail {
+
+// The therapy level of each count under 20 within its equation group: the lower equation's
+// levels up to 13 visits, the upper one's from 14.
+inline constexpr char kGroupTherapyLevels[21] = "KKKKKKLMMMNPPPKKLLMM";
+
+}  // namespace recoding_detail
+
+// The same; where the passes come to the code in one step, that step alone. Inline, as the
+// lookup of every entry calls it.
+inline void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work) {
+  // Most entries go by an episode timing of '1' or '3'. Under 20 therapy visits the first pass
+  // then takes the equation of the group for the visits, the letters of its pair and the level
+  // of the visits, and its service step moves nothing, so the code is written here in one go;
+  // there is no second pass. Other timings go through the passes.
+  const char timing = claim.hha_episode_timing.chars[0];
+  if (timing != '1' && timing != '3') {
+    recode_case_mix_entry_by_passes(claim, entry, work);
+    return;
+  }
+  Text<5>& code = work.wk_hrg_recode;
+  const long long therapy = claim.hha_outputs.hha_therapy_visits.whole();
+  // From 20 visits on the pass by the timing leaves the code as it is.
+  if (therapy < 20) {
+    const int equation = (timing - '0') + (therapy >= 14 ? 1 : 0);
+    code.chars[0] = static_cast<char>('0' + equation);
+    if (const LetterPeriod* period = letter_period_for(claim.hha_serv_thru_date)) {
+      const EquationLetters& letters = period->equations[equation - 1];
+      const unsigned first =
+          static_cast<unsigned char>(claim.hha_severity_letters[2 * equation - 2].chars[0]) - 'A';
+      const unsigned second =
+          static_cast<unsigned char>(claim.hha_severity_letters[2 * equation - 1].chars[0]) - 'A';
+      if (first < 26) code.chars[1] = letters.clinical[first];
+      if (second < 26) code.chars[2] = letters.functional[second];
+    }
+    code.chars[3] = recoding_detail::kGroupTherapyLevels[therapy];
+  }
+  entry.hha_hrg_output_code = code;
+  work.wk_hrg_search_code = code;
+}
 
 }  // namespace quorvelin
