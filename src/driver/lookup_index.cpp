@@ -31,8 +31,8 @@ LookupIndex build_lookup_index(const CbsaTable& cbsa, const MsaTable& msa, const
         RevenueRateRow row{};
         row.effective = date_order_key(e.tb_rev_effdate.chars);
         for (int c = 0; c < kRateColumnChoices; ++c) {
-          row.rates[c] = forced_line_rates(e, static_cast<RateColumns>(c));
-          row.rates_numeric[c] = line_rates_numeric(row.rates[c]);
+          const LineRates rates = forced_line_rates(e, static_cast<RateColumns>(c));
+          row.columns[c] = {rates, line_rates_numeric(rates)};
         }
         return row;
       });

@@ -33,7 +33,7 @@ struct NoRow {};
 // last row of its run (`Last`), so that the probe that finds the code also reads that row.
 template <std::size_t N, typename Last = NoRow>
 class CodeIndex {
-  static_assert(N >= 1 && N <= 8);
+  static_assert(N >= 1 && N <= 7);
 
  public:
   // Even an index of no table has its empty slots, so a lookup never tests for none. It is
@@ -84,10 +84,20 @@ class CodeIndex {
       const std::uint64_t key = key_of(code);
       for (std::size_t s = home(key, shift);; s = (s + 1) & mask) {
         const Slot& slot = slots[s];
-        // An empty slot has key 0 and no rows: a code of key 0 that is not in the table finds
-        // no rows there either.
-        if (slot.key == key || slot.run.rows == 0) return slot;
+        if (slot.key == key || slot.key == 0) return slot;
       }
+    }
+
+    // The slot of `code`, nullptr when the table holds none of it. A code's slot is told by
+    // its key alone, the end of a probe by an empty slot's key.
+    const Slot* find(const Text<N>& code) const {
+      const std::uint64_t key = key_of(code);
+      std::size_t s = home(key, shift);
+      while (slots[s].key != key) {
+        if (slots[s].key == 0) return nullptr;
+        s = (s + 1) & mask;
+      }
+      return &slots[s];
     }
   };
 
@@ -113,11 +123,12 @@ class CodeIndex {
 
  private:
   // The N characters as one number: equal keys are equal codes. Only equality and the hash
-  // read it, so the bytes stay in memory order.
+  // read it, so the bytes stay in memory order. A bit above the characters makes every code's
+  // key other than an empty slot's 0.
   static std::uint64_t key_of(const Text<N>& code) {
     std::uint64_t key = 0;
     std::memcpy(&key, code.chars, N);
-    return key;
+    return key | std::uint64_t{1} << (8 * N);
   }
   static std::size_t home(std::uint64_t key, int shift) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
@@ -192,10 +203,10 @@ struct RunIndex {
     // kept in the code's slot: most lookups take it.
     template <typename Take>
     Selected last_row_of_run(const Text<N>& code, Take take) const {
-      const auto& slot = probe.slot_of(code);
-      const CodeRun run = slot.run;
-      if (run.rows == 0) return {nullptr, 0};
-      if (take(slot.last)) return {&slot.last, run.end};
+      const auto* slot = probe.find(code);
+      if (slot == nullptr) return {nullptr, 0};
+      if (take(slot->last)) return {&slot->last, slot->run.end};
+      const CodeRun run = slot->run;
       const Row* const first = rows + (run.end - run.rows);
       for (const Row* row = rows + (run.end - 1); row != first;)
         if (take(*--row)) return {row, static_cast<std::size_t>(row - rows) + 1};
@@ -228,11 +239,17 @@ struct CaseMixRow {
   bool weight_numeric;
 };
 
+// The two rates of one choice of columns and whether both are numbers, side by side as the
+// lookup reads them.
+struct ColumnRates {
+  LineRates rates;
+  bool numeric;
+};
+
 // A revenue row: its effective date and, for each choice of columns, the two rates as stored.
 struct RevenueRateRow {
   DateKey effective;
-  LineRates rates[kRateColumnChoices];
-  bool rates_numeric[kRateColumnChoices];
+  ColumnRates columns[kRateColumnChoices];
 };
 
 using WageIndexIndex = RunIndex<5, WageIndexRow>;

@@ -66,11 +66,11 @@ void lookup_by_index(ClaimRecord& claim, RevDollRateUnits& units, const RevenueR
                 claim.hha_revenue_data[n].hha_revenue_code,
                 [through](const RevenueRateRow& row) { return row.effective <= through; })
             .row;
-    if (selected == nullptr || !selected->rates_numeric[columns]) {
+    if (selected == nullptr || !selected->columns[columns].numeric) {
       claim.set_rtc("80");
       return;
     }
-    store_line_rates(claim, units, n, selected->rates[columns]);
+    store_line_rates(claim, units, n, selected->columns[columns].rates);
   }
 }
 
