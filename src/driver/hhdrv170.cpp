@@ -1,5 +1,6 @@
 #include "driver/hhdrv170.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -23,6 +24,15 @@ std::string printable(const Text<8>& date) {
   for (char& c : text)
     if (c < ' ' || c > '~') c = '?';
   return text;
+}
+
+// As claim.rtc_is("00"), the two characters compared as one number.
+bool no_return_code_yet(const ClaimRecord& claim) {
+  std::uint16_t rtc;
+  std::memcpy(&rtc, claim.rtc().digits, sizeof(rtc));
+  std::uint16_t zeros;
+  std::memcpy(&zeros, "00", sizeof(zeros));
+  return rtc == zeros;
 }
 
 void reset_hold_cbsa(HoldCbsaRecord& hold) {
@@ -79,11 +89,11 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
     lookup_msa_wage_index(claim, msa_table, hold_msa, index ? &index->msa : nullptr);
   else
     lookup_cbsa_wage_index(claim, cbsa_table, hold_cbsa, index ? &index->cbsa : nullptr);
-  if (claim.rtc_is("00"))
+  if (no_return_code_yet(claim))
     lookup_case_mix_weights(claim, hrg_table, index ? &index->hrg : nullptr, kind);
-  if (claim.rtc_is("00") && kind == BillKind::kFinalClaim)
+  if (no_return_code_yet(claim) && kind == BillKind::kFinalClaim)
     lookup_revenue_rates(claim, rev_table, units, index ? &index->rev : nullptr);
-  if (!claim.rtc_is("00")) return {};
+  if (!no_return_code_yet(claim)) return {};
 
   const CalculatorRoute* route = route_for(claim.hha_serv_thru_date);
   if (route == nullptr) {
