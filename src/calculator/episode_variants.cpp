@@ -87,7 +87,12 @@ void price_entries(PricingCall& call) {
   const std::int64_t rate = wk.wk_episode_rate.units();
   // Full episodes of one entry are not prorated: their days are only shown.
   const bool days_priced = Variant != EpisodeVariant::kFullOneEntry || call.trace;
-  for (int n = 0; n < kCaseMixEntries; ++n) {
+  // An episode of one entry was told by its second entry being blank, where the entries end.
+  constexpr int kEntries =
+      Variant == EpisodeVariant::kFullOneEntry || Variant == EpisodeVariant::kPartialOneEntry
+          ? 1
+          : kCaseMixEntries;
+  for (int n = 0; n < kEntries; ++n) {
     CaseMixEntry& entry = call.claim.hha_hrg_data[n];
     // Entries follow one another; the first blank one ends them.
     if (entry.hha_hrg_input_code.is_blank()) break;
