@@ -30,7 +30,7 @@ struct CalculatorWork {
 
 struct PricingCall {
   ClaimRecord& claim;  // priced in place
-  FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index;
+  ClaimWageIndex wage_index;
   bool rural;
   const RevDollRateUnits& rate_units;
   PricingTrace* trace;  // filled only when given
