@@ -104,13 +104,14 @@ void price_entries(PricingCall& call) {
 
     // Weight x rate, six decimals.
     const std::int64_t weighted = amount_of(entry.hha_hrg_wgts).units * rate;
+    WorkAmount<9> wk_weighted_episode_amt;
     WorkAmount<9> wk_pep_weighted_amt;
     if constexpr (Variant == EpisodeVariant::kFullOneEntry ||
                   Variant == EpisodeVariant::kPartialOneEntry) {
-      wk.wk_weighted_episode_amt = round_to<2>(FixedAmount<6>{weighted});
+      wk_weighted_episode_amt = round_to<2>(FixedAmount<6>{weighted});
     } else if constexpr (Variant == EpisodeVariant::kSeveralEntries) {
       // Six decimals over 60 of none to two decimals and one more: divided by 60 x 10^3.
-      wk.wk_weighted_episode_amt =
+      wk_weighted_episode_amt =
           FixedAmount<2>{divide_round_units(wk_hrg_days * weighted, kEpisodeDays * 1000)};
     } else {
       // The partial episode's amount for its own days, then this entry's share of them.
@@ -119,14 +120,13 @@ void price_entries(PricingCall& call) {
       wk_pep_weighted_amt =
           FixedAmount<2>{divide_round_units(wk_pep_days * weighted, kEpisodeDays * 1000)};
       // Two decimals over days of none, to two decimals and one more: times ten.
-      wk.wk_weighted_episode_amt = FixedAmount<2>{
+      wk_weighted_episode_amt = FixedAmount<2>{
           divide_round_units(wk_pep_weighted_amt.units() * wk_hrg_days * 10, wk_pep_days)};
     }
 
     // Three nine-digit amounts.
-    WorkAmount<9> wk_entry_pay =
-        FixedAmount<2>{wage_adjust_into_work(call, wk.wk_weighted_episode_amt.amount()).units +
-                       wk.wk_supply_amt.units()};
+    const WorkWageAmounts adjusted = wage_adjust_work(call, wk_weighted_episode_amt.amount());
+    WorkAmount<9> wk_entry_pay = FixedAmount<2>{adjusted.total().units + wk.wk_supply_amt.units()};
     // Six decimals, ten digits: days over 60 is below 17.
     WorkAmount<10, 6> wk_pep_proportion = FixedAmount<6>{1'000'000};
     if constexpr (Variant == EpisodeVariant::kPartialOneEntry) {
@@ -146,10 +146,10 @@ void price_entries(PricingCall& call) {
       EntryTrace& t = call.trace->entries[n];
       t.priced = true;
       t.days = static_cast<int>(wk_hrg_days);
-      t.weighted_amount = wk.wk_weighted_episode_amt.decimal();
+      t.weighted_amount = wk_weighted_episode_amt.decimal();
       t.pep_weighted_amount = wk_pep_weighted_amt.decimal();
-      t.labor_amount = wk.wk_labor_amt.decimal();
-      t.nonlabor_amount = wk.wk_nonlabor_amt.decimal();
+      t.labor_amount = adjusted.wk_labor_amt.decimal();
+      t.nonlabor_amount = adjusted.wk_nonlabor_amt.decimal();
       t.supply_amount = wk.wk_supply_amt.decimal();
       t.proportion = wk_pep_proportion.decimal();
       t.payment = wk_entry_pay.decimal();

@@ -33,8 +33,9 @@ void price_final_claim(PricingCall& call) {
     claim.set_rtc("20");
     return;
   }
-  call.wk.wk_hrg_days_total = case_mix_days_total(claim);
-  if (call.wk.wk_hrg_days_total > kMaxCaseMixDays) {
+  // At most six entries of three digits: within its four digits.
+  const int wk_hrg_days_total = case_mix_days_total(claim);
+  if (wk_hrg_days_total > kMaxCaseMixDays) {
     claim.set_rtc("16");
     return;
   }

@@ -13,15 +13,12 @@
 namespace quorvelin {
 
 // Work fields shared between the steps; every one starts at zero on each call. Amounts are
-// in cents.
+// in cents. Fields that one step sets before it reads them are that step's own: the fewer
+// there are here, the less each call clears.
 struct CalculatorWork {
   WorkAmount<7> wk_episode_rate;
   WorkAmount<7> wk_outlier_loss_amt;
-  WorkAmount<9> wk_weighted_episode_amt;
-  WorkAmount<9> wk_labor_amt;
-  WorkAmount<9> wk_nonlabor_amt;
   Text<5> wk_hrg_code = {{' ', ' ', ' ', ' ', ' '}};
-  int wk_hrg_days_total = 0;  // at most six entries of three digits: within its four digits
   WorkAmount<9> wk_supply_amt;
   WorkAmount<9> wk_episode_pay_total;
   int wk_episode_type = 0;
@@ -41,13 +38,17 @@ struct PricingCall {
   const Unsigned<9, 2>* pay_total_chars = nullptr;
 };
 
-// Wage-adjusts `amount` into WK-LABOR-AMT and WK-NONLABOR-AMT and returns their sum.
-inline FixedAmount<2> wage_adjust_into_work(PricingCall& call, FixedAmount<2> amount) {
-  const WageAdjustedCents adjusted = wage_adjust(amount, call.wage_index);
-  call.wk.wk_labor_amt = adjusted.labor;
-  call.wk.wk_nonlabor_amt = adjusted.nonlabor;
+// WK-LABOR-AMT and WK-NONLABOR-AMT of an entry's amount.
+struct WorkWageAmounts {
+  WorkAmount<9> wk_labor_amt;
+  WorkAmount<9> wk_nonlabor_amt;
   // Two nine-digit amounts.
-  return {call.wk.wk_labor_amt.units() + call.wk.wk_nonlabor_amt.units()};
+  FixedAmount<2> total() const { return {wk_labor_amt.units() + wk_nonlabor_amt.units()}; }
+};
+
+inline WorkWageAmounts wage_adjust_work(const PricingCall& call, FixedAmount<2> amount) {
+  const WageAdjustedCents adjusted = wage_adjust(amount, call.wage_index);
+  return {adjusted.labor, adjusted.nonlabor};
 }
 
 // Edits of the claim, given which of the two bill lists its type is on; false when one failed
