@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "calculator/amount_fields.hpp"
+#include "calculator/episode_rate.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/supply_amounts.hpp"
 #include "records/digit_sums.hpp"
@@ -9,6 +10,11 @@ namespace quorvelin {
 namespace {
 
 constexpr std::int64_t kEpisodeDays = 60;
+
+// The largest weight six characters read by their low four bits give, times the largest rate,
+// in cents: within nine digits.
+constexpr std::int64_t kMaxWeightUnits = 15 * 111'111;
+static_assert(kMaxWeightUnits * episode_rate_detail::kEpisodeRateBound / 10'000 < 1'000'000'000);
 
 // Days of an entry: a count that is not three digits is priced as no days, as the days total
 // leaves it out. The characters are read once, for the test and the value.
@@ -108,7 +114,11 @@ void price_entries(PricingCall& call) {
     WorkAmount<9> wk_pep_weighted_amt;
     if constexpr (Variant == EpisodeVariant::kFullOneEntry ||
                   Variant == EpisodeVariant::kPartialOneEntry) {
-      wk_weighted_episode_amt = round_to<2>(FixedAmount<6>{weighted});
+      // A weight read from six characters of at most 15 each is at most 1,666,665 units and a
+      // rate below 310,000: the product is not negative and below 5.2 x 10^11, in cents below
+      // 5.2 x 10^7, so it fits nine digits and rounds without a sign.
+      wk_weighted_episode_amt = WorkAmount<9>::fitting(
+          {static_cast<std::int64_t>((static_cast<std::uint64_t>(weighted) + 5'000) / 10'000)});
     } else if constexpr (Variant == EpisodeVariant::kSeveralEntries) {
       // Six decimals over 60 of none to two decimals and one more: divided by 60 x 10^3.
       wk_weighted_episode_amt =
@@ -136,8 +146,11 @@ void price_entries(PricingCall& call) {
       wk_entry_pay = round_to<2>(FixedAmount<8>{wk_entry_pay.units() * wk_pep_proportion.units()});
     }
     store_amount(entry.hha_hrg_pay, wk_entry_pay.amount());
-    wk.wk_episode_pay_total =
-        FixedAmount<2>{wk.wk_episode_pay_total.units() + wk_entry_pay.units()};
+    if constexpr (kEntries == 1)
+      wk.wk_episode_pay_total = wk_entry_pay;  // the total was zero
+    else
+      wk.wk_episode_pay_total =
+          FixedAmount<2>{wk.wk_episode_pay_total.units() + wk_entry_pay.units()};
     // The first entry's payment is the whole total so far, and its field holds it exactly
     // when it is not negative (it is the sum of amounts that never are).
     call.pay_total_chars = n == 0 && wk_entry_pay.units() >= 0 ? &entry.hha_hrg_pay : nullptr;
