@@ -87,8 +87,9 @@ namespace {
 // seven with two, days at most four digits, so the widest product (days x weight x rate, six
 // decimals) is below 10^17; the wage adjustment keeps its own exact path. Each variant is its
 // own loop, so an entry's pricing tests nothing about the variant.
+// Each variant is a function of its own, so each saves only the registers it uses.
 template <EpisodeVariant Variant>
-void price_entries(PricingCall& call) {
+[[gnu::noinline]] void price_entries(PricingCall& call) {
   CalculatorWork& wk = call.wk;
   const std::int64_t rate = wk.wk_episode_rate.units();
   // Full episodes of one entry are not prorated: their days are only shown.
