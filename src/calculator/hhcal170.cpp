@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "calculator/amount_fields.hpp"
+#include "calculator/claim_edits.hpp"
 #include "calculator/episode_rate.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/rural_test.hpp"

@@ -51,10 +51,6 @@ inline WorkWageAmounts wage_adjust_work(const PricingCall& call, FixedAmount<2> 
   return {adjusted.labor, adjusted.nonlabor};
 }
 
-// Edits of the claim, given which of the two bill lists its type is on; false when one failed
-// and set the return code.
-bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim);
-
 void price_initial_percentage(PricingCall& call);
 void price_final_claim(PricingCall& call);
 void price_low_utilisation(PricingCall& call);
