@@ -19,10 +19,12 @@ EpisodeVariant choose_variant(const ClaimRecord& claim) {
 void price_final_claim(PricingCall& call) {
   ClaimRecord& claim = call.claim;
   call.counts = clean_and_total_visits(claim);
-  call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
 
   // The total of six three-digit counts fits the five-digit output field it was posted to.
   if (call.counts.total_visits < kLowUtilisationVisits) {
+    // The episode group of the first entry decides the add-on; the case-mix path sets the code
+    // from each entry it prices before it reads it.
+    call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
     if (call.trace) call.trace->path = PricingPath::kLowUtilisation;
     price_low_utilisation(call);
     return;
