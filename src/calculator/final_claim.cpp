@@ -1,4 +1,5 @@
 #include "calculator/pricing_call.hpp"
+#include "calculator/totals.hpp"
 
 namespace quorvelin {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
+#include "calculator/totals.hpp"
 
 namespace quorvelin {
 namespace {

@@ -63,20 +63,7 @@ int case_mix_days_total(const ClaimRecord& claim);
 enum class EpisodeVariant { kFullOneEntry, kPartialOneEntry, kSeveralEntries, kPartialSeveral };
 void price_episode_entries(PricingCall& call, EpisodeVariant variant);
 
-void post_case_mix_totals(PricingCall& call, bool outlier_branch);
-
 // The outlier from the costs of the lines' outlier units.
 void price_outlier_of_lines(PricingCall& call);
-
-inline void price_outlier(PricingCall& call) {
-  // With no outlier units the imputed cost is nothing, and it cannot exceed a threshold that
-  // sums amounts that are never negative: no line has anything to store, and the episode is
-  // paid without an outlier. The trace shows the lines and the threshold all the same.
-  if (!call.counts.any_outlier_units && !call.trace) {
-    post_case_mix_totals(call, false);
-    return;
-  }
-  price_outlier_of_lines(call);
-}
 
 }  // namespace quorvelin
