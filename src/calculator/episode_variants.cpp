@@ -106,8 +106,8 @@ template <EpisodeVariant Variant>
 
     wk.wk_episode_type = episode_type_of(Variant);
     const std::int64_t wk_hrg_days = days_priced ? entry_days(entry) : 0;
-    wk.wk_hrg_code = entry.hha_hrg_output_code;
-    look_up_supply_amount(call);
+    // The priced code goes to the lookup straight from the entry: no later step reads it.
+    look_up_supply_amount(call, entry.hha_hrg_output_code);
 
     // Weight x rate, six decimals.
     const std::int64_t weighted = amount_of(entry.hha_hrg_wgts).units * rate;

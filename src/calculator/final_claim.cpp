@@ -23,8 +23,7 @@ void price_final_claim(PricingCall& call) {
 
   // The total of six three-digit counts fits the five-digit output field it was posted to.
   if (call.counts.total_visits < kLowUtilisationVisits) {
-    // The episode group of the first entry decides the add-on; the case-mix path sets the code
-    // from each entry it prices before it reads it.
+    // The episode group of the first entry decides the add-on; only this path reads the field.
     call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
     if (call.trace) call.trace->path = PricingPath::kLowUtilisation;
     price_low_utilisation(call);

@@ -35,8 +35,7 @@ void price_initial_percentage(PricingCall& call) {
   const WorkAmount<9> wk_weighted_episode_amt =
       round_to<2>(FixedAmount<6>{amount_of(entry.hha_hrg_wgts).units * wk.wk_episode_rate.units()});
   const WorkWageAmounts adjusted = wage_adjust_work(call, wk_weighted_episode_amt.amount());
-  wk.wk_hrg_code = entry.hha_hrg_output_code;
-  look_up_supply_amount(call);
+  look_up_supply_amount(call, entry.hha_hrg_output_code);
   // Three nine-digit amounts.
   const std::int64_t share_base = adjusted.total().units + wk.wk_supply_amt.units();
 
