@@ -26,6 +26,13 @@ inline constexpr EpisodeRateRow kSubmittedRural = row("3079.67", "1693.82");
 inline constexpr EpisodeRateRow kOtherUrban = row("2931.63", "1612.40");
 inline constexpr EpisodeRateRow kOtherRural = row("3019.58", "1660.77");
 
+// Every rate is below this, in cents.
+inline constexpr std::int64_t kEpisodeRateBound = 310'000;
+static_assert(kSubmittedUrban.episode_rate.units < kEpisodeRateBound &&
+              kSubmittedRural.episode_rate.units < kEpisodeRateBound &&
+              kOtherUrban.episode_rate.units < kEpisodeRateBound &&
+              kOtherRural.episode_rate.units < kEpisodeRateBound);
+
 }  // namespace episode_rate_detail
 
 inline EpisodeRateRow select_episode_rate(const Text<1>& init_pay_indicator, bool rural) {

@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "calculator/amount_fields.hpp"
+#include "calculator/episode_rate.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/supply_amounts.hpp"
 #include "records/digit_sums.hpp"
@@ -9,6 +10,11 @@ namespace quorvelin {
 namespace {
 
 constexpr std::int64_t kEpisodeDays = 60;
+
+// The largest weight six characters read by their low four bits give, times the largest rate,
+// in cents: within nine digits.
+constexpr std::int64_t kMaxWeightUnits = 15 * 111'111;
+static_assert(kMaxWeightUnits * episode_rate_detail::kEpisodeRateBound / 10'000 < 1'000'000'000);
 
 // Days of an entry: a count that is not three digits is priced as no days, as the days total
 // leaves it out. The characters are read once, for the test and the value.
@@ -81,31 +87,42 @@ namespace {
 // seven with two, days at most four digits, so the widest product (days x weight x rate, six
 // decimals) is below 10^17; the wage adjustment keeps its own exact path. Each variant is its
 // own loop, so an entry's pricing tests nothing about the variant.
+// Each variant is a function of its own, so each saves only the registers it uses.
 template <EpisodeVariant Variant>
-void price_entries(PricingCall& call) {
+[[gnu::noinline]] void price_entries(PricingCall& call) {
   CalculatorWork& wk = call.wk;
   const std::int64_t rate = wk.wk_episode_rate.units();
   // Full episodes of one entry are not prorated: their days are only shown.
   const bool days_priced = Variant != EpisodeVariant::kFullOneEntry || call.trace;
-  for (int n = 0; n < kCaseMixEntries; ++n) {
+  // An episode of one entry was told by its second entry being blank, where the entries end.
+  constexpr int kEntries =
+      Variant == EpisodeVariant::kFullOneEntry || Variant == EpisodeVariant::kPartialOneEntry
+          ? 1
+          : kCaseMixEntries;
+  for (int n = 0; n < kEntries; ++n) {
     CaseMixEntry& entry = call.claim.hha_hrg_data[n];
     // Entries follow one another; the first blank one ends them.
     if (entry.hha_hrg_input_code.is_blank()) break;
 
     wk.wk_episode_type = episode_type_of(Variant);
     const std::int64_t wk_hrg_days = days_priced ? entry_days(entry) : 0;
-    wk.wk_hrg_code = entry.hha_hrg_output_code;
-    look_up_supply_amount(call);
+    // The priced code goes to the lookup straight from the entry: no later step reads it.
+    look_up_supply_amount(call, entry.hha_hrg_output_code);
 
     // Weight x rate, six decimals.
     const std::int64_t weighted = amount_of(entry.hha_hrg_wgts).units * rate;
+    WorkAmount<9> wk_weighted_episode_amt;
     WorkAmount<9> wk_pep_weighted_amt;
     if constexpr (Variant == EpisodeVariant::kFullOneEntry ||
                   Variant == EpisodeVariant::kPartialOneEntry) {
-      wk.wk_weighted_episode_amt = round_to<2>(FixedAmount<6>{weighted});
+      // A weight read from six characters of at most 15 each is at most 1,666,665 units and a
+      // rate below 310,000: the product is not negative and below 5.2 x 10^11, in cents below
+      // 5.2 x 10^7, so it fits nine digits and rounds without a sign.
+      wk_weighted_episode_amt = WorkAmount<9>::fitting(
+          {static_cast<std::int64_t>((static_cast<std::uint64_t>(weighted) + 5'000) / 10'000)});
     } else if constexpr (Variant == EpisodeVariant::kSeveralEntries) {
       // Six decimals over 60 of none to two decimals and one more: divided by 60 x 10^3.
-      wk.wk_weighted_episode_amt =
+      wk_weighted_episode_amt =
           FixedAmount<2>{divide_round_units(wk_hrg_days * weighted, kEpisodeDays * 1000)};
     } else {
       // The partial episode's amount for its own days, then this entry's share of them.
@@ -114,14 +131,13 @@ void price_entries(PricingCall& call) {
       wk_pep_weighted_amt =
           FixedAmount<2>{divide_round_units(wk_pep_days * weighted, kEpisodeDays * 1000)};
       // Two decimals over days of none, to two decimals and one more: times ten.
-      wk.wk_weighted_episode_amt = FixedAmount<2>{
+      wk_weighted_episode_amt = FixedAmount<2>{
           divide_round_units(wk_pep_weighted_amt.units() * wk_hrg_days * 10, wk_pep_days)};
     }
 
     // Three nine-digit amounts.
-    WorkAmount<9> wk_entry_pay =
-        FixedAmount<2>{wage_adjust_into_work(call, wk.wk_weighted_episode_amt.amount()).units +
-                       wk.wk_supply_amt.units()};
+    const WorkWageAmounts adjusted = wage_adjust_work(call, wk_weighted_episode_amt.amount());
+    WorkAmount<9> wk_entry_pay = FixedAmount<2>{adjusted.total().units + wk.wk_supply_amt.units()};
     // Six decimals, ten digits: days over 60 is below 17.
     WorkAmount<10, 6> wk_pep_proportion = FixedAmount<6>{1'000'000};
     if constexpr (Variant == EpisodeVariant::kPartialOneEntry) {
@@ -131,8 +147,11 @@ void price_entries(PricingCall& call) {
       wk_entry_pay = round_to<2>(FixedAmount<8>{wk_entry_pay.units() * wk_pep_proportion.units()});
     }
     store_amount(entry.hha_hrg_pay, wk_entry_pay.amount());
-    wk.wk_episode_pay_total =
-        FixedAmount<2>{wk.wk_episode_pay_total.units() + wk_entry_pay.units()};
+    if constexpr (kEntries == 1)
+      wk.wk_episode_pay_total = wk_entry_pay;  // the total was zero
+    else
+      wk.wk_episode_pay_total =
+          FixedAmount<2>{wk.wk_episode_pay_total.units() + wk_entry_pay.units()};
     // The first entry's payment is the whole total so far, and its field holds it exactly
     // when it is not negative (it is the sum of amounts that never are).
     call.pay_total_chars = n == 0 && wk_entry_pay.units() >= 0 ? &entry.hha_hrg_pay : nullptr;
@@ -141,10 +160,10 @@ void price_entries(PricingCall& call) {
       EntryTrace& t = call.trace->entries[n];
       t.priced = true;
       t.days = static_cast<int>(wk_hrg_days);
-      t.weighted_amount = wk.wk_weighted_episode_amt.decimal();
+      t.weighted_amount = wk_weighted_episode_amt.decimal();
       t.pep_weighted_amount = wk_pep_weighted_amt.decimal();
-      t.labor_amount = wk.wk_labor_amt.decimal();
-      t.nonlabor_amount = wk.wk_nonlabor_amt.decimal();
+      t.labor_amount = adjusted.wk_labor_amt.decimal();
+      t.nonlabor_amount = adjusted.wk_nonlabor_amt.decimal();
       t.supply_amount = wk.wk_supply_amt.decimal();
       t.proportion = wk_pep_proportion.decimal();
       t.payment = wk_entry_pay.decimal();

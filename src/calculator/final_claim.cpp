@@ -1,4 +1,5 @@
 #include "calculator/pricing_call.hpp"
+#include "calculator/totals.hpp"
 
 namespace quorvelin {
 namespace {
@@ -19,10 +20,11 @@ EpisodeVariant choose_variant(const ClaimRecord& claim) {
 void price_final_claim(PricingCall& call) {
   ClaimRecord& claim = call.claim;
   call.counts = clean_and_total_visits(claim);
-  call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
 
   // The total of six three-digit counts fits the five-digit output field it was posted to.
   if (call.counts.total_visits < kLowUtilisationVisits) {
+    // The episode group of the first entry decides the add-on; only this path reads the field.
+    call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
     if (call.trace) call.trace->path = PricingPath::kLowUtilisation;
     price_low_utilisation(call);
     return;
@@ -33,8 +35,9 @@ void price_final_claim(PricingCall& call) {
     claim.set_rtc("20");
     return;
   }
-  call.wk.wk_hrg_days_total = case_mix_days_total(claim);
-  if (call.wk.wk_hrg_days_total > kMaxCaseMixDays) {
+  // At most six entries of three digits: within its four digits.
+  const int wk_hrg_days_total = case_mix_days_total(claim);
+  if (wk_hrg_days_total > kMaxCaseMixDays) {
     claim.set_rtc("16");
     return;
   }

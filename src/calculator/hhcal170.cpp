@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "calculator/amount_fields.hpp"
+#include "calculator/claim_edits.hpp"
 #include "calculator/episode_rate.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/rural_test.hpp"
@@ -30,7 +31,7 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   // comes from the claim, the partial episode's days, is checked first), so a copy written back
   // at exit would only cost two passes over the record.
   PricingCall call{claim,
-                   amount_of(wage_index.hold_cbsa_wageind),
+                   claim_wage_index(amount_of(wage_index.hold_cbsa_wageind)),
                    is_rural_area(claim.hha_cbsa),
                    rate_units,
                    trace,
@@ -39,7 +40,7 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
                    nullptr};
   if (trace) {
     *trace = PricingTrace{};
-    trace->wage_index = call.wage_index.decimal();
+    trace->wage_index = call.wage_index.index.decimal();
     trace->rural = call.rural;
   }
 

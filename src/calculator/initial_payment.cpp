@@ -32,13 +32,12 @@ void price_initial_percentage(PricingCall& call) {
 
   CaseMixEntry& entry = claim.hha_hrg_data[0];
   // A six-digit weight of four decimals times a seven-digit rate: below 10^13.
-  wk.wk_weighted_episode_amt =
+  const WorkAmount<9> wk_weighted_episode_amt =
       round_to<2>(FixedAmount<6>{amount_of(entry.hha_hrg_wgts).units * wk.wk_episode_rate.units()});
-  const FixedAmount<2> adjusted = wage_adjust_into_work(call, wk.wk_weighted_episode_amt.amount());
-  wk.wk_hrg_code = entry.hha_hrg_output_code;
-  look_up_supply_amount(call);
+  const WorkWageAmounts adjusted = wage_adjust_work(call, wk_weighted_episode_amt.amount());
+  look_up_supply_amount(call, entry.hha_hrg_output_code);
   // Three nine-digit amounts.
-  const std::int64_t share_base = adjusted.units + wk.wk_supply_amt.units();
+  const std::int64_t share_base = adjusted.total().units + wk.wk_supply_amt.units();
 
   const bool first_episode = claim.hha_serv_from_date == claim.hha_admit_date;
   const Decimal percentage = first_episode ? kFirstEpisodePercentage : kLaterEpisodePercentage;
@@ -52,9 +51,9 @@ void price_initial_percentage(PricingCall& call) {
   if (call.trace) {
     EntryTrace& t = call.trace->entries[0];
     t.priced = true;
-    t.weighted_amount = wk.wk_weighted_episode_amt.decimal();
-    t.labor_amount = wk.wk_labor_amt.decimal();
-    t.nonlabor_amount = wk.wk_nonlabor_amt.decimal();
+    t.weighted_amount = wk_weighted_episode_amt.decimal();
+    t.labor_amount = adjusted.wk_labor_amt.decimal();
+    t.nonlabor_amount = adjusted.wk_nonlabor_amt.decimal();
     t.supply_amount = wk.wk_supply_amt.decimal();
     t.proportion = percentage;
     t.payment = claim.hha_outputs.hha_total_payment.value();

@@ -2,6 +2,7 @@
 
 #include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
+#include "calculator/totals.hpp"
 
 namespace quorvelin {
 namespace {
@@ -19,7 +20,7 @@ struct LineCost {
   WorkAmount<9> cost;
 };
 
-LineCost line_cost(long long units, FixedAmount<2> rate, FixedAmount<4> wage_index) {
+LineCost line_cost(long long units, FixedAmount<2> rate, const ClaimWageIndex& wage_index) {
   const WorkAmount<9> units_amount = FixedAmount<2>{units * rate.units};
   return {units_amount, wage_adjust(units_amount.amount(), wage_index).total()};
 }

@@ -13,15 +13,12 @@
 namespace quorvelin {
 
 // Work fields shared between the steps; every one starts at zero on each call. Amounts are
-// in cents.
+// in cents. Fields that one step sets before it reads them are that step's own: the fewer
+// there are here, the less each call clears.
 struct CalculatorWork {
   WorkAmount<7> wk_episode_rate;
   WorkAmount<7> wk_outlier_loss_amt;
-  WorkAmount<9> wk_weighted_episode_amt;
-  WorkAmount<9> wk_labor_amt;
-  WorkAmount<9> wk_nonlabor_amt;
   Text<5> wk_hrg_code = {{' ', ' ', ' ', ' ', ' '}};
-  int wk_hrg_days_total = 0;  // at most six entries of three digits: within its four digits
   WorkAmount<9> wk_supply_amt;
   WorkAmount<9> wk_episode_pay_total;
   int wk_episode_type = 0;
@@ -30,7 +27,7 @@ struct CalculatorWork {
 
 struct PricingCall {
   ClaimRecord& claim;  // priced in place
-  FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index;
+  ClaimWageIndex wage_index;
   bool rural;
   const RevDollRateUnits& rate_units;
   PricingTrace* trace;  // filled only when given
@@ -41,18 +38,18 @@ struct PricingCall {
   const Unsigned<9, 2>* pay_total_chars = nullptr;
 };
 
-// Wage-adjusts `amount` into WK-LABOR-AMT and WK-NONLABOR-AMT and returns their sum.
-inline FixedAmount<2> wage_adjust_into_work(PricingCall& call, FixedAmount<2> amount) {
-  const WageAdjustedCents adjusted = wage_adjust(amount, call.wage_index);
-  call.wk.wk_labor_amt = adjusted.labor;
-  call.wk.wk_nonlabor_amt = adjusted.nonlabor;
+// WK-LABOR-AMT and WK-NONLABOR-AMT of an entry's amount.
+struct WorkWageAmounts {
+  WorkAmount<9> wk_labor_amt;
+  WorkAmount<9> wk_nonlabor_amt;
   // Two nine-digit amounts.
-  return {call.wk.wk_labor_amt.units() + call.wk.wk_nonlabor_amt.units()};
-}
+  FixedAmount<2> total() const { return {wk_labor_amt.units() + wk_nonlabor_amt.units()}; }
+};
 
-// Edits of the claim, given which of the two bill lists its type is on; false when one failed
-// and set the return code.
-bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim);
+inline WorkWageAmounts wage_adjust_work(const PricingCall& call, FixedAmount<2> amount) {
+  const WageAdjustedCents adjusted = wage_adjust(amount, call.wage_index);
+  return {adjusted.labor, adjusted.nonlabor};
+}
 
 void price_initial_percentage(PricingCall& call);
 void price_final_claim(PricingCall& call);
@@ -66,20 +63,7 @@ int case_mix_days_total(const ClaimRecord& claim);
 enum class EpisodeVariant { kFullOneEntry, kPartialOneEntry, kSeveralEntries, kPartialSeveral };
 void price_episode_entries(PricingCall& call, EpisodeVariant variant);
 
-void post_case_mix_totals(PricingCall& call, bool outlier_branch);
-
 // The outlier from the costs of the lines' outlier units.
 void price_outlier_of_lines(PricingCall& call);
-
-inline void price_outlier(PricingCall& call) {
-  // With no outlier units the imputed cost is nothing, and it cannot exceed a threshold that
-  // sums amounts that are never negative: no line has anything to store, and the episode is
-  // paid without an outlier. The trace shows the lines and the threshold all the same.
-  if (!call.counts.any_outlier_units && !call.trace) {
-    post_case_mix_totals(call, false);
-    return;
-  }
-  price_outlier_of_lines(call);
-}
 
 }  // namespace quorvelin

@@ -9,14 +9,16 @@
 namespace quorvelin {
 namespace supply_amounts_detail {
 
-inline consteval FixedAmount<2> cents(const char* figure) {
+// Held as the work field itself: each figure is kept to its digits once, at compile time, and
+// the lookup copies it.
+inline consteval WorkAmount<9> cents(const char* figure) {
   return as_fixed<2>(Decimal::parse(figure));
 }
 
 // Non-routine supply amounts by severity level (rows 1 to 6) and by area and quality-data
 // group (columns: rural "0"/"1", rural "2"/"3", urban "0"/"1", urban "2"/"3"). Each is a
 // published figure; none is derived from another.
-inline constexpr std::array<std::array<FixedAmount<2>, 4>, 6> kSupplyAmounts = {{
+inline constexpr std::array<std::array<WorkAmount<9>, 4>, 6> kSupplyAmounts = {{
     {cents("14.59"), cents("14.30"), cents("14.16"), cents("13.89")},
     {cents("52.68"), cents("51.65"), cents("51.15"), cents("50.15")},
     {cents("144.46"), cents("141.63"), cents("140.24"), cents("137.51")},
@@ -64,7 +66,8 @@ inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels(
 // Leaves WK-SUPPLY-AMT as it was when the indicator or the code has no amount, so a later
 // entry of the same claim reuses an earlier entry's amount.
 // Inlined into each entry's pricing: it is a few loads and tests.
-[[gnu::always_inline]] inline void look_up_supply_amount(PricingCall& call) {
+[[gnu::always_inline]] inline void look_up_supply_amount(PricingCall& call,
+                                                         const Text<5>& priced_code) {
   using namespace supply_amounts_detail;
   const Text<1>& indicator = call.claim.hha_init_pay_indicator;
   int column;
@@ -76,7 +79,7 @@ inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels(
     return;
   }
   if (!call.rural) column += 2;
-  const int level = kSeverityLevels[static_cast<unsigned char>(call.wk.wk_hrg_code.chars[4])];
+  const int level = kSeverityLevels[static_cast<unsigned char>(priced_code.chars[4])];
   if (level == 0) return;
   call.wk.wk_supply_amt = kSupplyAmounts[level - 1][column];
 }

@@ -114,6 +114,41 @@ inline WageAdjustedCents wage_adjust(
   return wage_adjust_exact_cents(amount, wage_index);
 }
 
+// The wage index of one claim, with what every adjustment of the claim shares worked out once.
+// An index up to 1,666,665 units (its six-digit field read with each character at most 15)
+// times the labor share is at most 130,891,535,775; times an amount below 10^8 cents, plus half
+// the divisor, that stays below 1.31 x 10^19 < 2^64. Such amounts need no test of sign or
+// overflow; any other index sends every amount to the checked path.
+struct ClaimWageIndex {
+  FixedAmount<wage_adjustment_detail::kWageIndexScale> index;
+  std::uint64_t labor_factor = 0;            // index x labor share, nine decimals
+  std::uint64_t unchecked_amount_limit = 0;  // cents below this take the unchecked path
+};
+
+inline ClaimWageIndex claim_wage_index(FixedAmount<wage_adjustment_detail::kWageIndexScale> index) {
+  constexpr std::uint64_t kMaxIndexUnits = 1'666'665;
+  constexpr std::uint64_t kAmountLimit = 100'000'000;
+  const auto units = static_cast<std::uint64_t>(index.units);  // a negative index is huge
+  const bool bounded = units <= kMaxIndexUnits;
+  return {index, bounded ? units * static_cast<std::uint64_t>(kLaborShare.units()) : 0,
+          bounded ? kAmountLimit : 0};
+}
+
+// The same result as wage_adjust_exact.
+inline WageAdjustedCents wage_adjust(FixedAmount<2> amount, const ClaimWageIndex& wage_index) {
+  const auto a = static_cast<std::uint64_t>(amount.units);  // a negative amount is huge
+  if (a < wage_index.unchecked_amount_limit) {
+    constexpr std::uint64_t kLaborDivisor = 1'000'000'000;
+    constexpr std::uint64_t kNonlaborDivisor = 100'000;
+    constexpr auto kNonlaborUnits = static_cast<std::uint64_t>(kNonlaborShare.units());
+    return {{static_cast<std::int64_t>((wage_index.labor_factor * a + kLaborDivisor / 2) /
+                                       kLaborDivisor)},
+            {static_cast<std::int64_t>((a * kNonlaborUnits + kNonlaborDivisor / 2) /
+                                       kNonlaborDivisor)}};
+  }
+  return wage_adjust(amount, wage_index.index);
+}
+
 // The same result as wage_adjust_exact.
 inline WageAdjusted wage_adjust(Decimal amount, Decimal wage_index) {
   std::int64_t labor;

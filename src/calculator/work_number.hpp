@@ -49,6 +49,12 @@ class WorkAmount {
 
   constexpr WorkAmount() = default;
   constexpr WorkAmount(FixedAmount<Scale> x) : value_(fit_digits<Digits>(x)) {}
+  // A value the caller has shown to fit the field's digits: kept without a test.
+  static constexpr WorkAmount fitting(FixedAmount<Scale> x) {
+    WorkAmount w;
+    w.value_ = x;
+    return w;
+  }
   constexpr FixedAmount<Scale> amount() const { return value_; }
   constexpr std::int64_t units() const { return value_.units; }
   constexpr Decimal decimal() const { return value_.decimal(); }

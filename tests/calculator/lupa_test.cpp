@@ -167,7 +167,9 @@ TEST(LupaAddOn, ReturnCodeFollowsTheAmountGiven) {
 
 // The visit amounts step on its own, with the counts the final claim reads first.
 PricingCall call_on(CalculatorCase& c) {
-  PricingCall call{c.claim, amount_of(c.wage.hold_cbsa_wageind), false, c.units, &c.trace, {}, {}};
+  PricingCall call{
+      c.claim, claim_wage_index(amount_of(c.wage.hold_cbsa_wageind)), false, c.units, &c.trace, {},
+      {}};
   call.counts = clean_and_total_visits(c.claim);
   return call;
 }

@@ -1,17 +1,23 @@
+#pragma once
+// The case-mix path's totals, with or without an outlier.
+
 #include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 
 namespace quorvelin {
-namespace {
+namespace totals_detail {
 
 // Return code by episode type: full one entry, several entries, partial one entry, partial
 // several entries, outlier withdrawn by the agency limit.
-constexpr const char* kNoOutlierCodes[] = {"00", "07", "09", "12", "00"};
-constexpr const char* kOutlierCodes[] = {"01", "08", "11", "13", "02"};
+inline constexpr const char* kNoOutlierCodes[] = {"00", "07", "09", "12", "00"};
+inline constexpr const char* kOutlierCodes[] = {"01", "08", "11", "13", "02"};
 
-}  // namespace
+}  // namespace totals_detail
 
-void post_case_mix_totals(PricingCall& call, bool outlier_branch) {
+// The episode's return code and payment totals. Inline: the common call, an episode without an
+// outlier, then costs a few stores.
+inline void post_case_mix_totals(PricingCall& call, bool outlier_branch) {
+  using namespace totals_detail;
   ClaimOutputs& out = call.claim.hha_outputs;
   const CalculatorWork& wk = call.wk;
   const int type = wk.wk_episode_type >= 0 && wk.wk_episode_type <= 4 ? wk.wk_episode_type : 0;
@@ -29,6 +35,17 @@ void post_case_mix_totals(PricingCall& call, bool outlier_branch) {
     call.claim.set_rtc(kNoOutlierCodes[type]);
   }
   if (call.trace) call.trace->episode_type = wk.wk_episode_type;
+}
+
+inline void price_outlier(PricingCall& call) {
+  // With no outlier units the imputed cost is nothing, and it cannot exceed a threshold that
+  // sums amounts that are never negative: no line has anything to store, and the episode is
+  // paid without an outlier. The trace shows the lines and the threshold all the same.
+  if (!call.counts.any_outlier_units && !call.trace) {
+    post_case_mix_totals(call, false);
+    return;
+  }
+  price_outlier_of_lines(call);
 }
 
 }  // namespace quorvelin
