@@ -48,19 +48,6 @@ constexpr FixedAmount<Scale> fit_digits(FixedAmount<Scale> x) {
   return {x.units < 0 ? -kept : kept};
 }
 
-// a + b, or false when the sum has no 64-bit value.
-template <int Scale>
-constexpr bool add(FixedAmount<Scale> a, FixedAmount<Scale> b, FixedAmount<Scale>& sum) {
-  return !__builtin_add_overflow(a.units, b.units, &sum.units);
-}
-
-// A whole number times an amount, exact, or false when the product has no 64-bit value.
-template <int Scale>
-constexpr bool multiply_whole(std::int64_t whole, FixedAmount<Scale> amount,
-                              FixedAmount<Scale>& product) {
-  return !__builtin_mul_overflow(whole, amount.units, &product.units);
-}
-
 // x rounded half away from zero to ToScale decimals. Always exact: the magnitude of any 64-bit
 // value plus half of a divisor below 10^18 stays below 2^64, and the quotient is at most a
 // tenth of 2^63.
@@ -79,15 +66,6 @@ template <int Scale>
 consteval FixedAmount<Scale> as_fixed(Decimal x) {
   if (x.scale() > Scale) throw "a constant with more decimals than its amount";
   return {static_cast<std::int64_t>(x.rescaled_up(Scale).units())};
-}
-
-// The amount held by a Decimal of exactly this scale, or false for another scale or a value
-// beyond 64 bits.
-template <int Scale>
-constexpr bool to_fixed(Decimal x, FixedAmount<Scale>& amount) {
-  if (x.scale() != Scale || x.units() < INT64_MIN || x.units() > INT64_MAX) return false;
-  amount.units = static_cast<std::int64_t>(x.units());
-  return true;
 }
 
 }  // namespace quorvelin

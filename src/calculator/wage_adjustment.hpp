@@ -26,55 +26,10 @@ WageAdjusted wage_adjust_exact(Decimal amount, Decimal wage_index);
 
 namespace wage_adjustment_detail {
 
-// Scales of the fields an adjustment reads: the wage index has four decimals, every amount two,
-// the shares five. Other scales take the exact path.
+// Scales of the fields an adjustment reads: the wage index has four decimals, the shares five
+// (every amount two).
 inline constexpr int kWageIndexScale = 4;
-inline constexpr int kAmountScale = 2;
 static_assert(kLaborShare.scale() == 5 && kNonlaborShare.scale() == 5);
-
-// units / Divisor rounded half away from zero; false when the rounding addend would overflow.
-// The divisor is a constant, so the compiler multiplies by its reciprocal.
-template <std::int64_t Divisor>
-inline bool round_half_away(std::int64_t units, std::int64_t& rounded) {
-  if (units == INT64_MIN) return false;  // its magnitude has no 64-bit value
-  const std::int64_t magnitude = units < 0 ? -units : units;
-  std::int64_t sum;
-  if (__builtin_add_overflow(magnitude, Divisor / 2, &sum)) return false;
-  rounded = units < 0 ? -(sum / Divisor) : sum / Divisor;
-  return true;
-}
-
-// Labor and non-labor cents of an amount in cents at a wage index of four decimals; false where
-// a product or a rounding would not fit.
-inline bool wage_adjust_cents(FixedAmount<kAmountScale> amount,
-                              FixedAmount<kWageIndexScale> wage_index,
-                              FixedAmount<kAmountScale>& labor,
-                              FixedAmount<kAmountScale>& nonlabor) {
-  const std::int64_t a = amount.units;
-  const std::int64_t w = wage_index.units;
-  std::int64_t labor_units;     // 4 + 5 + 2 decimals
-  std::int64_t nonlabor_units;  // 2 + 5 decimals
-  if (__builtin_mul_overflow(w, static_cast<std::int64_t>(kLaborShare.units()), &labor_units) ||
-      __builtin_mul_overflow(labor_units, a, &labor_units) ||
-      __builtin_mul_overflow(a, static_cast<std::int64_t>(kNonlaborShare.units()), &nonlabor_units))
-    return false;
-  return round_half_away<1'000'000'000>(labor_units, labor.units) &&
-         round_half_away<100'000>(nonlabor_units, nonlabor.units);
-}
-
-// The same for Decimal values; false also where a scale differs or a value is beyond 64 bits.
-inline bool wage_adjust_cents(Decimal amount, Decimal wage_index, std::int64_t& labor,
-                              std::int64_t& nonlabor) {
-  FixedAmount<kAmountScale> a;
-  FixedAmount<kWageIndexScale> w;
-  if (!to_fixed(amount, a) || !to_fixed(wage_index, w)) return false;
-  FixedAmount<kAmountScale> l;
-  FixedAmount<kAmountScale> n;
-  if (!wage_adjust_cents(a, w, l, n)) return false;
-  labor = l.units;
-  nonlabor = n.units;
-  return true;
-}
 
 }  // namespace wage_adjustment_detail
 
@@ -147,15 +102,6 @@ inline WageAdjustedCents wage_adjust(FixedAmount<2> amount, const ClaimWageIndex
                                        kNonlaborDivisor)}};
   }
   return wage_adjust(amount, wage_index.index);
-}
-
-// The same result as wage_adjust_exact.
-inline WageAdjusted wage_adjust(Decimal amount, Decimal wage_index) {
-  std::int64_t labor;
-  std::int64_t nonlabor;
-  if (wage_adjustment_detail::wage_adjust_cents(amount, wage_index, labor, nonlabor))
-    return {Decimal(labor, 2), Decimal(nonlabor, 2)};
-  return wage_adjust_exact(amount, wage_index);
 }
 
 }  // namespace quorvelin

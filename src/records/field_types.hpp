@@ -99,13 +99,6 @@ inline bool all_digits(std::uint64_t word) {
          ((word + 0x0606060606060606ull) & kHighHalves) == kAllZeroDigits;
 }
 
-// The eight characters at p are all digits.
-inline bool eight_digits_at(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof(word));
-  return all_digits(word);
-}
-
 // Characters read as one word with the first of them in its lowest byte, on any machine.
 template <typename Word>
 inline Word load_in_reading_order(const char* p) {

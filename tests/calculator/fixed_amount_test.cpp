@@ -39,59 +39,6 @@ TEST(FixedAmount, KeepsTheDigitsOfTheExactWorkField) {
   }
 }
 
-// A product or a sum is either the exact one or refused; never a wrapped value.
-TEST(FixedAmount, MultipliesAndAddsExactlyOrRefuses) {
-  std::mt19937_64 random(170);
-  const std::vector<std::int64_t> values = sample_units(random);
-  for (std::size_t n = 0; n + 1 < values.size(); ++n) {
-    const std::int64_t a = values[n];
-    const FixedAmount<2> b{values[n + 1]};
-    const Decimal exact_product = Decimal::of(a) * b.decimal();
-    FixedAmount<2> product;
-    if (multiply_whole(a, b, product))
-      EXPECT_EQ(product.decimal(), exact_product) << a << " x " << b.units;
-    else
-      EXPECT_TRUE(exact_product.units() > INT64_MAX || exact_product.units() < INT64_MIN);
-
-    const Decimal exact_sum = FixedAmount<2>{a}.decimal() + b.decimal();
-    FixedAmount<2> sum;
-    if (add(FixedAmount<2>{a}, b, sum))
-      EXPECT_EQ(sum.decimal(), exact_sum) << a << " + " << b.units;
-    else
-      EXPECT_TRUE(exact_sum.units() > INT64_MAX || exact_sum.units() < INT64_MIN);
-  }
-}
-
-TEST(FixedAmount, TakesOnlyDecimalsOfItsScaleThatFit) {
-  FixedAmount<2> x;
-  EXPECT_TRUE(to_fixed(Decimal::parse("-2989.97"), x));
-  EXPECT_EQ(x.units, -298997);
-  EXPECT_FALSE(to_fixed(Decimal::parse("2989.9"), x));  // one decimal: another scale
-  EXPECT_FALSE(to_fixed(Decimal(static_cast<Decimal::Units>(INT64_MAX) + 1, 2), x));
-  EXPECT_TRUE(to_fixed(Decimal(INT64_MIN, 2), x));
-  EXPECT_EQ(x.units, INT64_MIN);
-}
-
-// The 64-bit wage adjustment of fixed amounts against the exact one, on exactly half a cent
-// (whole dollars at 1.0000), negative amounts and amounts where the products overflow.
-TEST(FixedAmount, WageAdjustmentGivesTheExactResultOrRefuses) {
-  std::mt19937_64 random(78535);
-  for (std::int64_t units : sample_units(random)) {
-    for (std::int64_t index : {std::int64_t{10000}, std::int64_t{0}, std::int64_t{999999},
-                               static_cast<std::int64_t>(random() % 1000000)}) {
-      const FixedAmount<2> amount{units - (index == 10000 ? units % 100 : 0)};
-      const WageAdjusted exact = wage_adjust_exact(amount.decimal(), Decimal(index, 4));
-      FixedAmount<2> labor;
-      FixedAmount<2> nonlabor;
-      if (!wage_adjustment_detail::wage_adjust_cents(amount, FixedAmount<4>{index}, labor,
-                                                     nonlabor))
-        continue;  // the caller takes the exact path
-      EXPECT_EQ(labor.decimal().to_string(), exact.labor.to_string()) << amount.units;
-      EXPECT_EQ(nonlabor.decimal().to_string(), exact.nonlabor.to_string()) << amount.units;
-    }
-  }
-}
-
 // Rounding a 64-bit amount to fewer decimals is the exact round, at every scale the steps
 // round from, on both signs and on exactly half (the sample holds 5, 50 and their negatives).
 TEST(FixedAmount, RoundsAsTheExactRound) {
