@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "driver/not_priced_message.hpp"
 #include "manager/settings.hpp"
 #include "records/messages.hpp"
 #include "screens/panel_blocks.hpp"
@@ -16,7 +17,7 @@ void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps)
   a.outcome = steps.price(a, DriverOptions{.trace = &a.trace});
   PaymentView view{.priced = !a.outcome.calculator_missing, .trace = &a.trace};
   if (a.outcome.calculator_missing)
-    a.wk_return_message.assign(missing_calculator_message(a.claim, a.outcome));
+    a.wk_return_message.assign(not_priced_message(a.outcome));
   else
     a.wk_return_message.assign(return_code_message(a.claim.rtc()));
   PMT(screens, a.wk_screen_action, a.claim, a.hold_cbsa, a.wk_return_message, view);
@@ -33,12 +34,6 @@ DriverOutcome ManagerSteps::price_claim(ManagerAreas& a, const DriverOptions& op
   ReferenceTables& t = *a.tables;
   return HHDRV170(a.hold_msa, t.msa, a.hold_cbsa, t.cbsa, t.hrg, t.rev, a.claim, a.version,
                   options);
-}
-
-std::string missing_calculator_message(const ClaimRecord& claim, const DriverOutcome& outcome) {
-  std::string text = "The calculator for through date " + claim.hha_serv_thru_date.str();
-  if (!outcome.calculator.empty()) text += " (" + std::string(outcome.calculator) + ")";
-  return text + " is not installed.";
 }
 
 ClaimNotice load_error_notice(const FileErrors& errors) {

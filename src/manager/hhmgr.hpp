@@ -50,8 +50,6 @@ struct ManagerSteps {
 // The main loop over the screens on an open panel runtime; returns the final close's result.
 int run_manager(PanelRuntime& runtime, ManagerAreas& areas, const ManagerSteps& steps = {});
 
-// The message shown in place of the return-code message when no calculator priced the claim.
-std::string missing_calculator_message(const ClaimRecord& claim, const DriverOutcome& outcome);
 // The claim screen's message lines for the load errors recorded in `errors`.
 ClaimNotice load_error_notice(const FileErrors& errors);
 

@@ -236,7 +236,10 @@ TEST(ManagerFlow, LoadErrorsStayOnTheClaimScreenUntilTheFirstPricing) {
 TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {
   ScriptRun run(
       "key Alt+E\nset serv_thru_date 20150630\nkey Alt+S\nkey Alt+D\nkey Esc\nkey Alt+X\n");
-  run.outcome = DriverOutcome{"HHCAL150", true, "HHCAL150.so not found"};
+  run.outcome = DriverOutcome{
+      "HHCAL150", true,
+      "calculator HHCAL150 for through date 20150630 could not be called: cannot load "
+      "/opt/hh/HHCAL150.so: cannot open shared object file: No such file or directory"};
   run.pricing = [](ManagerAreas& a) {
     // An earlier claim's amounts still in the record must not be shown for this one.
     a.claim.hha_outputs.hha_total_payment.assign_chars("000304344");
@@ -245,8 +248,9 @@ TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {
   run.run();
   ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT DETAILS PMT");
   const auto& pmt = run.conversations()[2];
-  EXPECT_EQ(trimmed(panel_field(pmt, "PMT", "return_message")),
-            "The calculator for through date 20150630 (HHCAL150) is not installed.");
+  EXPECT_TRUE(panel_field(pmt, "PMT", "return_message")
+                  .starts_with("The calculator HHCAL150 for through date 20150630 could not "
+                               "be called: cannot load /opt/hh/HHCAL150.so"));
   for (const char* field : {"rtc", "total_payment", "hrg_pay", "cost_1", "rate_1", "wage_index"})
     EXPECT_EQ(trimmed(panel_field(pmt, "PMT", field)), "") << field;
   EXPECT_EQ(panel_field(pmt, "PMT", "serv_thru_date"), "20150630");
