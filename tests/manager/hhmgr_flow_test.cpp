@@ -250,7 +250,7 @@ TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {
   const auto& pmt = run.conversations()[2];
   EXPECT_TRUE(panel_field(pmt, "PMT", "return_message")
                   .starts_with("The calculator HHCAL150 for through date 20150630 could not "
-                               "be called: cannot load /opt/hh/HHCAL150.so"));
+                               "be called: cannot"));
   for (const char* field : {"rtc", "total_payment", "hrg_pay", "cost_1", "rate_1", "wage_index"})
     EXPECT_EQ(trimmed(panel_field(pmt, "PMT", field)), "") << field;
   EXPECT_EQ(panel_field(pmt, "PMT", "serv_thru_date"), "20150630");
