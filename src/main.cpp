@@ -1,13 +1,28 @@
 // quorvelin: prices home health episode claims of the 2017 period, on screen or by file.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <thread>
 
 #include "batch/price_command.hpp"
 #include "manager/hhmgr.hpp"
 #include "manager/settings.hpp"
 
+// A standard stream closed by the caller (`2>&-`) would be the number the next open gets, and
+// diagnostics would land in the output file: each closed one is held by /dev/null instead.
+static void hold_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower numbers are open, so the open takes this one.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) return;
+  }
+}
+
 int main(int argc, char** argv) {
+  hold_closed_standard_streams();
   CLI::App app{"Quorvelin prices home health episode claims of the 2017 payment period."};
   const std::string settings =
       "Settings (environment):\n"

@@ -32,7 +32,6 @@ enum class Format { kRecord, kCsv, kJsonl };
 constexpr std::size_t kChunkClaims = 2048;
 constexpr std::size_t kInputBuffer = std::size_t{1} << 22;
 constexpr unsigned kMostJobs = 256;
-constexpr const char* kExternalNames[3] = {"CBSAXFILE", "HRGFILE", "REVFILE"};
 
 // A claim whose older-period calculator could not be loaded: written unpriced, reported.
 struct MissingCalculator {
@@ -310,19 +309,11 @@ int run_price(const PriceOptions& options) {
   // Without every table no claim can be priced right, so nothing is priced.
   auto tables = make_reference_tables();
   FileErrors errors{};
-  load_reference_tables(*tables, errors);
+  const ReferenceLoad load = load_reference_tables(*tables, errors);
+  // Errors and warnings alike; only an error stops the run.
+  for (const LoadMessage& message : load_messages(errors, load))
+    std::cerr << "quorvelin price: " << format_load_message(message) << "\n";
   if (errors.any()) {
-    for (int i = 0; i < 3; ++i) {
-      const FileErrorBlock& block = errors.files[i];
-      if (!block.recorded()) continue;
-      std::string text = block.wk_file_error_text.str();
-      text.erase(text.find_last_not_of(' ') + 1);
-      std::string label = block.wk_file_error_label.str();
-      label.erase(label.find_last_not_of(' ') + 1);
-      std::cerr << "quorvelin price: " << label << ": status " << block.wk_file_error_status.str()
-                << ": " << text << " (" << kExternalNames[i] << " = "
-                << reference_file_path(kExternalNames[i]) << ")\n";
-    }
     std::cerr << "quorvelin price: no claims were priced; set CBSAXFILE, HRGFILE and REVFILE to "
                  "the reference files, or unset them to use "
               << default_data_folder() << "\n";

@@ -1,11 +1,14 @@
 #include "manager/hhmgr.hpp"
 
+#include <algorithm>
 #include <iostream>
 
 #include "driver/not_priced_message.hpp"
 #include "manager/settings.hpp"
+#include "manager/text_wrap.hpp"
 #include "records/messages.hpp"
 #include "screens/panel_blocks.hpp"
+#include "screens/panel_values.hpp"
 #include "screens/script_back_end.hpp"
 #include "screens/terminal_back_end.hpp"
 
@@ -36,18 +39,19 @@ DriverOutcome ManagerSteps::price_claim(ManagerAreas& a, const DriverOptions& op
                   options);
 }
 
-ClaimNotice load_error_notice(const FileErrors& errors) {
+ClaimNotice load_error_notice(const FileErrors& errors, const ReferenceLoad& load) {
+  std::vector<std::string> lines;
+  for (const LoadMessage& message : load_messages(errors, load))
+    for (std::string& line :
+         wrap_text(format_load_message(message), sizeof(ClaimPanelValues::notice_1)))
+      lines.push_back(std::move(line));
   ClaimNotice notice;
-  std::size_t n = 0;
-  for (const FileErrorBlock& block : errors.files) {
-    if (!block.recorded()) continue;
-    std::string text = block.wk_file_error_text.str();
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    std::string label = block.wk_file_error_label.str();
-    while (!label.empty() && label.back() == ' ') label.pop_back();
-    // "CBSA File status 35: File cannot be opened ...": the longest fits the 78 columns.
-    notice[n++] = label + " status " + block.wk_file_error_status.str() + ": " + text;
+  if (lines.size() > notice.size()) {
+    // The batch command loads the same files from the same settings and lists every line.
+    lines.resize(notice.size() - 1);
+    lines.push_back("More load messages than fit here: quorvelin price </dev/null lists them.");
   }
+  std::copy(lines.begin(), lines.end(), notice.begin());
   return notice;
 }
 
@@ -60,10 +64,10 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
   while (!a.wk_screen_action.equals("EXIT")) {
     if (a.wk_first_pass == 'Y') {
       WELCOME(screens, a.wk_screen_action);
-      steps.load(*a.tables, a.wk_file_error);
+      a.reference_load = steps.load(*a.tables, a.wk_file_error);
       a.claim.hha_outputs.reset();
       a.wk_first_pass = 'N';
-      show_load_errors = a.wk_file_error.any();
+      show_load_errors = !load_messages(a.wk_file_error, a.reference_load).empty();
     }
     if (a.wk_screen_action.equals("PMT")) {
       serve_payment(screens, a, steps);
@@ -72,8 +76,9 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
       // nothing: the loop ends
     } else {
       // "CLAIM", and any other word (Esc on the welcome screen leaves it blank).
-      CLAIM(screens, a.wk_screen_action, a.claim,
-            show_load_errors ? load_error_notice(a.wk_file_error) : ClaimNotice{});
+      CLAIM(
+          screens, a.wk_screen_action, a.claim,
+          show_load_errors ? load_error_notice(a.wk_file_error, a.reference_load) : ClaimNotice{});
     }
   }
   CloseBlock close{};

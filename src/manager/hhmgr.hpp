@@ -34,6 +34,7 @@ struct ManagerAreas {
   VersionArea version{};
   Text<80> wk_return_message{};
   FileErrors wk_file_error{};
+  ReferenceLoad reference_load{};
   PricingTrace trace{};
   DriverOutcome outcome{};
 };
@@ -41,7 +42,7 @@ struct ManagerAreas {
 // The steps of the flow that reach beyond the screens; the defaults are the real loader and
 // driver, tests put their own in place.
 struct ManagerSteps {
-  std::function<void(ReferenceTables&, FileErrors&)> load = load_reference_tables;
+  std::function<ReferenceLoad(ReferenceTables&, FileErrors&)> load = load_reference_tables;
   std::function<DriverOutcome(ManagerAreas&, const DriverOptions&)> price = price_claim;
 
   static DriverOutcome price_claim(ManagerAreas& areas, const DriverOptions& options);
@@ -50,7 +51,8 @@ struct ManagerSteps {
 // The main loop over the screens on an open panel runtime; returns the final close's result.
 int run_manager(PanelRuntime& runtime, ManagerAreas& areas, const ManagerSteps& steps = {});
 
-// The claim screen's message lines for the load errors recorded in `errors`.
-ClaimNotice load_error_notice(const FileErrors& errors);
+// The claim screen's message lines for the load errors recorded in `errors` and the warnings
+// of `load`, each with its file's label and path, wrapped to the lines.
+ClaimNotice load_error_notice(const FileErrors& errors, const ReferenceLoad& load);
 
 }  // namespace quorvelin

@@ -82,15 +82,43 @@ void record_failure(FileErrorBlock& block, const ReferenceFile& file, FileStatus
   record_error(block, file, status, file_status_message(status.code));
 }
 
+// Only the first failure's reason is kept, as for its block; it is told as a sentence.
+void note_problem(ReferenceFileReport& report, const std::string& problem) {
+  if (!report.problem.empty() || problem.empty()) return;
+  report.problem = problem + ".";
+  if (report.problem[0] >= 'a' && report.problem[0] <= 'z') report.problem[0] -= 'a' - 'A';
+}
+
+bool eight_digits(const Text<8>& date) {
+  for (char c : date.chars)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+const Text<8>& date_of(const CbsaEntry& e) {
+  return e.cbsax_eff_date;
+}
+const Text<8>& date_of(const HrgTableEntry& e) {
+  return e.tb_hrg_effdate;
+}
+const Text<8>& date_of(const RevTableEntry& e) {
+  return e.tb_rev_effdate;
+}
+
 template <typename Table>
 void load_file(const ReferenceFile& file, const std::string& path, Table& table,
-               FileErrorBlock& error) {
+               FileErrorBlock& error, ReferenceFileReport& report) {
+  report.label = file.label;
+  report.path = path;
   TextFile input;
   FileStatus status = open_input(input, path);
   if (failed(status)) {
     record_failure(error, file, status);
+    // A missing file is said in full by its status message.
+    if (!status.is("35") || path.empty()) note_problem(report, input.problem);
     return;
   }
+  report.opened = true;
   char record[kLongestRecord];
   std::size_t entry_number = 0;
   for (;;) {
@@ -98,6 +126,7 @@ void load_file(const ReferenceFile& file, const std::string& path, Table& table,
     if (status.is("10")) break;
     if (failed(status)) {
       record_failure(error, file, status);
+      note_problem(report, input.problem);
       break;
     }
     ++entry_number;
@@ -109,10 +138,24 @@ void load_file(const ReferenceFile& file, const std::string& path, Table& table,
       record_error(error, file, FileStatus{{'3', '4'}}, text);
       break;
     }
-    copy_record(table.entry(entry_number), record);
+    auto& entry = table.entry(entry_number);
+    copy_record(entry, record);
+    ++report.records;
+    if (eight_digits(date_of(entry))) ++report.dated;
   }
   status = close_file(input);
   if (failed(status)) record_failure(error, file, status);
+}
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string no_entries_reason(const ReferenceFileReport& report) {
+  if (report.records == 0) return "the file is empty";
+  return "none of its " + std::to_string(report.records) +
+         " records has an effective date of eight digits";
 }
 
 }  // namespace
@@ -126,18 +169,46 @@ ReferencePaths reference_paths() {
           reference_file_path(kHrgFile.external_name), reference_file_path(kRevFile.external_name)};
 }
 
-void load_reference_tables(ReferenceTables& tables, FileErrors& errors) {
-  load_reference_tables_from(reference_paths(), tables, errors);
+ReferenceLoad load_reference_tables(ReferenceTables& tables, FileErrors& errors) {
+  return load_reference_tables_from(reference_paths(), tables, errors);
 }
 
-void load_reference_tables_from(const ReferencePaths& paths, ReferenceTables& tables,
-                                FileErrors& errors) {
+ReferenceLoad load_reference_tables_from(const ReferencePaths& paths, ReferenceTables& tables,
+                                         FileErrors& errors) {
+  ReferenceLoad load;
   tables.cbsa.fill(0xFF);
-  load_file(kCbsaxFile, paths.cbsax, tables.cbsa, errors.files[0]);
+  load_file(kCbsaxFile, paths.cbsax, tables.cbsa, errors.files[0], load.files[0]);
   tables.hrg.fill(0xFF);
-  load_file(kHrgFile, paths.hrg, tables.hrg, errors.files[1]);
+  load_file(kHrgFile, paths.hrg, tables.hrg, errors.files[1], load.files[1]);
   tables.rev.fill(0xFF);
-  load_file(kRevFile, paths.rev, tables.rev, errors.files[2]);
+  load_file(kRevFile, paths.rev, tables.rev, errors.files[2], load.files[2]);
+  return load;
+}
+
+std::vector<LoadMessage> load_messages(const FileErrors& errors, const ReferenceLoad& load) {
+  std::vector<LoadMessage> messages;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const FileErrorBlock& block = errors.files[i];
+    const ReferenceFileReport& report = load.files[i];
+    if (block.recorded()) {
+      std::string text = trimmed(block.wk_file_error_text.str());
+      if (!report.problem.empty()) text += " " + report.problem;
+      messages.push_back({trimmed(block.wk_file_error_label.str()), report.path,
+                          block.wk_file_error_status.str(), text});
+    } else if (report.opened && report.dated == 0) {
+      messages.push_back(
+          {report.label, report.path, "", "no entries loaded: " + no_entries_reason(report) + "."});
+    }
+  }
+  return messages;
+}
+
+std::string format_load_message(const LoadMessage& m) {
+  std::string line = m.label;
+  if (!m.path.empty()) line += " " + m.path;
+  line += ": ";
+  if (!m.status.empty()) line += "status " + m.status + ": ";
+  return line + m.message;
 }
 
 }  // namespace quorvelin

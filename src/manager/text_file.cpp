@@ -1,11 +1,11 @@
 #include "manager/text_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "records/regular_file.hpp"
 
 namespace quorvelin {
 namespace {
@@ -24,9 +24,11 @@ FileStatus open_failure(int error) {
     case ENOENT:
     case ENOTDIR:
       return status("35");
+    case 0:  // opened, but not a regular file
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO:  // a socket or a device without its driver
       return status("37");
     default:
       return status("30");
@@ -56,24 +58,29 @@ TextFile::~TextFile() {
 }
 
 FileStatus open_input(TextFile& file, const std::string& path) {
+  file.problem.clear();
   if (file.fd >= 0) return status("41");
-  if (path.empty()) return status("35");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return open_failure(errno);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return status("37");
+  if (path.empty()) {
+    file.problem = "no path is set";
+    return status("35");
   }
-  file.fd = fd;
+  RegularFile opened = open_regular_file(path);
+  if (opened.fd < 0) {
+    file.problem = "the file " + opened.problem;
+    return open_failure(opened.error);
+  }
+  file.fd = opened.fd;
   file.buffer.resize(kBufferSize);
   file.begin = file.end = 0;
   file.end_seen = false;
+  file.lines_read = 0;
   return status("00");
 }
 
 FileStatus read_next_record(TextFile& file, char* record, std::size_t length) {
+  file.problem.clear();
   if (file.fd < 0) return status("47");
+  const std::size_t longest = length + kLineSlack;
   std::memset(record, ' ', length);
   std::size_t line_length = 0;
   char last = 0;
@@ -82,7 +89,10 @@ FileStatus read_next_record(TextFile& file, char* record, std::size_t length) {
     if (file.begin == file.end) {
       bool failed = false;
       if (file.end_seen || !refill(file, failed)) {
-        if (failed) return status("30");
+        if (failed) {
+          file.problem = std::string("the file cannot be read: ") + std::strerror(errno);
+          return status("30");
+        }
         break;
       }
     }
@@ -98,9 +108,16 @@ FileStatus read_next_record(TextFile& file, char* record, std::size_t length) {
     line_length += piece;
     got_line = true;
     file.begin += newline ? piece + 1 : piece;
+    if (line_length > longest) {
+      file.problem = "line " + std::to_string(file.lines_read + 1) + " is longer than " +
+                     std::to_string(longest) + " characters (a record has " +
+                     std::to_string(length) + ")";
+      return status("04");
+    }
     if (newline) break;
   }
   if (!got_line) return status("10");
+  ++file.lines_read;
   // A line written with CR LF ends the same as one with LF alone.
   if (last == '\r' && line_length <= length) record[line_length - 1] = ' ';
   return status("00");

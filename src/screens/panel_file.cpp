@@ -1,8 +1,12 @@
 #include "screens/panel_file.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+
+#include "records/regular_file.hpp"
 
 namespace quorvelin {
 namespace {
@@ -342,13 +346,36 @@ PanelFileResult parse_panel_file(std::string_view text, std::string path) {
 }
 
 PanelFileResult load_panel_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return {std::nullopt,
-            {0, "cannot be read; set QUORVELIN_PANELS to the path of HH_QUORVELIN.pan"}};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_panel_file(text.str(), path);
+  const auto fault = [](const std::string& what) {
+    return PanelFileResult{std::nullopt,
+                           {0, what + "; set QUORVELIN_PANELS to the path of HH_QUORVELIN.pan"}};
+  };
+  RegularFile file = open_regular_file(path);
+  if (file.fd < 0) return fault("it " + file.problem);
+  // The shipped file is a few tens of kilobytes; anything far larger is not a panel file, and
+  // a file that grows while it is read is cut at the bound rather than followed.
+  constexpr std::size_t kMostBytes = std::size_t{1} << 20;
+  std::string text;
+  if (file.size <= kMostBytes) {
+    text.resize(kMostBytes + 1);
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(file.fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const std::string problem = std::string("it cannot be read: ") + std::strerror(errno);
+        ::close(file.fd);
+        return fault(problem);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+  }
+  ::close(file.fd);
+  if (file.size > kMostBytes || text.size() > kMostBytes)
+    return fault("it is larger than 1 MiB, far more than a panel file holds");
+  return parse_panel_file(text, path);
 }
 
 std::string describe(const PanelFileFault& fault, const std::string& path) {

@@ -159,10 +159,13 @@ TEST(PriceCommand, AReferenceFileThatCannotBeLoadedStopsBeforePricing) {
   ScopedEnv folder("REVFILE", run.folder.path().string());
   EXPECT_EQ(run.price(claims_file(2), ""), 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("HRG File: status 35: File cannot be opened because it does not exist."),
+  EXPECT_NE(run.err.find("HRG File " + run.folder.file("absent.txt") +
+                         ": status 35: File cannot be opened because it does not exist."),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("REV File: status 37"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("REV File " + run.folder.path().string() + ": status 37"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(run.err.find("CBSA File"), std::string::npos) << run.err;
 }
 

@@ -205,32 +205,69 @@ TEST(ManagerFlow, PaymentScreenFillsNothingElse) {
   EXPECT_EQ(area, std::string(1874, '\0'));
 }
 
+void record_error(FileErrors& errors, int file, const char* label, const char* status,
+                  const char* text) {
+  FileErrorBlock& block = errors.files[file];
+  block.wk_file_error_label.assign(label);
+  block.wk_file_error_status.assign(status);
+  block.wk_file_error_text.assign(text);
+  block.wk_file_error_flag.assign("Y");
+}
+
+// The notice lines of a claim-screen conversation, joined where they were wrapped.
+std::string notice_text(const ConversationRecord& c) {
+  std::string text;
+  for (const char* line : {"notice_1", "notice_2", "notice_3"}) {
+    const std::string shown = trimmed(panel_field(c, "CLAIM", line));
+    EXPECT_LE(shown.size(), 78u);
+    if (!shown.empty()) text += (text.empty() ? "" : "|") + shown;
+  }
+  return text;
+}
+
+// Errors and a warning name their file's label and path and keep the whole message, wrapped
+// over the lines (they were once cut at 78 columns, without the path).
 TEST(ManagerFlow, LoadErrorsStayOnTheClaimScreenUntilTheFirstPricing) {
   ScriptRun run("key Alt+E\nkey Alt+C\nkey Alt+S\nkey Alt+E\nkey Alt+X\n");
-  run.loading = [](FileErrors& errors) {
-    FileErrorBlock& cbsa = errors.files[0];
-    cbsa.wk_file_error_label.assign("CBSA File");
-    cbsa.wk_file_error_status.assign("35");
-    cbsa.wk_file_error_text.assign("File cannot be opened because it does not exist.");
-    cbsa.wk_file_error_flag.assign("Y");
-    FileErrorBlock& rev = errors.files[2];
-    rev.wk_file_error_label.assign("REV File");
-    rev.wk_file_error_status.assign("30");
-    rev.wk_file_error_text.assign("An I/O error has been encountered.");
-    rev.wk_file_error_flag.assign("Y");
+  run.loading = [](FileErrors& errors, ReferenceLoad& load) {
+    record_error(errors, 0, "CBSA File", "37",
+                 "File cannot be opened with the specified open mode.");
+    load.files[0] = {"CBSA File", "/srv/ref/cbsa",
+                     false,       0,
+                     0,           "The file is a FIFO (named pipe), not a regular file."};
+    load.files[2] = {"REV File", "/srv/ref/rev.txt", true, 0, 0, ""};
   };
   run.run();
   ASSERT_EQ(run.panels(), "WELCOME CLAIM - PMT CLAIM");
   for (int n : {1, 2}) {  // the first showing and after a clear
-    const auto& c = run.conversations()[static_cast<std::size_t>(n)];
-    EXPECT_EQ(trimmed(panel_field(c, "CLAIM", "notice_1")),
-              "CBSA File status 35: File cannot be opened because it does not exist.")
-        << n;
-    EXPECT_EQ(trimmed(panel_field(c, "CLAIM", "notice_2")),
-              "REV File status 30: An I/O error has been encountered.")
+    EXPECT_EQ(notice_text(run.conversations()[static_cast<std::size_t>(n)]),
+              "CBSA File /srv/ref/cbsa: status 37: File cannot be opened with the specified|"
+              "open mode. The file is a FIFO (named pipe), not a regular file.|"
+              "REV File /srv/ref/rev.txt: no entries loaded: the file is empty.")
         << n;
   }
   EXPECT_EQ(panel_field(run.conversations()[4], "CLAIM", "notice_1"), std::string(78, '\0'));
+}
+
+TEST(ManagerFlow, LoadMessagesBeyondTheNoticeLinesSayWhereToReadThemAll) {
+  ScriptRun run("key Alt+E\nkey Alt+X\n");
+  run.loading = [](FileErrors& errors, ReferenceLoad& load) {
+    record_error(errors, 0, "CBSA File", "35", "File cannot be opened because it does not exist.");
+    record_error(errors, 1, "HRG File", "35", "File cannot be opened because it does not exist.");
+    load.files[0].path = "/a/folder/whose/name/is/long/enough/to/wrap/the/line/CBSAX.txt";
+    load.files[1].path = "/a/folder/whose/name/is/long/enough/to/wrap/the/line/HRG.txt";
+  };
+  run.run();
+  const std::string text = notice_text(run.conversations()[1]);
+  EXPECT_TRUE(
+      text.starts_with("CBSA File /a/folder/whose/name/is/long/enough/to/wrap/the/line/"
+                       "CBSAX.txt:|status 35: File cannot be opened because it does not "
+                       "exist.|More"))
+      << text;
+  EXPECT_TRUE(
+      text.ends_with("|More load messages than fit here: quorvelin price </dev/null "
+                     "lists them."))
+      << text;
 }
 
 TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {

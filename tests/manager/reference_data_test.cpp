@@ -1,13 +1,18 @@
 #include "manager/reference_data.hpp"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
 #include "manager/scoped_env.hpp"
+#include "manager/text_file.hpp"
 #include "records/messages.hpp"
 
 namespace quorvelin {
@@ -62,8 +67,22 @@ struct ReferenceFolder {
 struct Loaded {
   std::unique_ptr<ReferenceTables> tables = make_reference_tables();
   FileErrors errors{};
+  ReferenceLoad load;
 
-  Loaded() { load_reference_tables(*tables, errors); }
+  Loaded() { load = load_reference_tables(*tables, errors); }
+
+  // The operator's line for a file, as every front end shows it; empty when there is none.
+  std::string line_of(const char* label) const {
+    for (const LoadMessage& m : load_messages(errors, load))
+      if (m.label == label) return format_load_message(m);
+    return {};
+  }
+};
+
+// A load that would wait or read for ever ends the test binary instead of stalling the suite.
+struct Deadline {
+  explicit Deadline(unsigned seconds) { ::alarm(seconds); }
+  ~Deadline() { ::alarm(0); }
 };
 
 const std::string kCbsa = cbsa_line("10180", "20170101", "008100");
@@ -285,6 +304,129 @@ TEST(ReferenceLoad, ExactCapacityLoadsAndTheNextRecordIsAnError) {
       EXPECT_EQ(loaded.errors.any(), true);
     }
   }
+}
+
+// Anything but a regular file once read for ever (/dev/zero), or waited in its open for a
+// writer (a FIFO); each is now refused at once with status 37 and a line that names the path
+// and says what it is.
+TEST(ReferenceLoad, AnythingButARegularFileIsRefusedAtOnceWithStatus37) {
+  ReferenceFolder files(kCbsa + "\n", kHrg + "\n", kRev + "\n");
+  const std::string fifo = files.folder.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::mkdir(files.folder.file("folder").c_str(), 0755);
+  struct Case {
+    std::string path;
+    bool writer;  // a writer holds the FIFO open and never writes nor closes
+    const char* said;
+  };
+  const Case cases[] = {{"/dev/zero", false, "is a character device, not a regular file."},
+                        {fifo, false, "is a FIFO (named pipe), not a regular file."},
+                        {fifo, true, "is a FIFO (named pipe), not a regular file."},
+                        {files.folder.file("folder"), false, "is a folder, not a file."}};
+  for (const Case& c : cases) {
+    const int writer = c.writer ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK) : -1;
+    ScopedEnv cbsa("CBSAXFILE", c.path);
+    Deadline deadline(20);
+    Loaded loaded;
+    if (writer >= 0) ::close(writer);
+    EXPECT_EQ(loaded.errors.files[0].wk_file_error_status.str(), "37") << c.path;
+    EXPECT_EQ(loaded.line_of("CBSA File"),
+              "CBSA File " + c.path +
+                  ": status 37: File cannot be opened with the specified open mode. The file " +
+                  c.said)
+        << c.writer;
+    EXPECT_TRUE(all_ff(loaded.tables->cbsa)) << c.path;
+    EXPECT_EQ(loaded.tables->hrg.entry(1).tb_hrg_hrg.view(), "1AFK1");  // the others load
+  }
+}
+
+// A file without line ends was read whole as one line; now a line is refused once it runs well
+// past its record, and the records before it stay loaded.
+TEST(ReferenceLoad, ALineFarLongerThanItsRecordEndsTheLoadOfThatFile) {
+  const std::string endless(3 << 20, 'x');
+  for (const std::string& before : {std::string(), kRev + "\n" + kRev + "\n"}) {
+    ReferenceFolder files(kCbsa + "\n", kHrg + "\n", before + endless);
+    Loaded loaded;
+    const FileErrorBlock& block = loaded.errors.files[2];
+    EXPECT_EQ(block.wk_file_error_status.str(), "04");
+    const std::size_t line = before.empty() ? 1 : 3;
+    EXPECT_EQ(loaded.line_of("REV File"),
+              "REV File " + files.folder.file("rev.txt") +
+                  ": status 04: The length of the record being processed is invalid. Line " +
+                  std::to_string(line) + " is longer than " + std::to_string(93 + kLineSlack) +
+                  " characters (a record has 93).");
+    EXPECT_EQ(loaded.tables->rev.entry(2).tb_rev_code.equals("0420"), !before.empty());
+    EXPECT_TRUE(all_ff(loaded.tables->rev.entry(3)));
+  }
+  // Within the slack a long line is a record like any other.
+  ReferenceFolder files(kCbsa + std::string(kLineSlack, ' ') + "\n", kHrg + "\n", kRev + "\n");
+  Loaded loaded;
+  EXPECT_FALSE(loaded.errors.any());
+}
+
+// Permission refused is status 37 with the reason. The superuser reads any file, so the load
+// runs in a child that has become the unprivileged user `nobody`.
+TEST(ReferenceLoad, AFileThatMayNotBeReadIsStatus37WithTheReason) {
+  ReferenceFolder files(kCbsa + "\n", kHrg + "\n", kRev + "\n");
+  ASSERT_EQ(::chmod(files.folder.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(files.folder.file("hrg.txt").c_str(), 0), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(3);
+    Loaded loaded;
+    const bool refused = loaded.errors.files[1].wk_file_error_status.str() == "37" &&
+                         loaded.line_of("HRG File") ==
+                             "HRG File " + files.folder.file("hrg.txt") +
+                                 ": status 37: File cannot be opened with the specified open "
+                                 "mode. The file cannot be opened: Permission denied.";
+    ::_exit(refused && !loaded.errors.files[0].recorded() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not become the user nobody to test a permission";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unreadable HRG file was not reported as status 37";
+}
+
+// A table that loaded nothing a lookup can use is a warning, not an error: every claim would
+// fail in it, so the operator is told the file and why.
+TEST(ReferenceLoad, ATableWithoutAnEntryToPriceWithIsAWarningOfItsFile) {
+  struct Case {
+    std::string hrg_text;
+    std::string warning;  // after "HRG File PATH: "; empty: none
+  };
+  const Case cases[] = {
+      {"", "no entries loaded: the file is empty."},
+      {"\x7f"
+       "ELF\x02\x01\n\xff\xfe garbage\n",
+       "no entries loaded: none of its 2 records has an effective date of eight digits."},
+      {"1AFK1 2017-1-1 005830\n" + kHrg + "\n", ""},
+  };
+  for (const Case& c : cases) {
+    ReferenceFolder files(kCbsa + "\n", c.hrg_text, kRev + "\n");
+    Loaded loaded;
+    EXPECT_FALSE(loaded.errors.any());
+    const std::vector<LoadMessage> messages = load_messages(loaded.errors, loaded.load);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(messages.empty()) << format_load_message(messages.front());
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u) << c.warning;
+    EXPECT_EQ(format_load_message(messages[0]),
+              "HRG File " + files.folder.file("hrg.txt") + ": " + c.warning);
+  }
+  // A file that failed is said once, by its error.
+  ReferenceFolder files(kCbsa + "\n", kHrg + "\n", kRev + "\n");
+  ScopedEnv missing("HRGFILE", files.folder.file("absent.txt"));
+  Loaded loaded;
+  ASSERT_EQ(load_messages(loaded.errors, loaded.load).size(), 1u);
+  EXPECT_EQ(loaded.line_of("HRG File"),
+            "HRG File " + files.folder.file("absent.txt") +
+                ": status 35: File cannot be opened because it does not exist.");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ struct ScriptRun {
   std::vector<ClaimRecord> priced;  // the claim as the driver received it, each time
   // What the stand-in driver does to the claim after the real placeholder reset.
   std::function<void(ManagerAreas&)> pricing;
-  std::function<void(FileErrors&)> loading;
+  std::function<void(FileErrors&, ReferenceLoad&)> loading;
   DriverOutcome outcome{"HHCAL170", false, {}};
   int result = 0;
 
@@ -59,7 +59,9 @@ struct ScriptRun {
       ++loads;
       conversations_before_load = static_cast<int>(back_end->conversations().size());
       tables.cbsa.fill(0xFF);
-      if (loading) loading(errors);
+      ReferenceLoad load;
+      if (loading) loading(errors, load);
+      return load;
     };
     steps.price = [this](ManagerAreas& a, const DriverOptions& options) {
       ++pricings;
