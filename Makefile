@@ -1,6 +1,6 @@
 # Quorvelin: `make run` prices on the default data, `make test` runs every test twice
-# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), then the fuzz
-# targets once over their seed corpus.
+# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), the batch and
+# driver tests under ThreadSanitizer, then the fuzz targets once over their seed corpus.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 

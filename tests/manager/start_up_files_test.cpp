@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "manager/scoped_env.hpp"
@@ -16,15 +15,9 @@
 namespace quorvelin {
 namespace {
 
+using testing::file_content;
 using testing::ScopedEnv;
 using testing::TempFolder;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs `arguments` of the program under a time limit; 124 is the limit's exit status.
 struct ProgramRun {
@@ -39,7 +32,7 @@ struct ProgramRun {
                                 " 2> " + folder.file("err") + " " + redirections;
     const int raw = std::system(command.c_str());
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    err = slurp(folder.file("err"));
+    err = file_content(folder.file("err"));
   }
 };
 
@@ -50,7 +43,7 @@ struct DeskRun : ProgramRun {
   explicit DeskRun(TempFolder& f)
       : ProgramRun(f, "--script " + f.write("events", "key Alt+E\nkey Alt+X\n") + " --record " +
                           f.file("record")) {
-    record = slurp(folder.file("record"));
+    record = file_content(folder.file("record"));
   }
 };
 
@@ -166,7 +159,7 @@ TEST(StartUpFiles, AClosedStandardErrorKeepsDiagnosticsOutOfTheOutput) {
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
-  const std::string written = slurp(out);
+  const std::string written = file_content(out);
   EXPECT_EQ(written.find("quorvelin"), std::string::npos) << written;
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
 }
