@@ -13,6 +13,7 @@
 
 #include "fuzz_support.hpp"
 #include "manager/reference_data.hpp"
+#include "manager/text_file.hpp"
 
 namespace quorvelin::fuzz {
 namespace {
@@ -103,6 +104,26 @@ bool beyond_capacity(std::string_view text, std::size_t capacity) {
   return false;
 }
 
+// Number (from 1) of the first line longer than a record may run, or 0; `before` is the text
+// of the lines ahead of it, the ones that can load.
+std::size_t first_overlong_line(std::string_view text, std::size_t record_length,
+                                std::string_view& before) {
+  before = text;
+  std::size_t number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ++number;
+    const std::size_t newline = text.find('\n', at);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+    if (end - at > record_length + kLineSlack) {
+      before = text.substr(0, at);
+      return number;
+    }
+    at = end + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace quorvelin::fuzz
 
@@ -126,15 +147,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   guarded->check_guards("reference tables");
 
   const ReferenceTables& t = guarded->area;
+  const std::size_t record_length = which == 2 ? 93 : 80;
+  // A line far longer than its record ends the load there.
+  std::string_view loadable;
+  const std::size_t overlong = first_overlong_line(text, record_length, loadable);
   std::size_t capacity = 0;
   if (which == 0) {
-    check_loaded(t.cbsa, text, 80, "CBSA table");
+    check_loaded(t.cbsa, loadable, record_length, "CBSA table");
     capacity = kCbsaCapacity;
   } else if (which == 1) {
-    check_loaded(t.hrg, text, 80, "HRG table");
+    check_loaded(t.hrg, loadable, record_length, "HRG table");
     capacity = kHrgCapacity;
   } else {
-    check_loaded(t.rev, text, 93, "revenue table");
+    check_loaded(t.rev, loadable, record_length, "revenue table");
     capacity = kRevCapacity;
   }
   QUORVELIN_FUZZ_CHECK(which == 0 || all_ff(t.cbsa), "an empty file leaves its table hex FF",
@@ -145,16 +170,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        "revenue table");
   QUORVELIN_FUZZ_CHECK(filled_with(&t.msa, sizeof(MsaTable), 0), "no file feeds the MSA table", "");
 
-  // Any bytes load; the only error is a file with more records than its table holds.
-  const bool full = beyond_capacity(text, capacity);
+  // Any bytes load; the errors are a line far longer than its record (status 04), met before
+  // the table is full, and more records than the table holds (status 34).
+  const bool too_long = overlong != 0 && overlong <= capacity + 1;
+  const bool full = !too_long && beyond_capacity(text, capacity);
   for (int b = 0; b < 3; ++b) {
     const FileErrorBlock& block = errors.files[b];
-    const bool expected = b == which && full;
-    QUORVELIN_FUZZ_CHECK(block.recorded() == expected, "only a table overflow is an error",
+    const bool expected = b == which && (too_long || full);
+    QUORVELIN_FUZZ_CHECK(block.recorded() == expected,
+                         "only an overlong line or a table overflow is an error",
                          "block " + std::to_string(b) + " " + block.wk_file_error_text.str());
     if (expected)
-      QUORVELIN_FUZZ_CHECK(block.wk_file_error_status.str() == "34",
-                           "an overflow is reported as status 34",
+      QUORVELIN_FUZZ_CHECK(block.wk_file_error_status.str() == (too_long ? "04" : "34"),
+                           "an overlong line is status 04, an overflow status 34",
                            block.wk_file_error_status.str());
   }
   return 0;
