@@ -1,25 +1,37 @@
 # Quorvelin: `make run` prices on the default data, `make test` runs every test twice
-# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), then the fuzz
-# targets once over their seed corpus.
+# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), builds the
+# Release package and checks it, then runs the fuzz targets once over their seed corpus.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Our own builds stop on any warning; a plain `cmake` build does not.
+OUR_FLAGS = -DQUORVELIN_WERROR=ON
 
-.PHONY: all build build-asan run test test-normal test-asan test-fuzz-corpus install fuzz bench format clean
+.PHONY: all build build-asan build-release run test test-normal test-asan test-release \
+  test-fuzz-corpus install uninstall package fuzz bench format clean
 
 all: build
 
-build/build.ninja:
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# A build tree is configured again when this file changes, so its flags follow it.
+build/build.ninja: Makefile
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OUR_FLAGS) $(CMAKE_FLAGS)
 
-build-asan/build.ninja:
+build-asan/build.ninja: Makefile
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVELIN_SANITIZE=ON \
-	  -DQUORVELIN_BENCH=OFF $(CMAKE_FLAGS)
+	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
+
+# The build a packager makes: Release, the program, its manual page and completion only.
+build-release/build.ninja: Makefile
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVELIN_TESTS=OFF \
+	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
 build: build/build.ninja
 	cmake --build build -j $(JOBS)
 
 build-asan: build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
+
+build-release: build-release/build.ninja
+	cmake --build build-release -j $(JOBS)
 
 run: build
 	./build/quorvelin
@@ -31,14 +43,31 @@ test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The Release build, its Debian package, and what the package holds and does once unpacked.
+test-release: package
+	sh tests/package/check_package.sh build-release/quorvelin_*.deb
+
 # The fuzz targets built with clang and run once over their committed corpus.
 test-fuzz-corpus:
 	$(MAKE) -C fuzz corpus
 
-test: test-normal test-asan test-fuzz-corpus
+test: test-normal test-asan test-release test-fuzz-corpus
 
-install: build
-	cmake --install build $(if $(PREFIX),--prefix $(PREFIX),)
+# quorvelin_<version>_<arch>.deb in build-release/, from the Release build.
+package: build-release
+	rm -f build-release/quorvelin_*.deb
+	cd build-release && cpack -G DEB
+	@ls build-release/quorvelin_*.deb
+
+# To /usr/local, or PREFIX=...; DESTDIR=... stages the files under another root. The list of
+# what was put down is kept apart, since cpack rewrites the tree's own install_manifest.txt.
+INSTALLED_FILES = build-release/installed-files.txt
+install: build-release
+	cmake --install build-release $(if $(PREFIX),--prefix $(PREFIX),)
+	sed 's|^|$(DESTDIR)|' build-release/install_manifest.txt > $(INSTALLED_FILES)
+
+uninstall:
+	cmake -DMANIFEST=$(CURDIR)/$(INSTALLED_FILES) -P packaging/uninstall.cmake
 
 fuzz:
 	$(MAKE) -C fuzz run
@@ -50,4 +79,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-release build-fuzz
