@@ -1,25 +1,35 @@
 # Quorvelin: `make run` prices on the default data, `make test` runs every test twice
 # (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), the batch and
-# driver tests under ThreadSanitizer, then the fuzz targets once over their seed corpus.
+# driver tests under ThreadSanitizer, builds the Release package and checks it, then runs the
+# fuzz targets once over their seed corpus.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Our own builds stop on any warning; a plain `cmake` build does not.
+OUR_FLAGS = -DQUORVELIN_WERROR=ON
 
-.PHONY: all build build-asan run test test-normal test-asan test-fuzz-corpus install fuzz bench format clean
+.PHONY: all build build-asan build-release run test test-normal test-asan test-release \
+  test-fuzz-corpus install uninstall package fuzz bench format clean
 .PHONY: build-tsan test-tsan
 
 all: build
 
-build/build.ninja:
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# A build tree is configured again when this file changes, so its flags follow it.
+build/build.ninja: Makefile
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OUR_FLAGS) $(CMAKE_FLAGS)
 
-build-asan/build.ninja:
+build-asan/build.ninja: Makefile
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVELIN_SANITIZE=ON \
-	  -DQUORVELIN_BENCH=OFF $(CMAKE_FLAGS)
+	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
+
+# The build a packager makes: Release, the program, its manual page and completion only.
+build-release/build.ninja: Makefile
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVELIN_TESTS=OFF \
+	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
 # ThreadSanitizer: only the test binary, of the batch and driver tests (the threaded paths).
-build-tsan/build.ninja:
+build-tsan/build.ninja: Makefile
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVELIN_TSAN=ON \
-	  -DQUORVELIN_BENCH=OFF $(CMAKE_FLAGS)
+	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
 build: build/build.ninja
 	cmake --build build -j $(JOBS)
@@ -29,6 +39,9 @@ build-asan: build-asan/build.ninja
 
 build-tsan: build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS) --target quorvelin_tests
+
+build-release: build-release/build.ninja
+	cmake --build build-release -j $(JOBS)
 
 run: build
 	./build/quorvelin
@@ -45,14 +58,31 @@ test-tsan: build-tsan
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The Release build, its Debian package, and what the package holds and does once unpacked.
+test-release: package
+	sh tests/package/check_package.sh build-release/quorvelin_*.deb
+
 # The fuzz targets built with clang and run once over their committed corpus.
 test-fuzz-corpus:
 	$(MAKE) -C fuzz corpus
 
-test: test-normal test-asan test-tsan test-fuzz-corpus
+test: test-normal test-asan test-tsan test-release test-fuzz-corpus
 
-install: build
-	cmake --install build $(if $(PREFIX),--prefix $(PREFIX),)
+# quorvelin_<version>_<arch>.deb in build-release/, from the Release build.
+package: build-release
+	rm -f build-release/quorvelin_*.deb
+	cd build-release && cpack -G DEB
+	@ls build-release/quorvelin_*.deb
+
+# To /usr/local, or PREFIX=...; DESTDIR=... stages the files under another root. The list of
+# what was put down is kept apart, since cpack rewrites the tree's own install_manifest.txt.
+INSTALLED_FILES = build-release/installed-files.txt
+install: build-release
+	cmake --install build-release $(if $(PREFIX),--prefix $(PREFIX),)
+	sed 's|^|$(DESTDIR)|' build-release/install_manifest.txt > $(INSTALLED_FILES)
+
+uninstall:
+	cmake -DMANIFEST=$(CURDIR)/$(INSTALLED_FILES) -P packaging/uninstall.cmake
 
 fuzz:
 	$(MAKE) -C fuzz run
@@ -64,4 +94,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-release build-fuzz

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
       "  " +
       quorvelin::default_data_folder() + "\n";
   app.footer("Batch pricing: quorvelin price --help\n\n" + settings);
+  app.set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
   std::string script;
   std::string script_record;
   app.add_option("--script", script, "drive the screens from an events file (for tests)");
@@ -67,7 +68,12 @@ int main(int argc, char** argv) {
       "loaded, a malformed claim, or a file that cannot be read or written).\n\n" +
       settings);
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end with 0; a command line that cannot be read stops the run.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   if (price_cmd->parsed()) return quorvelin::run_price(price);
   quorvelin::InteractiveOptions options;
   if (!script.empty()) options.script = script.c_str();

@@ -36,11 +36,11 @@ bool store_number(const ClaimField& field, std::string_view value, char* to, std
   };
   const std::size_t scale = static_cast<std::size_t>(field.scale);
   if (!digits_only(whole) || !digits_only(fraction) || (whole.empty() && fraction.empty())) {
-    error = "\"" + std::string(value) + "\" is not a number";
+    error = std::string("\"").append(value) + "\" is not a number";
     return false;
   }
   if (whole.size() > field.width - scale || fraction.size() > scale) {
-    error = "\"" + std::string(value) + "\" is wider than the field (" +
+    error = std::string("\"").append(value) + "\" is wider than the field (" +
             std::to_string(field.width - scale) + " digits before the point, " +
             std::to_string(scale) + " after)";
     return false;
@@ -57,7 +57,7 @@ bool store_value(const ClaimField& field, std::string_view value, ClaimRecord& c
   char* to = field.data(claim);
   if (field.kind == FieldKind::kText) {
     if (value.size() > field.width) {
-      error = "\"" + std::string(value) + "\" is " + std::to_string(value.size()) +
+      error = std::string("\"").append(value) + "\" is " + std::to_string(value.size()) +
               " characters, the field holds " + std::to_string(field.width);
       return false;
     }

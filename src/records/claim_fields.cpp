@@ -40,7 +40,7 @@ std::vector<ClaimField> build() {
 #undef QV_FIELD
   for (int n = 0; n < kCaseMixEntries; ++n) {
     const std::size_t base = offsetof(C, hha_hrg_data) + n * sizeof(CaseMixEntry);
-    const std::string suffix = "_" + std::to_string(n + 1);
+    const std::string suffix = std::string("_").append(std::to_string(n + 1));
 #define QV_ENTRY(member, role)                                       \
   f.push_back(make<decltype(CaseMixEntry::member)>(#member + suffix, \
                                                    base + offsetof(CaseMixEntry, member), role))
@@ -54,7 +54,7 @@ std::vector<ClaimField> build() {
   }
   for (int n = 0; n < kRevenueLines; ++n) {
     const std::size_t base = offsetof(C, hha_revenue_data) + n * sizeof(RevenueLine);
-    const std::string suffix = "_" + std::to_string(n + 1);
+    const std::string suffix = std::string("_").append(std::to_string(n + 1));
 #define QV_LINE(member, role)                                       \
   f.push_back(make<decltype(RevenueLine::member)>(#member + suffix, \
                                                   base + offsetof(RevenueLine, member), role))

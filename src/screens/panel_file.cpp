@@ -93,7 +93,7 @@ bool to_ints(std::string_view s, std::vector<int>& out) {
 }
 
 std::string quote(std::string_view s) {
-  return "'" + std::string(s) + "'";
+  return std::string("'").append(s) + "'";
 }
 
 class Parser {

@@ -1,4 +1,5 @@
-// An installed program finds its panel file and default data with no settings at all.
+// An installed program finds its panel file and default data with no settings at all, and
+// uninstalling takes away everything the install put down.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -29,7 +30,8 @@ std::string slurp(const fs::path& path) {
   return s.str();
 }
 
-TEST(Installation, TheInstalledProgramPricesOnItsDefaultDataWithNoSettings) {
+// One test installs, prices and uninstalls: the build tree has one list of installed files.
+TEST(Installation, TheInstalledProgramPricesOnItsDefaultDataWithNoSettingsAndUninstallsCleanly) {
   TempFolder prefix;
   const fs::path log = prefix.path() / "install.log";
   ASSERT_EQ(run(std::string(QUORVELIN_CMAKE_COMMAND) + " --install " + QUORVELIN_BINARY_DIR +
@@ -65,6 +67,25 @@ TEST(Installation, TheInstalledProgramPricesOnItsDefaultDataWithNoSettings) {
             0)
       << slurp(err);
   EXPECT_EQ(slurp(out).size(), 651u);
+
+  for (const char* file :
+       {"share/man/man1/quorvelin.1.gz", "share/bash-completion/completions/quorvelin",
+        "share/doc/quorvelin/README.md", "share/doc/quorvelin/data/README.md"})
+    EXPECT_TRUE(fs::exists(prefix.path() / file)) << file;
+  const fs::path manifest = fs::path(QUORVELIN_BINARY_DIR) / "install_manifest.txt";
+  ASSERT_EQ(run(std::string(QUORVELIN_CMAKE_COMMAND) + " -DMANIFEST=" + manifest.string() + " -P " +
+                QUORVELIN_SOURCE_DIR + "/packaging/uninstall.cmake > " + log.string() + " 2>&1"),
+            0)
+      << slurp(log);
+  // No file is left under the prefix but this test's own; the program's folders are gone, the
+  // shared ones stay.
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix.path()))
+    if (!entry.is_directory()) {
+      EXPECT_EQ(entry.path().parent_path(), prefix.path()) << entry.path() << " is left";
+    }
+  EXPECT_FALSE(fs::exists(data.parent_path()));
+  EXPECT_FALSE(fs::exists(prefix.path() / "share" / "doc" / "quorvelin"));
+  EXPECT_TRUE(fs::is_directory(prefix.path() / "share" / "man" / "man1"));
 }
 
 }  // namespace
