@@ -26,7 +26,7 @@ build-release/build.ninja: Makefile
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVELIN_TESTS=OFF \
 	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
-# ThreadSanitizer: only the test binary, of the batch and driver tests (the threaded paths).
+# ThreadSanitizer: the test binary holds only the batch and driver tests (the threaded paths).
 build-tsan/build.ninja: Makefile
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVELIN_TSAN=ON \
 	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
@@ -38,7 +38,7 @@ build-asan: build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 
 build-tsan: build-tsan/build.ninja
-	cmake --build build-tsan -j $(JOBS) --target quorvelin_tests
+	cmake --build build-tsan -j $(JOBS)
 
 build-release: build-release/build.ninja
 	cmake --build build-release -j $(JOBS)
