@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 namespace quorvelin {
 
@@ -28,7 +30,8 @@ Received receive_whole(int fd, void* data, std::size_t size,
           std::chrono::ceil<std::chrono::milliseconds>(*deadline - ModuleHostClock::now());
       if (left.count() <= 0) return Received::kTimedOut;
       pollfd ready{fd, POLLIN, 0};
-      const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+      const int polled =
+          ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
       if (polled < 0 && errno == EINTR) continue;
       if (polled < 0) return Received::kFailed;
       if (polled == 0) return Received::kTimedOut;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "driver/calculator_modules.hpp"
 #include "driver_fixture.hpp"
@@ -299,6 +300,35 @@ TEST(ModuleHostsInAProgram, ACrashOrExitCostsOneClaimAndTheRunSaysSo) {
       EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
     EXPECT_EQ(lines_in(run.loads), 2u) << id;  // the first host and the one after the failure
   }
+}
+
+// A host process state as /proc shows it; 'X' when it is gone.
+char process_state(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto after_name = text.rfind(") ");
+  return after_name == std::string::npos ? 'X' : text[after_name + 2];
+}
+
+TEST(ModuleHostsInAProgram, AHostEndsWithTheProgramEvenInTheMiddleOfACall) {
+  ProgramRun run;
+  const std::string input =
+      run.folder.write("claims.dat", numbered_claim(0).set("hha_claim_id", "HANG").line());
+  const std::string command = "timeout -s KILL 1 " + std::string(QUORVELIN_EXECUTABLE) +
+                              " price < " + input + " > /dev/null 2>&1";
+  std::system(command.c_str());  // the program is killed while its module hangs
+  std::istringstream loads(slurp(run.loads));
+  std::string word;
+  int pid = 0;
+  while (loads >> word && word != "process") {
+  }
+  ASSERT_TRUE(loads >> pid) << slurp(run.loads);
+  char state = process_state(pid);
+  for (int i = 0; i < 500 && state != 'X' && state != 'Z'; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    state = process_state(pid);
+  }
+  EXPECT_TRUE(state == 'X' || state == 'Z') << "host " << pid << " is still " << state;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 //   claim id "FAULT..."  the module faults (signal 11) in the call
 //   claim id "EXIT..."   the module calls exit(0)
 //   claim id "HANG..."   the module never returns
-// QUORVELIN_TEST_MODULE_LOADS names a file that gets one line at every load;
+// QUORVELIN_TEST_MODULE_LOADS names a file that gets one line at every load, with the process;
 // QUORVELIN_TEST_MODULE_LOAD_FAULT set makes the load itself fault.
 
 #include <unistd.h>
@@ -45,7 +45,7 @@ bool claim_id_is(const char* word) {
 __attribute__((constructor)) void loaded() {
   if (const char* loads = std::getenv("QUORVELIN_TEST_MODULE_LOADS")) {
     if (std::FILE* file = std::fopen(loads, "a")) {
-      std::fputs("loaded\n", file);
+      std::fprintf(file, "loaded in process %d\n", static_cast<int>(::getpid()));
       std::fclose(file);
     }
   }
@@ -68,6 +68,7 @@ extern "C" void HHCAL160(char* claim569, char* version_area, char* wage_record) 
   auto* outputs = reinterpret_cast<ClaimOutputs*>(kept.claim_tail);
   std::memcpy(outputs->hha_total_payment.digits, "000", 3);
   std::memcpy(outputs->hha_total_payment.digits + 3, wage->hold_cbsa_wageind.digits, 6);
-  std::printf("priced a claim\n");  // old code prints; none of it may reach the output file
+  // Old code prints; none of it may reach the output file.
+  if (::write(STDOUT_FILENO, "priced a claim\n", 15) < 0) std::abort();
   std::memcpy(claim569, &kept, sizeof(kept));
 }
