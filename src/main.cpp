@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "batch/price_command.hpp"
+#include "driver/calculator_modules.hpp"
 #include "manager/hhmgr.hpp"
 #include "manager/settings.hpp"
 
@@ -63,9 +64,19 @@ int main(int argc, char** argv) {
       "          and output field, wk_return_message, hold_cbsa_wageind, calculator.\n"
       "  jsonl   out only: one JSON object a claim, the csv columns plus \"trace\", the\n"
       "          calculator's intermediate amounts.\n"
+      "Older-period calculators (through dates before 2017): each module in\n"
+      "QUORVELIN_MODULES runs in a host process of its own, started at its first claim and\n"
+      "called one claim at a time. A module that crashes, exits or does not answer within\n" +
+      std::to_string(quorvelin::kModuleCallLimit.count() / 1000) +
+      " seconds costs only that claim: it is written unpaid, as it stood before the call,\n"
+      "with a message naming the module and what happened (signal, exit status, time-out),\n"
+      "and the module is started again for the next claim. A module is loaded only when the\n"
+      "file and every folder on the way to it (links resolved) are owned by root or you and\n"
+      "not writable by group or others; otherwise it is refused, naming the path and fault.\n"
       "Exit status: 0 every claim priced; 1 every claim written, but some could not be\n"
-      "priced (older-period calculator missing); 2 the run stopped (a reference file not\n"
-      "loaded, a malformed claim, or a file that cannot be read or written).\n\n" +
+      "priced (older-period calculator missing, refused or failed); 2 the run stopped (a\n"
+      "reference file not loaded, a malformed claim, or a file that cannot be read or\n"
+      "written).\n\n" +
       settings);
 
   try {

@@ -18,6 +18,7 @@
 #include "batch/claim_csv.hpp"
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
+#include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
 #include "manager/reference_data.hpp"
 #include "manager/reference_index.hpp"
@@ -75,10 +76,12 @@ void reset_work_areas(WorkAreas& areas) {
   std::memset(&areas.version, 0, sizeof(areas.version));
 }
 
-// The tables of the run with their lookup index, shared read-only by the threads.
+// The tables of the run with their lookup index, shared read-only by the threads, and the
+// older-period modules of the run, which take one claim at a time.
 struct PricingData {
   const ReferenceTables& tables;
   const LookupIndex& index;
+  CalculatorModules& modules;
 };
 
 void price_chunk(Chunk& chunk, WorkAreas& areas, const PricingData& data, Format to) {
@@ -90,6 +93,7 @@ void price_chunk(Chunk& chunk, WorkAreas& areas, const PricingData& data, Format
     reset_work_areas(areas);
     DriverOptions options;
     options.index = &data.index;
+    options.modules = &data.modules;
     if (to == Format::kJsonl) {
       areas.trace = PricingTrace{};
       options.trace = &areas.trace;
@@ -354,7 +358,8 @@ int run_price(const PriceOptions& options) {
   }
 
   const LookupIndex index = build_lookup_index(*tables);
-  const PricingData data{*tables, index};
+  CalculatorModules modules(calculator_modules_folder());
+  const PricingData data{*tables, index, modules};
   LineInput lines(input.get(), kInputBuffer);
   int status;
   if (from == Format::kRecord) {

@@ -1,25 +1,25 @@
 #include "driver/calculator_modules.hpp"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
+#include <cstring>
+
+#include "driver/module_host_file_checks.hpp"
+#include "driver/module_host_process.hpp"
 
 namespace quorvelin {
 
-using OlderCalculatorEntry = void (*)(char*, char*, char*);
-
 struct CalculatorModules::Module {
-  void* handle = nullptr;
-  OlderCalculatorEntry entry = nullptr;
+  std::string path;     // the checked file, links resolved
   std::string failure;  // why the module cannot be called; empty when it can
-  std::mutex calling;
+  std::mutex calling;   // one call at a time, in the order the callers come
+  ModuleHost host;      // not running before the first call and after a failed one
 };
 
-CalculatorModules::CalculatorModules(std::string folder) : folder_(std::move(folder)) {}
+CalculatorModules::CalculatorModules(std::string folder, std::chrono::milliseconds limit)
+    : folder_(std::move(folder)), limit_(limit) {}
 
 CalculatorModules::~CalculatorModules() {
-  for (auto& [name, module] : modules_)
-    if (module->handle != nullptr) dlclose(module->handle);
+  for (auto& [name, module] : modules_) stop_module_host(module->host);
 }
 
 CalculatorModules::Module& CalculatorModules::module(std::string_view name) {
@@ -36,23 +36,9 @@ CalculatorModules::Module& CalculatorModules::module(std::string_view name) {
   } else if (folder_.front() != '/') {
     module->failure = "QUORVELIN_MODULES must name an absolute folder, not \"" + folder_ + "\"";
   } else {
-    const std::string path = folder_ + "/" + file;
-    module->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module->handle == nullptr) {
-      // The loader's own text begins with the path when it names one.
-      const char* error = dlerror();
-      std::string reason = error != nullptr ? error : "";
-      if (reason.starts_with(path + ": ")) reason.erase(0, path.size() + 2);
-      module->failure = "cannot load " + path + (reason.empty() ? "" : ": " + reason);
-    } else {
-      const std::string symbol(name);
-      void* entry = dlsym(module->handle, symbol.c_str());
-      if (entry == nullptr) {
-        module->failure = path + " has no entry point " + symbol;
-      } else {
-        module->entry = reinterpret_cast<OlderCalculatorEntry>(entry);
-      }
-    }
+    ModuleFileCheck check = check_module_file(folder_ + "/" + file);
+    module->path = std::move(check.resolved);
+    module->failure = std::move(check.fault);
   }
   return *modules_.emplace(std::string(name), std::move(module)).first->second;
 }
@@ -60,9 +46,23 @@ CalculatorModules::Module& CalculatorModules::module(std::string_view name) {
 std::optional<std::string> CalculatorModules::call(std::string_view name, OlderClaimRecord& claim,
                                                    VersionArea& version, char* wage_record) {
   Module& m = module(name);
-  if (m.entry == nullptr) return m.failure;
   std::lock_guard lock(m.calling);
-  m.entry(reinterpret_cast<char*>(&claim), reinterpret_cast<char*>(&version), wage_record);
+  if (!m.failure.empty()) return m.failure;
+  if (!m.host.running()) {
+    if (auto failure = start_module_host(m.host, m.path, std::string(name), limit_)) {
+      m.failure = *failure;
+      return failure;
+    }
+  }
+  ModuleCallAreas areas;
+  areas.claim = claim;
+  areas.version = version;
+  std::memcpy(areas.wage_record, wage_record, sizeof(areas.wage_record));
+  if (auto failure = call_module_host(m.host, areas, limit_))
+    return *failure + "; the module is started again for the next claim";
+  claim = areas.claim;
+  version = areas.version;
+  std::memcpy(wage_record, areas.wage_record, sizeof(areas.wage_record));
   return std::nullopt;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps) {
   a.trace = PricingTrace{};
-  a.outcome = steps.price(a, DriverOptions{.trace = &a.trace});
+  a.outcome = steps.price(a, DriverOptions{.trace = &a.trace, .modules = a.modules.get()});
   PaymentView view{.priced = !a.outcome.calculator_missing, .trace = &a.trace};
   if (a.outcome.calculator_missing)
     a.wk_return_message.assign(not_priced_message(a.outcome));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "calculator/pricing_trace.hpp"
+#include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
 #include "manager/reference_data.hpp"
 #include "records/claim_record.hpp"
@@ -37,6 +38,9 @@ struct ManagerAreas {
   ReferenceLoad reference_load{};
   PricingTrace trace{};
   DriverOutcome outcome{};
+  // The older-period modules of the run, each loaded at its first claim.
+  std::unique_ptr<CalculatorModules> modules =
+      std::make_unique<CalculatorModules>(calculator_modules_folder());
 };
 
 // The steps of the flow that reach beyond the screens; the defaults are the real loader and
