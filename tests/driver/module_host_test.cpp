@@ -75,9 +75,15 @@ TEST_F(ModuleHosts, AModuleThatCrashesExitsOrHangsCostsOnlyItsClaim) {
       {"EXIT", "the module ended its host process with exit status 0 during the call"},
       {"HANG", "the module did not answer within 1 second during the call"},
   };
-  CalculatorModules modules(QUORVELIN_STAND_IN_MODULES, std::chrono::seconds(1));
-  std::size_t expected_loads = 1;
+  // A host ended by a signal can take seconds to go under a sanitizer, so only the hang is
+  // timed with a short limit.
+  CalculatorModules patient(QUORVELIN_STAND_IN_MODULES, std::chrono::seconds(60));
+  CalculatorModules quick(QUORVELIN_STAND_IN_MODULES, std::chrono::seconds(1));
+  std::size_t expected_loads = 0;
   for (const auto& [id, reason] : cases) {
+    const bool hang = std::string_view(id) == "HANG";
+    CalculatorModules& modules = hang ? quick : patient;
+    if (hang || expected_loads == 0) expected_loads += 1;  // this set's first load
     ClaimRecord good = claim_of_2016();
     ASSERT_FALSE(price(modules, good).calculator_missing);
     EXPECT_EQ(field(good, "hha_total_payment"), "000008000");
