@@ -54,9 +54,11 @@ void restore_terminal_from_handler() {
   }
 }
 
+// The grace time counts from the first stop: pressing Ctrl+C again does not put it off.
 extern "C" void on_stop(int signal_number) {
+  const bool first = g_stop_signal == 0;
   g_stop_signal = signal_number;
-  if (!g_in_conversation) alarm(kStopGraceSeconds);
+  if (first && !g_in_conversation) alarm(kStopGraceSeconds);
 }
 
 extern "C" void on_stop_overdue(int) {
