@@ -1,6 +1,7 @@
 #include "manager/hhmgr.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "driver/not_priced_message.hpp"
@@ -15,15 +16,30 @@
 namespace quorvelin {
 namespace {
 
+// How far the driver took the claim: it names no calculator when its checks stopped the claim.
+PricingReach reach_of(const DriverOutcome& outcome) {
+  if (outcome.calculator_missing) return PricingReach::kNotPriced;
+  if (outcome.calculator.empty()) return PricingReach::kRejected;
+  return PricingReach::kPriced;
+}
+
 void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps) {
   a.trace = PricingTrace{};
   a.outcome = steps.price(a, DriverOptions{.trace = &a.trace, .modules = a.modules.get()});
-  PaymentView view{.priced = !a.outcome.calculator_missing, .trace = &a.trace};
-  if (a.outcome.calculator_missing)
-    a.wk_return_message.assign(not_priced_message(a.outcome));
-  else
+  PaymentView view{.reach = reach_of(a.outcome), .message = {}, .trace = &a.trace};
+  if (a.outcome.calculator_missing) {
+    view.message = not_priced_message(a.outcome);
+    a.wk_return_message.assign(view.message);
+  } else {
     a.wk_return_message.assign(return_code_message(a.claim.rtc()));
+  }
   PMT(screens, a.wk_screen_action, a.claim, a.hold_cbsa, a.wk_return_message, view);
+}
+
+// Where Alt+P on the payment screen writes; unset or empty: the working folder.
+std::string save_folder() {
+  const char* folder = std::getenv("QUORVELIN_SAVE_DIR");
+  return folder != nullptr ? folder : "";
 }
 
 int fail(const std::string& message) {
@@ -56,7 +72,7 @@ ClaimNotice load_error_notice(const FileErrors& errors, const ReferenceLoad& loa
 }
 
 int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& steps) {
-  Screens screens{runtime};
+  Screens screens{runtime, {}, save_folder()};
   init_claim_record(a.claim);
   a.wk_screen_action.blank();
   a.wk_first_pass = 'Y';

@@ -16,11 +16,12 @@ std::size_t content_end(const std::string& text) {
   return n;
 }
 
+// Leaving a field stores it: a number is right-aligned with its leading zeros.
 void finish_current(FormState& form) {
   if (FieldEdit* e = form.current_field()) {
-    FieldEdit fresh = begin_edit(*e->field, finish_edit(*e));
-    e->text = fresh.text;
+    e->text = begin_edit(*e->field, finish_edit(*e)).text;
     e->cursor = 0;
+    e->selected = false;
   }
 }
 
@@ -34,17 +35,13 @@ FieldEdit begin_edit(const PanelField& field, std::string_view stored) {
     unsigned char c = static_cast<unsigned char>(stored[i]);
     e.text[i] = (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : ' ';
   }
-  if (field.kind == PanelFieldKind::kNumber || field.kind == PanelFieldKind::kAmount) {
-    std::string digits;
-    for (char c : e.text)
-      if (c != ' ') digits += c;
-    if (digits.find_first_not_of("0123456789") == std::string::npos && !digits.empty()) {
-      std::size_t first = digits.find_first_not_of('0');
-      digits = first == std::string::npos ? "0" : digits.substr(first);
-      e.text = digits + std::string(field.width - digits.size(), ' ');
-    }
-  }
   return e;
+}
+
+void enter_field(FieldEdit& edit) {
+  const std::size_t end = content_end(edit.text);
+  edit.selected = end > 0;
+  edit.cursor = end;
 }
 
 std::string finish_edit(const FieldEdit& edit) {
@@ -62,6 +59,11 @@ bool type_char(FieldEdit& edit, char c, bool insert) {
   if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
   if (digits_only(f) && (c < '0' || c > '9')) return false;
   if (f.upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (edit.selected) {
+    edit.text.assign(f.width, ' ');
+    edit.cursor = 0;
+    edit.selected = false;
+  }
   if (edit.cursor >= f.width) return false;
   if (insert) {
     if (edit.text.back() != ' ') return false;  // full: nothing may be pushed off the end
@@ -70,13 +72,14 @@ bool type_char(FieldEdit& edit, char c, bool insert) {
   } else {
     edit.text[edit.cursor] = c;
   }
-  edit.cursor = std::min(edit.cursor + 1, f.width - 1);
+  ++edit.cursor;
   return true;
 }
 
 void type_text(FieldEdit& edit, std::string_view text) {
   edit.text.assign(edit.field->width, ' ');
   edit.cursor = 0;
+  edit.selected = false;
   for (char c : text) type_char(edit, c, true);
   // A typed number is stored the way leaving the field stores it.
   edit.text = finish_edit(edit);
@@ -88,25 +91,36 @@ FormState make_form(const PanelDef& panel, std::span<const char> values) {
     if (!f.input) continue;
     form.fields.push_back(begin_edit(f, std::string_view(values.data() + f.offset, f.width)));
   }
+  if (!form.fields.empty()) enter_field(form.fields.front());
   return form;
+}
+
+void go_to_field(FormState& form, std::size_t index) {
+  if (index >= form.fields.size()) return;
+  finish_current(form);
+  form.current = index;
+  enter_field(form.fields[index]);
 }
 
 void apply(FormState& form, EditOp op) {
   FieldEdit* e = form.current_field();
   if (!e) return;
   const std::size_t width = e->field->width;
+  const std::size_t count = form.fields.size();
+  // Every key but a typed character keeps the value: the selection ends and the key acts.
+  if (op != EditOp::kToggleInsert) e->selected = false;
   switch (op) {
     case EditOp::kLeft:
       if (e->cursor > 0) --e->cursor;
       break;
     case EditOp::kRight:
-      if (e->cursor + 1 < width) ++e->cursor;
+      if (e->cursor < width) ++e->cursor;
       break;
     case EditOp::kHome:
       e->cursor = 0;
       break;
     case EditOp::kEnd:
-      e->cursor = std::min(content_end(e->text), width - 1);
+      e->cursor = content_end(e->text);
       break;
     case EditOp::kBackspace:
       if (e->cursor > 0) {
@@ -116,22 +130,20 @@ void apply(FormState& form, EditOp op) {
       }
       break;
     case EditOp::kDelete:
-      e->text.erase(e->cursor, 1);
-      e->text.push_back(' ');
+      if (e->cursor < width) {
+        e->text.erase(e->cursor, 1);
+        e->text.push_back(' ');
+      }
       break;
     case EditOp::kClearField:
       e->text.assign(width, ' ');
       e->cursor = 0;
       break;
     case EditOp::kNextField:
-      finish_current(form);
-      form.current = (form.current + 1) % form.fields.size();
-      form.fields[form.current].cursor = 0;
+      go_to_field(form, (form.current + 1) % count);
       break;
     case EditOp::kPreviousField:
-      finish_current(form);
-      form.current = (form.current + form.fields.size() - 1) % form.fields.size();
-      form.fields[form.current].cursor = 0;
+      go_to_field(form, (form.current + count - 1) % count);
       break;
     case EditOp::kToggleInsert:
       form.insert = !form.insert;

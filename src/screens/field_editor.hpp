@@ -12,11 +12,14 @@
 
 namespace quorvelin {
 
-// One field while the operator edits it: exactly `width` characters and a cursor.
+// One field while the operator edits it: exactly `width` characters and a cursor from 0 to
+// `width` (after the last character). A field entered with a value has it selected: the first
+// character typed replaces the whole value.
 struct FieldEdit {
   const PanelField* field = nullptr;
   std::string text;
   std::size_t cursor = 0;
+  bool selected = false;
 };
 
 enum class EditOp {
@@ -36,26 +39,32 @@ enum class EditOp {
 struct FormState {
   std::vector<FieldEdit> fields;
   std::size_t current = 0;
-  bool insert = true;
+  bool insert = false;  // overwrite until the operator presses Insert
 
   FieldEdit* current_field() { return fields.empty() ? nullptr : &fields[current]; }
 };
 
-// The text an operator starts editing from: zero bytes read as blanks; a number is shown
-// without its leading zeros, left-aligned, so that typing replaces it naturally.
+// The text an operator starts editing from: zero bytes and other unprintable bytes read as
+// blanks; a number keeps its leading zeros.
 FieldEdit begin_edit(const PanelField& field, std::string_view stored);
+// Entering a field: a value is selected, with the cursor after it; an empty field has the
+// cursor at its start.
+void enter_field(FieldEdit& edit);
 // The characters stored when the operator leaves the field: a number right-aligned with
 // leading zeros, or all blanks when it was left empty; other kinds as they stand.
 std::string finish_edit(const FieldEdit& edit);
-// Types one character at the cursor; false when the field refuses it (not a digit in a
-// numeric field, not printable, or no room left).
+// Types one character at the cursor, or in place of the selected value; false when the field
+// refuses it (not a digit in a numeric field, not printable, or no room left), and then
+// nothing changes.
 bool type_char(FieldEdit& edit, char c, bool insert);
 // Replaces the field's content by `text` typed character by character (what a script's
 // "set" does); characters the field refuses are skipped.
 void type_text(FieldEdit& edit, std::string_view text);
 
-// Builds the form of `panel` from a field-value area.
+// Builds the form of `panel` from a field-value area, with its first field entered.
 FormState make_form(const PanelDef& panel, std::span<const char> values);
+// Leaves the current field and enters the one at `index`.
+void go_to_field(FormState& form, std::size_t index);
 // Applies a cursor or editing operation; moving to another field finishes the one left.
 void apply(FormState& form, EditOp op);
 // Writes every input field into the field-value area as it would be stored on leaving it.

@@ -52,7 +52,10 @@ constexpr auto kClaimFields = std::to_array<ScreenField>({
 });
 
 constexpr auto kPaymentFields = std::to_array<ScreenField>({
+    QV_FIELD(PaymentPanelValues, message_2, kOut),
+    QV_FIELD(PaymentPanelValues, message_3, kOut),
     QV_FIELD(PaymentPanelValues, return_message, kOut),
+    QV_FIELD(PaymentPanelValues, save_notice_2, kOut),
     QV_FIELD(PaymentPanelValues, rtc, kOut),
     QV_FIELD(PaymentPanelValues, serv_from_date, kOut),
     QV_FIELD(PaymentPanelValues, cbsa, kOut),
@@ -108,6 +111,7 @@ constexpr auto kPaymentFields = std::to_array<ScreenField>({
     QV_FIELD(PaymentPanelValues, total_payment, kOut),
     QV_FIELD(PaymentPanelValues, total_visits, kOut),
     QV_FIELD(PaymentPanelValues, outlier_payment, kOut),
+    QV_FIELD(PaymentPanelValues, save_notice_1, kOut),
 });
 
 #undef QV_FIELD

@@ -104,10 +104,16 @@ static_assert(offsetof(ClaimPanelValues, outl_units_6) == 1022);
 
 // PMT (1874 characters).
 struct PaymentPanelValues {
-  Filler<215> gap_0;
+  // A message longer than its line goes on over message_2 and message_3.
+  Text<78> message_2;
+  Text<78> message_3;
+  Filler<59> gap_156;
   Text<80> return_message;
   Text<2> rtc;
-  Filler<100> gap_297;
+  Filler<3> gap_297;
+  // Where Alt+P saved the payment, or why it could not.
+  Text<78> save_notice_2;
+  Filler<19> gap_378;
   Text<8> serv_from_date;
   Filler<54> gap_405;
   Text<5> cbsa;
@@ -182,10 +188,15 @@ struct PaymentPanelValues {
   Filler<100> gap_1662;
   Text<3> total_visits;
   Text<9> outlier_payment;
-  Filler<100> gap_1774;
+  Text<78> save_notice_1;
+  Filler<22> gap_1852;
 };
 static_assert(sizeof(PaymentPanelValues) == 1874);
+static_assert(offsetof(PaymentPanelValues, message_2) == 0);
+static_assert(offsetof(PaymentPanelValues, message_3) == 78);
 static_assert(offsetof(PaymentPanelValues, return_message) == 215);
+static_assert(offsetof(PaymentPanelValues, save_notice_2) == 300);
+static_assert(offsetof(PaymentPanelValues, save_notice_1) == 1774);
 static_assert(offsetof(PaymentPanelValues, rtc) == 295);
 static_assert(offsetof(PaymentPanelValues, serv_from_date) == 397);
 static_assert(offsetof(PaymentPanelValues, cbsa) == 459);

@@ -4,6 +4,7 @@
 #include "screens/conversation.hpp"
 #include "screens/panel_values.hpp"
 #include "screens/screens.hpp"
+#include "screens/text_wrap.hpp"
 
 namespace quorvelin {
 namespace {
@@ -81,9 +82,13 @@ constexpr KeyBinding<DetailsCall> kDetailsKeys[] = {
 std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view) {
   std::vector<std::string> out;
   const PricingTrace* t = view.trace;
-  if (!view.priced) {
+  if (view.reach == PricingReach::kNotPriced) {
     out.push_back("No calculator priced this claim (through date " +
                   claim.hha_serv_thru_date.str() + "), so there is nothing to show.");
+    if (!view.message.empty()) {
+      out.push_back("");
+      out.push_back(view.message);
+    }
   } else if (!t || t->path == PricingPath::kNone) {
     out.push_back("The claim was stopped before a payment was computed (return code " +
                   std::string(claim.rtc().view()) + ").");
@@ -104,10 +109,22 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
       outlier_lines(*t, out);
     }
   }
-  if (out.size() > kDetailLines) out.resize(kDetailLines);
-  for (std::string& line : out)
-    if (line.size() > kDetailWidth) line.resize(kDetailWidth);
-  return out;
+  // A line too long for the view goes on over the next lines, indented; the columns of the
+  // tables fit and keep their spacing.
+  std::vector<std::string> shown;
+  for (const std::string& line : out) {
+    if (line.size() <= kDetailWidth) {
+      shown.push_back(line);
+      continue;
+    }
+    std::vector<std::string> lines = wrap_text(line, kDetailWidth);
+    shown.push_back(lines.front());
+    std::string rest;
+    for (std::size_t i = 1; i < lines.size(); ++i) rest += lines[i] + " ";
+    for (const std::string& more : wrap_text(rest, kDetailWidth - 2)) shown.push_back("  " + more);
+  }
+  if (shown.size() > kDetailLines) shown.resize(kDetailLines);
+  return shown;
 }
 
 void show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view) {

@@ -1,8 +1,12 @@
 #include <cstring>
+#include <ctime>
 
 #include "screens/conversation.hpp"
+#include "screens/panel_text.hpp"
 #include "screens/panel_values.hpp"
+#include "screens/payment_file.hpp"
 #include "screens/screens.hpp"
+#include "screens/text_wrap.hpp"
 
 namespace quorvelin {
 namespace {
@@ -13,6 +17,16 @@ struct PaymentCall {
   const ClaimRecord& claim;
   const PaymentView& view;
 };
+
+PaymentPanelValues& values_of(PaymentBlock& block) {
+  static_assert(sizeof(PaymentPanelValues) == sizeof(block.values));
+  return *reinterpret_cast<PaymentPanelValues*>(block.values);
+}
+
+template <typename Field>
+void clear(Field& field) {
+  std::memset(&field, 0, sizeof(field));
+}
 
 // Copies `width` characters from position `from` (counted from 1) of the source.
 template <typename To, typename From>
@@ -97,10 +111,10 @@ void fill_fields(PaymentPanelValues& v, const ClaimRecord& c, const HoldCbsaReco
 }
 
 // A claim no calculator priced shows its inputs and the message only: the record still holds
-// whatever an earlier pricing left there, and none of it belongs to this claim.
-void withhold_results(PaymentPanelValues& v) {
-  auto clear = [](auto& field) { std::memset(&field, 0, sizeof(field)); };
-  clear(v.rtc);
+// whatever an earlier pricing left there, and none of it belongs to this claim. The return
+// code stays when the driver set it; a claim whose calculator could not be called has none.
+void withhold_results(PaymentPanelValues& v, PricingReach reach) {
+  if (reach == PricingReach::kNotPriced) clear(v.rtc);
   clear(v.wage_index);
   clear(v.hrg_output_code);
   clear(v.hrg_wgts);
@@ -115,6 +129,64 @@ void withhold_results(PaymentPanelValues& v) {
   clear(v.total_visits);
 }
 
+bool left_empty(std::string_view typed) {
+  return typed.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
+}
+
+// A field the operator left empty on the claim screen is shown empty here too, not as the
+// zero the digit rule makes of it; the claim screen's fields and these share their names.
+void blank_what_was_left_empty(PaymentBlock& block, const ClaimBlock& claim_screen) {
+  for (const ScreenField& typed : claim_panel_fields()) {
+    if (!typed.input ||
+        !left_empty(std::string_view(claim_screen.values + typed.offset, typed.width)))
+      continue;
+    for (const ScreenField& shown : payment_panel_fields())
+      if (std::string_view(shown.name) == typed.name)
+        std::memset(block.values + shown.offset, 0, shown.width);
+  }
+}
+
+// The whole message over the three message lines; one longer still ends in "...".
+void show_long_message(PaymentPanelValues& v, const std::string& message) {
+  constexpr std::size_t kWidth = sizeof(v.message_2.chars);
+  std::vector<std::string> lines = wrap_text(message, kWidth);
+  if (lines.size() > 3) {
+    lines.resize(3);
+    lines[2] = lines[2].substr(0, kWidth - 3) + "...";
+  }
+  lines.resize(3);
+  v.return_message.assign(lines[0]);
+  v.message_2.assign(lines[1]);
+  v.message_3.assign(lines[2]);
+}
+
+// Alt+P: the screen as it stands and the details view, as plain text in a new file.
+void save_payment(PaymentCall& c) {
+  PaymentBlock& block = c.screens.storage.payment;
+  PaymentPanelValues& v = values_of(block);
+  clear(v.save_notice_1);
+  clear(v.save_notice_2);
+  std::string text;
+  const PanelFile& panels = c.screens.runtime.panels;
+  if (const PanelDef* pmt = panels.find("PMT"))
+    for (const std::string& row : panel_text_rows(*pmt, block.values)) text += row + "\n";
+  const PanelDef* details = panels.find("DETAILS");
+  text += "\n" + (details ? details->title : std::string()) + "\n\n";
+  for (const std::string& line : payment_detail_lines(c.claim, c.view)) text += line + "\n";
+
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string stem = payment_file_stem(c.claim.hha_claim_id.view().substr(0, 11), local);
+  const PaymentFileResult result = save_payment_file(c.screens.save_folder, stem, text);
+  // The path on a line of its own; one longer than the line keeps its end, the file's name.
+  constexpr std::size_t kWidth = sizeof(v.save_notice_2.chars);
+  v.save_notice_1.assign(result.message);
+  v.save_notice_2.assign(result.path.size() <= kWidth
+                             ? result.path
+                             : "..." + result.path.substr(result.path.size() - (kWidth - 3)));
+}
+
 constexpr KeyBinding<PaymentCall> kPaymentKeys[] = {
     {key::kAltE, [](PaymentCall& c) { c.action.assign("CLAIM"); }, true},
     {key::kAltX, [](PaymentCall& c) { c.action.assign("EXIT"); }, true},
@@ -122,7 +194,7 @@ constexpr KeyBinding<PaymentCall> kPaymentKeys[] = {
     {key::kEsc, nullptr, true},
     {key::kAltH, [](PaymentCall& c) { HELP(c.screens); }, false},
     {key::kEnter, nullptr, false},
-    {key::kAltP, nullptr, false},
+    {key::kAltP, save_payment, false},
     {key::kAltD, [](PaymentCall& c) { show_payment_details(c.screens, c.claim, c.view); }, false},
 };
 
@@ -134,10 +206,11 @@ void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
   PaymentBlock& block = screens.storage.payment;
   block.prepare("PMT");
   block.clear_values();
-  static_assert(sizeof(PaymentPanelValues) == sizeof(block.values));
-  auto& values = *reinterpret_cast<PaymentPanelValues*>(block.values);
+  PaymentPanelValues& values = values_of(block);
   fill_fields(values, claim, hold_cbsa, return_message);
-  if (!view.priced) withhold_results(values);
+  if (!view.message.empty()) show_long_message(values, view.message);
+  if (view.reach != PricingReach::kPriced) withhold_results(values, view.reach);
+  blank_what_was_left_empty(block, screens.storage.claim);
   PaymentCall call{screens, action, claim, view};
   converse_until_end<PaymentBlock, PaymentCall>(screens.runtime, block, "PMT", kPaymentKeys, call);
   close_window_and_file(screens.runtime);

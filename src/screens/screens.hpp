@@ -34,15 +34,28 @@ struct ScreenStorage {
 struct Screens {
   PanelRuntime& runtime;
   ScreenStorage storage{};
+  // Folder where Alt+P on the payment screen writes its text file; empty: the working folder.
+  std::string save_folder{};
 };
 
 // Lines shown on the claim screen's message lines; empty lines clear them.
 using ClaimNotice = std::array<std::string, 3>;
 
+// How far pricing got with the claim on the payment screen.
+enum class PricingReach {
+  kPriced,     // a calculator ran: every figure is this claim's
+  kRejected,   // the driver's checks stopped it before any calculator: the return code says why
+  kNotPriced,  // its calculator could not be called: the message says why
+};
+
 // What the payment screen needs beyond the pricing results in the claim record.
 struct PaymentView {
-  // False when no calculator priced the claim: the message says why and no amount is shown.
-  bool priced = true;
+  // Unless priced, the record still holds what an earlier claim left in the computed fields,
+  // so the screen shows none of them.
+  PricingReach reach = PricingReach::kPriced;
+  // The whole message when it is longer than the 80 characters of WK-RETURN-MESSAGE (why the
+  // calculator could not be called); empty: the return-code message.
+  std::string message;
   const PricingTrace* trace = nullptr;
 };
 
@@ -55,7 +68,7 @@ void HELP(Screens& screens);
 // The details view over the payment screen; Esc or Enter returns.
 void show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view);
 
-// The lines of the details view (at most 18 of 76 characters).
+// The lines of the details view (at most 18 of 76 characters; longer lines are wrapped).
 std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view);
 
 // Checks that the panel file has the panels of the screens with their areas, and every field

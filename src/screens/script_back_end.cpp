@@ -26,6 +26,24 @@ std::string escaped(std::string_view bytes) {
   return out;
 }
 
+struct NamedOp {
+  const char* name;
+  EditOp op;
+};
+
+constexpr NamedOp kEditOps[] = {
+    {"Left", EditOp::kLeft},
+    {"Right", EditOp::kRight},
+    {"Home", EditOp::kHome},
+    {"End", EditOp::kEnd},
+    {"Backspace", EditOp::kBackspace},
+    {"Delete", EditOp::kDelete},
+    {"Ctrl+U", EditOp::kClearField},
+    {"Tab", EditOp::kNextField},
+    {"Shift+Tab", EditOp::kPreviousField},
+    {"Insert", EditOp::kToggleInsert},
+};
+
 }  // namespace
 
 ScriptParse parse_script(const std::string& text) {
@@ -48,13 +66,24 @@ ScriptParse parse_script(const std::string& text) {
     if (word == "key") {
       auto code = parse_key_name(arg);
       if (!code) return fault("unknown key '" + arg + "' (Enter, Esc, Alt+S, closed or a code)");
-      script.events.push_back({ScriptEvent::Kind::kKey, *code, {}, {}, number});
+      script.events.push_back({ScriptEvent::Kind::kKey, *code, EditOp::kHome, {}, {}, number});
     } else if (word == "set") {
       std::size_t sp = arg.find(' ');
       std::string field = arg.substr(0, sp);
       if (field.empty()) return fault("set needs a field name");
       std::string value = sp == std::string::npos ? "" : arg.substr(sp + 1);
-      script.events.push_back({ScriptEvent::Kind::kSet, 0, field, value, number});
+      script.events.push_back({ScriptEvent::Kind::kSet, 0, EditOp::kHome, field, value, number});
+    } else if (word == "field") {
+      if (arg.empty()) return fault("field needs a field name");
+      script.events.push_back({ScriptEvent::Kind::kField, 0, EditOp::kHome, arg, {}, number});
+    } else if (word == "type") {
+      script.events.push_back({ScriptEvent::Kind::kType, 0, EditOp::kHome, {}, arg, number});
+    } else if (word == "edit") {
+      const NamedOp* found = nullptr;
+      for (const NamedOp& named : kEditOps)
+        if (arg == named.name) found = &named;
+      if (!found) return fault("unknown editing key '" + arg + "'");
+      script.events.push_back({ScriptEvent::Kind::kEdit, 0, found->op, {}, {}, number});
     } else if (word == "final") {
       int v = 0;
       auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
@@ -90,6 +119,7 @@ int ScriptBackEnd::converse(const PanelDef& panel, ConversationView& view) {
   record.key = key::kWindowClosed;
   // The same form the terminal edits: every input field is handed back as leaving it stores it.
   FormState form = make_form(panel, view.values);
+  form.insert = insert_;
   auto hand_back = [&](int key) {
     const std::string before(view.values.data(), view.values.size());
     store_form(form, view.values);
@@ -105,9 +135,24 @@ int ScriptBackEnd::converse(const PanelDef& panel, ConversationView& view) {
   while (next_ < script_.events.size()) {
     const ScriptEvent& e = script_.events[next_++];
     if (e.kind == ScriptEvent::Kind::kKey) return hand_back(e.key);
+    if (e.kind == ScriptEvent::Kind::kEdit) {
+      apply(form, e.op);
+      insert_ = form.insert;
+      continue;
+    }
+    if (e.kind == ScriptEvent::Kind::kType) {
+      if (FieldEdit* current = form.current_field())
+        for (char c : e.text)
+          if (!type_char(*current, c, form.insert)) ++refused_;
+      continue;
+    }
     FieldEdit* edit = nullptr;
     for (FieldEdit& f : form.fields)
       if (f.field->name == e.field) edit = &f;
+    if (edit && e.kind == ScriptEvent::Kind::kField) {
+      go_to_field(form, static_cast<std::size_t>(edit - form.fields.data()));
+      continue;
+    }
     if (!edit) {
       faults_.push_back("line " + std::to_string(e.line) + ": panel " + panel.name +
                         " has no input field " + e.field);

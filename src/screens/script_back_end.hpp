@@ -5,6 +5,10 @@
 //
 // Events file, one event a line ('#' begins a comment line):
 //   set FIELD TEXT   type TEXT into the field of the panel on top (empty TEXT: leave it blank)
+//   field FIELD      move to the field, as Tab does when it reaches it
+//   type TEXT        type TEXT key by key at the cursor of the current field
+//   edit OP          an editing key: Left, Right, Home, End, Backspace, Delete, Ctrl+U, Tab,
+//                    Shift+Tab, Insert
 //   key KEY          press a key: Enter, Esc, Alt+S, ..., closed, or a code such as -2
 //   final N          the result of the final close (default 0)
 // When the events run out, the window is reported closed.
@@ -13,13 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "screens/field_editor.hpp"
 #include "screens/panel_runtime.hpp"
 
 namespace quorvelin {
 
 struct ScriptEvent {
-  enum class Kind { kKey, kSet } kind = Kind::kKey;
+  enum class Kind { kKey, kSet, kField, kType, kEdit } kind = Kind::kKey;
   int key = 0;
+  EditOp op = EditOp::kHome;
   std::string field;
   std::string text;
   int line = 0;
@@ -61,6 +67,8 @@ class ScriptBackEnd : public PanelBackEnd {
   // Events the script could not apply (a field the panel lacks), with their lines.
   const std::vector<std::string>& faults() const { return faults_; }
   bool ran_out() const { return ran_out_; }
+  // Characters a field refused (the terminal rings the bell for each).
+  int refused() const { return refused_; }
 
  private:
   void write_record() const;
@@ -72,6 +80,8 @@ class ScriptBackEnd : public PanelBackEnd {
   std::vector<std::string> calls_;
   std::vector<std::string> faults_;
   bool ran_out_ = false;
+  bool insert_ = false;  // the Insert key switches it for the rest of the run
+  int refused_ = 0;
 };
 
 }  // namespace quorvelin

@@ -4,6 +4,7 @@
 #include <form.h>
 #include <panel.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,21 +16,112 @@
 #include "screens/field_display.hpp"
 #include "screens/field_editor.hpp"
 #include "screens/key_codes.hpp"
+#include "screens/terminal_keys.hpp"
+#include "screens/text_wrap.hpp"
 
 namespace quorvelin {
 namespace {
 
 // Set by SIGHUP, SIGTERM and SIGINT: the operator's terminal is gone or the run is asked to
-// end; the conversation then reports the window closed.
-volatile std::sig_atomic_t g_hang_up = 0;
+// end; the conversation then reports the window closed, and the run ends through its final
+// close. The handlers are the only writers; the conversation reads.
+volatile std::sig_atomic_t g_stop_signal = 0;
+// True while a conversation waits for keys, where a stop is seen at once.
+volatile std::sig_atomic_t g_in_conversation = 0;
 
-extern "C" void on_hang_up(int) {
-  g_hang_up = 1;
+// When a stop comes while the program is busy (a reference file being read) and no
+// conversation follows within this time, the terminal is put back from the handler itself and
+// the run ends at once.
+constexpr unsigned kStopGraceSeconds = 2;
+
+// What the handler needs to put the terminal back: the mode it had before the screens took it
+// and the terminal's own strings to leave the screen mode, prepared at start-up.
+struct TerminalRestore {
+  termios mode{};
+  bool have_mode = false;
+  char reset[512] = {};
+  std::size_t reset_size = 0;
+};
+TerminalRestore g_restore;
+
+void restore_terminal_from_handler() {
+  if (g_restore.have_mode) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.mode);
+  std::size_t done = 0;
+  while (done < g_restore.reset_size) {
+    const ssize_t n = ::write(STDOUT_FILENO, g_restore.reset + done, g_restore.reset_size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
-constexpr int kAltDelayMs = 400;  // Esc then a letter within this is Alt+letter
+// The grace time counts from the first stop: pressing Ctrl+C again does not put it off.
+extern "C" void on_stop(int signal_number) {
+  const bool first = g_stop_signal == 0;
+  g_stop_signal = signal_number;
+  if (first && !g_in_conversation) alarm(kStopGraceSeconds);
+}
+
+extern "C" void on_stop_overdue(int) {
+  if (g_in_conversation || g_stop_signal == 0) return;
+  restore_terminal_from_handler();
+  _exit(128 + g_stop_signal);
+}
+
+// Appends a terminal string without its padding marks ("$<5>"), which only tputs reads.
+void add_reset_string(const char* capability) {
+  char* text = tigetstr(const_cast<char*>(capability));
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+  for (const char* c = text; *c; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      while (*c && *c != '>') ++c;
+      if (!*c) break;
+      continue;
+    }
+    if (g_restore.reset_size + 1 >= sizeof(g_restore.reset)) return;
+    g_restore.reset[g_restore.reset_size++] = *c;
+  }
+}
+
+void install_stop_handlers() {
+  struct sigaction stop {};
+  stop.sa_handler = on_stop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGHUP, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
+  struct sigaction overdue {};
+  overdue.sa_handler = on_stop_overdue;
+  sigemptyset(&overdue.sa_mask);
+  sigaction(SIGALRM, &overdue, nullptr);
+}
+
+// After the final close a stop ends the process as it would any program.
+void remove_stop_handlers() {
+  alarm(0);
+  for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGALRM}) std::signal(signal_number, SIG_DFL);
+}
+
+// The conversation's own wait for keys: while it runs, a stop is answered by the conversation.
+class InConversation {
+ public:
+  InConversation() {
+    g_in_conversation = 1;
+    alarm(0);
+  }
+  // A stop seen here ends the run, but a load may still come before the final close.
+  ~InConversation() {
+    g_in_conversation = 0;
+    if (g_stop_signal) alarm(kStopGraceSeconds);
+  }
+  InConversation(const InConversation&) = delete;
+  InConversation& operator=(const InConversation&) = delete;
+};
+
 constexpr int kPollMs = 200;
-constexpr int kClosed = -1000;  // internal: terminal gone
+constexpr int kContinuationMs = 50;  // the rest of a character of several bytes
+constexpr int kClosed = -1000;       // internal: terminal gone or the run asked to end
+constexpr int kRefused = -1001;      // internal: a character no field can hold
+constexpr int kCtrlU = 21;
 constexpr int kTooSmallRows = 24;
 constexpr int kTooSmallCols = 80;
 
@@ -47,7 +139,7 @@ struct Window {
 
 class TerminalBackEnd : public PanelBackEnd {
  public:
-  explicit TerminalBackEnd(SCREEN* screen) : screen_(screen) {}
+  TerminalBackEnd(SCREEN* screen, KeyReading reading) : screen_(screen), reading_(reading) {}
   ~TerminalBackEnd() override { shut_down(); }
 
   void open_window(const PanelDef& panel) override {
@@ -84,6 +176,7 @@ class TerminalBackEnd : public PanelBackEnd {
     int code = 0;
   };
   Key read_key();
+  Key eight_bit_key(int first);
   int next_raw_key(int wait_ms);
   WINDOW* input_window() const {
     return !windows_.empty() && windows_.back()->win ? windows_.back()->win : stdscr;
@@ -93,15 +186,18 @@ class TerminalBackEnd : public PanelBackEnd {
     for (auto& w : windows_) destroy(*w);
     windows_.clear();
     endwin();
+    remove_stop_handlers();
     // No delscreen: the panel library keeps a pseudo panel for the whole screen that delscreen
     // would orphan; the screen lives until the process ends a moment later.
     screen_ = nullptr;
   }
 
   SCREEN* screen_;
+  KeyReading reading_;
   std::vector<std::unique_ptr<Window>> windows_;
   bool closed_ = false;
-  int pending_ = ERR;  // a key read after Esc that was not a letter
+  bool insert_ = false;  // the Insert key switches it for the rest of the run
+  int pending_ = ERR;    // a key read after Esc, or inside a character, that belongs to the next
 };
 
 void TerminalBackEnd::build(Window& w) {
@@ -155,11 +251,26 @@ void TerminalBackEnd::rebuild_all() {
   refresh_screen();
 }
 
+// The message wraps to the terminal's width; what does not fit a very small one is left out
+// from the end, the size it needs and has first of all.
 void TerminalBackEnd::show_too_small() {
   erase();
-  mvprintw(0, 0, "Quorvelin needs a terminal of at least 80 x 24; this one is %d x %d.", COLS,
-           LINES);
-  mvprintw(1, 0, "Enlarge the window to go on.");
+  const std::string sentences[] = {
+      "Quorvelin needs a terminal of at least 80 x 24; this one is " + std::to_string(COLS) +
+          " x " + std::to_string(LINES) + ".",
+      "Enlarge the window to go on.",
+      "Alt+X ends the program.",
+  };
+  std::vector<std::string> lines;
+  for (std::size_t n = std::size(sentences); n > 0; --n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += (i ? " " : "") + sentences[i];
+    lines = wrap_text(text, static_cast<std::size_t>(std::max(COLS, 1)));
+    if (static_cast<int>(lines.size()) <= LINES) break;
+  }
+  for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); ++row)
+    mvaddnstr(row, 0, lines[static_cast<std::size_t>(row)].c_str(), COLS);
+  curs_set(0);
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -233,14 +344,19 @@ void TerminalBackEnd::draw(Window& w) {
   if (w.form) {
     for (std::size_t i = 0; i < w.state.fields.size() && i + 1 < w.form_fields.size(); ++i) {
       const FieldEdit& e = w.state.fields[i];
-      std::string text = i == w.state.current ? e.text : finish_edit(e);
+      const bool current = i == w.state.current;
+      std::string text = current ? e.text : finish_edit(e);
+      // A selected value shows in reverse: the next character typed replaces it.
+      set_field_back(w.form_fields[i], current && e.selected ? A_REVERSE : A_UNDERLINE);
       set_field_buffer(w.form_fields[i], 0, text.c_str());
     }
     if (!w.state.fields.empty()) {
+      const FieldEdit& e = w.state.fields[w.state.current];
       set_current_field(w.form, w.form_fields[w.state.current]);
       form_driver(w.form, REQ_BEG_FIELD);
-      for (std::size_t c = 0; c < w.state.fields[w.state.current].cursor; ++c)
-        form_driver(w.form, REQ_NEXT_CHAR);
+      // The cursor after a full field's last character stands on that character.
+      const std::size_t shown = std::min(e.cursor, e.field->width - 1);
+      for (std::size_t c = 0; c < shown; ++c) form_driver(w.form, REQ_NEXT_CHAR);
     }
   }
   draw_status(w);
@@ -286,7 +402,7 @@ int TerminalBackEnd::next_raw_key(int wait_ms) {
   auto start = std::chrono::steady_clock::now();
   int empty_reads = 0;
   while (true) {
-    if (g_hang_up) return kClosed;
+    if (g_stop_signal) return kClosed;
     int k = wgetch(input_window());
     if (k != ERR) return k;
     int left = kPollMs;
@@ -315,7 +431,7 @@ TerminalBackEnd::Key TerminalBackEnd::read_key() {
   int k = next_raw_key(-1);
   if (k == kClosed) return {true, key::kWindowClosed};
   if (k == 27) {
-    int next = next_raw_key(kAltDelayMs);
+    int next = next_raw_key(reading_.alt_delay_ms);
     if (next == kClosed) return {true, key::kWindowClosed};
     if (next != ERR && next < 128) {
       if (auto alt = alt_letter_code(static_cast<char>(next))) return {true, *alt};
@@ -323,20 +439,42 @@ TerminalBackEnd::Key TerminalBackEnd::read_key() {
     if (next != ERR) pending_ = next;
     return {true, key::kEsc};
   }
-  if (k >= 0xE1 && k <= 0xFA) {  // a terminal that sends Alt as the eighth bit
-    if (auto alt = alt_letter_code(static_cast<char>(k - 0x80))) return {true, *alt};
-  }
+  if (k >= 0x80 && k <= 0xFF) return eight_bit_key(k);
   if (k == KEY_F(1)) return {true, key::kAltH};
   return {false, k};
 }
 
+// A byte with the eighth bit set. Under a UTF-8 locale it begins a character, which no field
+// holds: its other bytes are read with it and the whole character is refused once. Elsewhere
+// it is Alt with a letter when the terminal has a meta key, and refused otherwise.
+TerminalBackEnd::Key TerminalBackEnd::eight_bit_key(int first) {
+  if (reading_.utf8) {
+    for (int more = utf8_continuation_bytes(first); more > 0; --more) {
+      const int next = next_raw_key(kContinuationMs);
+      if (next == kClosed) return {true, key::kWindowClosed};
+      if (next == ERR) break;
+      if (!is_utf8_continuation(next)) {
+        pending_ = next;
+        break;
+      }
+    }
+    return {false, kRefused};
+  }
+  if (reading_.meta_is_alt)
+    if (auto alt = alt_letter_code(static_cast<char>(first - 0x80))) return {true, *alt};
+  return {false, kRefused};
+}
+
 int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
+  InConversation waiting;
+  if (g_stop_signal) closed_ = true;
   if (closed_) return key::kWindowClosed;
   Window& w = *windows_.back();
   w.values.assign(view.values.data(), view.values.size());
   const std::size_t current = w.state.current;
   w.state = make_form(panel, view.values);
-  if (w.conversed && current < w.state.fields.size()) w.state.current = current;
+  w.state.insert = insert_;
+  if (w.conversed && current < w.state.fields.size()) go_to_field(w.state, current);
   w.conversed = true;
   if (!w.win) build(w);
   draw(w);
@@ -369,7 +507,15 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
       rebuild_all();
       continue;
     }
-    // On a screen too small to show the panel, keys still count; they show once it is larger.
+    // While the terminal is too small nothing can be seen, so nothing but Alt+X acts.
+    if (!fits()) {
+      if (pressed.screen && k == key::kAltX) return finish(k);
+      continue;
+    }
+    if (!pressed.screen && k == kRefused) {
+      beep();
+      continue;
+    }
     if (pressed.screen) return finish(k);
     if (k == '\r' || k == '\n' || k == KEY_ENTER) {
       if (!editing) return finish(key::kEnter);
@@ -406,6 +552,10 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
           break;
         case KEY_IC:
           apply(w.state, EditOp::kToggleInsert);
+          insert_ = w.state.insert;
+          break;
+        case kCtrlU:
+          apply(w.state, EditOp::kClearField);
           break;
         default:
           if (k >= 0x20 && k < 0x7F) {
@@ -435,6 +585,7 @@ std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem) {
     return nullptr;
   }
   const char* term = std::getenv("TERM");
+  g_restore.have_mode = tcgetattr(STDIN_FILENO, &g_restore.mode) == 0;
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     problem = std::string("the terminal type TERM=") + (term ? term : "(unset)") +
@@ -442,20 +593,20 @@ std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem) {
     return nullptr;
   }
   set_term(screen);
-  struct sigaction action {};
-  action.sa_handler = on_hang_up;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGHUP, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  add_reset_string("sgr0");
+  add_reset_string("cnorm");
+  add_reset_string("rmkx");
+  add_reset_string("rmcup");
+  install_stop_handlers();
   cbreak();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   meta(stdscr, TRUE);
-  set_escdelay(25);
-  return std::make_unique<TerminalBackEnd>(screen);
+  set_escdelay(25);  // the terminal library's own wait inside a key sequence
+  KeyReading reading = key_reading(std::getenv("ESCDELAY"), locale_name(), tigetflag("km") > 0);
+  return std::make_unique<TerminalBackEnd>(screen, reading);
 }
 
 }  // namespace quorvelin

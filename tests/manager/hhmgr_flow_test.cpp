@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "manager/scoped_env.hpp"
+#include "records/bill_types.hpp"
+#include "records/messages.hpp"
 #include "screens/script_fixture.hpp"
 
 namespace quorvelin {
@@ -285,9 +292,21 @@ TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {
   run.run();
   ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT DETAILS PMT");
   const auto& pmt = run.conversations()[2];
-  EXPECT_TRUE(panel_field(pmt, "PMT", "return_message")
-                  .starts_with("The calculator HHCAL150 for through date 20150630 could not "
-                               "be called: cannot"));
+  // The message is longer than its line; it was cut at 80 characters.
+  const std::string whole =
+      "The calculator HHCAL150 for through date 20150630 could not be called: cannot load "
+      "/opt/hh/HHCAL150.so: cannot open shared object file: No such file or directory.";
+  EXPECT_EQ(trimmed(panel_field(pmt, "PMT", "return_message")) + " " +
+                trimmed(panel_field(pmt, "PMT", "message_2")) + " " +
+                trimmed(panel_field(pmt, "PMT", "message_3")),
+            whole);
+  std::string details;
+  for (int i = 1; i <= 18; ++i)
+    details += trimmed(panel_field(run.conversations()[3], "DETAILS", "line_" + std::to_string(i)));
+  EXPECT_NE(details.find("No calculator priced this claim (through date 20150630), so there is"),
+            std::string::npos)
+      << details;
+  EXPECT_NE(details.find("file or directory."), std::string::npos) << details;
   for (const char* field : {"rtc", "total_payment", "hrg_pay", "cost_1", "rate_1", "wage_index"})
     EXPECT_EQ(trimmed(panel_field(pmt, "PMT", field)), "") << field;
   EXPECT_EQ(panel_field(pmt, "PMT", "serv_thru_date"), "20150630");
@@ -329,6 +348,275 @@ TEST(ManagerFlow, AltDShowsHowThePaymentWasComputedAndEscReturns) {
        {"case-mix", "Wage index 1.0234", "episode rate 2989.97", "3587.96", "2883.72", "770.16",
         "53.47", "1.000000", "3707.35", "5685.12", "1085.35", "6085.35", "400.23", "320.18"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+}
+
+}  // namespace
+}  // namespace quorvelin
+
+namespace quorvelin {
+namespace {
+
+using testing::claim_field;
+using testing::panel_field;
+using testing::ScriptRun;
+using testing::trimmed;
+
+// The first example claim of data/example-claims.csv, typed on the claim screen with the bill
+// type in lower case.
+const char* kFirstExampleClaim =
+    "set claim_id EX000000001\n"
+    "set provider_id 100001\n"
+    "set tob 32g\n"
+    "set pep_indicator N\n"
+    "set init_pay_indicator 0\n"
+    "set cbsa 10180\n"
+    "set serv_from_date 20170301\n"
+    "set serv_thru_date 20170429\n"
+    "set admit_date 20170301\n"
+    "set med_review_indicator N\n"
+    "set hrg_input_code 1AFKS\n"
+    "set hrg_no_of_days 60\n"
+    "set episode_timing 0\n"
+    "set recode_digit 1\n"
+    "set severity_letters ABCDEFGH\n"
+    "set visits_1 3\n"
+    "set outl_units_1 0\n"
+    "set visits_2 1\n"
+    "set visits_3 1\n"
+    "set visits_4 5\n"
+    "set outl_units_4 0\n"
+    "set visits_5 1\n"
+    "set visits_6 1\n";
+
+// The real loader on the default reference files and the real driver.
+struct DefaultDataRun : ScriptRun {
+  testing::ScopedEnv cbsa{"CBSAXFILE", std::string(QUORVELIN_SOURCE_DIR) + "/data/CBSAX.txt"};
+  testing::ScopedEnv hrg{"HRGFILE", std::string(QUORVELIN_SOURCE_DIR) + "/data/HRG.txt"};
+  testing::ScopedEnv rev{"REVFILE", std::string(QUORVELIN_SOURCE_DIR) + "/data/REV.txt"};
+
+  explicit DefaultDataRun(const std::string& events) : ScriptRun(events) { steps = ManagerSteps{}; }
+
+  // The payment conversations, in order.
+  std::vector<ConversationRecord> payments() const {
+    std::vector<ConversationRecord> shown;
+    for (const ConversationRecord& c : conversations())
+      if (c.panel == "PMT" && c.first_display) shown.push_back(c);
+    return shown;
+  }
+};
+
+TEST(ManagerFlow, EveryBillTypeReachesTheRecordAsTyped) {
+  // The type of bill was a number field: 32G became 032 and the claim was refused with 10.
+  std::vector<std::string_view> types(kFinalClaimBillTypes.begin(), kFinalClaimBillTypes.end());
+  types.insert(types.end(), kInitialPaymentBillTypes.begin(), kInitialPaymentBillTypes.end());
+  for (std::string_view tob : types) {
+    std::string typed(tob);
+    for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ScriptRun run("key Alt+E\nset tob " + typed + "\nkey Alt+S\nkey Alt+X\n");
+    run.run();
+    ASSERT_EQ(run.pricings, 1) << tob;
+    EXPECT_EQ(claim_field(run.priced[0], "hha_tob"), tob);
+  }
+}
+
+TEST(ManagerFlow, FirstExampleClaimWithBillType32GPricesOnTheDefaultData) {
+  DefaultDataRun run(std::string("key Alt+E\n") + kFirstExampleClaim + "key Alt+S\nkey Alt+X\n");
+  run.run();
+  const std::vector<ConversationRecord> payments = run.payments();
+  ASSERT_EQ(payments.size(), 1u);
+  const ConversationRecord& pmt = payments[0];
+  EXPECT_EQ(panel_field(pmt, "PMT", "tob"), "32G  ");
+  EXPECT_EQ(panel_field(pmt, "PMT", "rtc"), "00");
+  EXPECT_EQ(panel_field(pmt, "PMT", "total_payment"), "000141326");
+  EXPECT_EQ(panel_field(pmt, "PMT", "hrg_pay"), "000141326");
+}
+
+TEST(ManagerFlow, ClaimStoppedByTheDriverShowsNoneOfTheEarlierClaimsFigures) {
+  // The record keeps the earlier claim's group, weight, payment and costs when the driver stops
+  // the next claim; the screen showed them beside "Return code 30".
+  DefaultDataRun run(std::string("key Alt+E\n") + kFirstExampleClaim +
+                     "key Alt+S\nkey Alt+E\nset cbsa 00001\nkey Alt+S\nkey Alt+E\nkey Alt+C\n"
+                     "key Alt+S\nkey Alt+D\nkey Esc\nkey Alt+X\n");
+  run.run();
+  const std::vector<ConversationRecord> payments = run.payments();
+  ASSERT_EQ(payments.size(), 3u);
+  EXPECT_EQ(panel_field(payments[0], "PMT", "hrg_pay"), "000141326");
+  const char* computed[] = {"wage_index",   "hrg_output_code", "hrg_wgts",     "hrg_pay",
+                            "rate_1",       "add_on_1",        "cost_1",       "cost_4",
+                            "rate_6",       "therapy_visits",  "total_visits", "outlier_payment",
+                            "total_payment"};
+  for (std::size_t n : {1u, 2u}) {
+    for (const char* field : computed)
+      EXPECT_EQ(trimmed(panel_field(payments[n], "PMT", field)), "") << n << " " << field;
+  }
+  EXPECT_EQ(panel_field(payments[1], "PMT", "rtc"), "30");
+  EXPECT_EQ(trimmed(panel_field(payments[1], "PMT", "return_message")), "INVALID MSA CODE .");
+  EXPECT_EQ(panel_field(payments[1], "PMT", "cbsa"), "00001");
+  EXPECT_EQ(panel_field(payments[1], "PMT", "hrg_input_code"), "1AFKS");
+  EXPECT_EQ(panel_field(payments[2], "PMT", "rtc"), "10");
+  EXPECT_EQ(trimmed(panel_field(payments[2], "PMT", "return_message")), "INVALID TOB .");
+  // The details view of the emptied claim says where it stopped.
+  const ConversationRecord& details = run.conversations()[run.conversations().size() - 2];
+  ASSERT_EQ(details.panel, "DETAILS");
+  EXPECT_EQ(trimmed(panel_field(details, "DETAILS", "line_1")),
+            "The claim was stopped before a payment was computed (return code 10).");
+}
+
+TEST(ManagerFlow, FieldsLeftEmptyAreShownEmptyOnThePaymentScreen) {
+  // An empty date showed as "0" and empty units as "00  0": the zero the digit rule makes.
+  DefaultDataRun run(
+      "key Alt+E\nset tob 329\nset visits_1 3\nset outl_units_1 12\nset earliest_date_3 "
+      "20170105\nkey Alt+S\nkey Alt+X\n");
+  run.run();
+  const std::vector<ConversationRecord> payments = run.payments();
+  ASSERT_EQ(payments.size(), 1u);
+  const ConversationRecord& pmt = payments[0];
+  for (const char* field : {"earliest_date_1", "outl_units_2", "visits_2", "hrg_no_of_days",
+                            "serv_from_date", "recode_digit", "visits_6", "outl_units_6"})
+    EXPECT_EQ(trimmed(panel_field(pmt, "PMT", field)), "") << field;
+  EXPECT_EQ(panel_field(pmt, "PMT", "visits_1"), "003");
+  EXPECT_EQ(panel_field(pmt, "PMT", "outl_units_1"), "00012");
+  EXPECT_EQ(panel_field(pmt, "PMT", "earliest_date_3"), "20170105");
+}
+
+TEST(ManagerFlow, DetailsOfALowUtilisationClaim) {
+  DefaultDataRun run(
+      std::string("key Alt+E\n") + kFirstExampleClaim +
+      "set visits_1 1\nset visits_4 1\nset visits_5\nset visits_6\nkey Alt+S\nkey Alt+D\nkey "
+      "Esc\nkey Alt+X\n");
+  run.run();
+  ASSERT_EQ(run.payments().size(), 1u);
+  EXPECT_EQ(panel_field(run.payments()[0], "PMT", "rtc"), "06");
+  const ConversationRecord& details = run.conversations()[3];
+  ASSERT_EQ(details.panel, "DETAILS");
+  std::string text;
+  for (int i = 1; i <= 18; ++i)
+    text += trimmed(panel_field(details, "DETAILS", "line_" + std::to_string(i))) + "\n";
+  EXPECT_NE(text.find("Priced as low-utilisation (LUPA) payment."), std::string::npos) << text;
+  EXPECT_NE(text.find("Line  Visits x rate  Wage-adjusted cost"), std::string::npos) << text;
+}
+
+TEST(ManagerFlow, DetailsOfAnOutlierCutByTheAgencyLimit) {
+  ScriptRun run(std::string("key Alt+E\n") + testing::kTypedClaim +
+                "key Alt+S\nkey Alt+D\nkey Esc\nkey Alt+X\n");
+  run.pricing = [](ManagerAreas& a) {
+    PricingTrace& t = a.trace;
+    t.path = PricingPath::kCaseMix;
+    t.outlier.computed = true;
+    t.outlier.excess = Decimal::parse("400.23");
+    t.outlier.outlier_amount = Decimal::parse("0.00");
+    t.outlier.limit_applied = true;
+    t.outlier.withdrawn = true;
+  };
+  run.run();
+  ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT DETAILS PMT");
+  std::string text;
+  for (int i = 1; i <= 18; ++i)
+    text += trimmed(panel_field(run.conversations()[3], "DETAILS", "line_" + std::to_string(i)));
+  EXPECT_NE(text.find("Excess over threshold 400.23, outlier 0.00 (agency limit applied, "
+                      "withdrawn)"),
+            std::string::npos)
+      << text;
+}
+
+TEST(ManagerFlow, InsertModeLastsForTheRestOfTheRun) {
+  // Typing overwrites; Insert switches to inserting, and it stays so after the help screen.
+  ScriptRun run(
+      "key Alt+E\nset hrg_no_of_days 45\nset claim_id ABC\nfield hrg_no_of_days\nedit Home\ntype "
+      "1\nedit Insert\nkey Alt+H\nkey Esc\nfield claim_id\nedit Home\ntype X\nfield "
+      "hrg_no_of_days\nedit Home\ntype 9\nkey Alt+S\nkey Alt+X\n");
+  run.run();
+  ASSERT_EQ(run.pricings, 1);
+  EXPECT_EQ(claim_field(run.priced[0], "hha_hrg_no_of_days_1"), "015");  // full: 9 refused
+  EXPECT_EQ(claim_field(run.priced[0], "hha_claim_id"), "XABC        ");
+  EXPECT_EQ(run.back_end->refused(), 1);
+}
+
+}  // namespace
+}  // namespace quorvelin
+
+namespace quorvelin {
+namespace {
+
+using testing::panel_field;
+using testing::ScriptRun;
+using testing::trimmed;
+
+TEST(ManagerFlow, AltPWritesThePaymentAndItsDetailsToANewFile) {
+  testing::TempFolder folder;
+  testing::ScopedEnv save_dir("QUORVELIN_SAVE_DIR", folder.path().string());
+  ScriptRun run(std::string("key Alt+E\n") + testing::kTypedClaim +
+                "key Alt+S\nkey Alt+P\nkey Alt+X\n");
+  run.pricing = [](ManagerAreas& a) {
+    a.claim.hha_outputs.hha_total_payment.assign_chars("000304344");
+  };
+  run.run();
+  ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT PMT");
+  EXPECT_EQ(trimmed(panel_field(run.conversations()[3], "PMT", "save_notice_1")),
+            "Payment saved to:");
+  const std::string path = trimmed(panel_field(run.conversations()[3], "PMT", "save_notice_2"));
+  ASSERT_TRUE(path.starts_with(folder.file("quorvelin-CLAIM000017-"))) << path;
+  EXPECT_TRUE(path.ends_with(".txt")) << path;
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const char* shown :
+       {"Payment\n", "Claim ID CLAIM000017", "Total payment", "3043.44",
+        "FINAL PAYMENT WHERE NO OUTLIER APPLIES.", "How the payment was computed"})
+    EXPECT_NE(text.str().find(shown), std::string::npos) << shown << "\n" << text.str();
+  EXPECT_EQ(text.str().find("Payment saved"), std::string::npos);  // the notice is not saved
+}
+
+TEST(ManagerFlow, AltPSaysWhyNothingWasWritten) {
+  testing::TempFolder folder;
+  testing::ScopedEnv save_dir("QUORVELIN_SAVE_DIR", folder.file("missing"));
+  ScriptRun run(std::string("key Alt+E\n") + testing::kTypedClaim +
+                "key Alt+S\nkey Alt+P\nkey Alt+X\n");
+  run.run();
+  ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT PMT");
+  const std::string notice = trimmed(panel_field(run.conversations()[3], "PMT", "save_notice_1")) +
+                             " " +
+                             trimmed(panel_field(run.conversations()[3], "PMT", "save_notice_2"));
+  EXPECT_TRUE(notice.starts_with("The payment was not saved (No such file or directory;"))
+      << notice;
+  EXPECT_NE(notice.find(folder.file("missing/quorvelin-CLAIM000017-")), std::string::npos)
+      << notice;
+}
+
+TEST(HelpPanel, ListsEveryReturnCodeWithItsMessageAndTheKeysOfEachScreen) {
+  const PanelDef* help = testing::shipped_panels().find("HELP");
+  ASSERT_NE(help, nullptr);
+  std::string body;
+  for (const std::string& line : help->body) body += line + "\n";
+  // Codes the driver and the calculator set; those without a message show the undefined text.
+  for (const char* code :
+       {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12",
+        "13", "14", "15", "16", "20", "25", "30", "35", "40", "70", "75", "80", "85"}) {
+    Unsigned<2> rtc;
+    rtc.assign_chars(code);
+    std::string message = trimmed(return_code_message(rtc));
+    const std::size_t at = body.find("\n  " + std::string(code) + " ");
+    ASSERT_NE(at, std::string::npos) << code;
+    if (message == "An undefined payment code was generated.") {
+      EXPECT_NE(body.find("\"" + message + "\""), std::string::npos) << code;
+      continue;
+    }
+    // The message may go on over the next line, indented.
+    std::string listed = body.substr(at + 6, message.size() + 10);
+    std::string joined;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      if (listed[i] == '\n') {
+        while (i + 1 < listed.size() && listed[i + 1] == ' ') ++i;
+        joined += ' ';
+      } else {
+        joined += listed[i];
+      }
+    }
+    EXPECT_TRUE(joined.starts_with(message)) << code << ": " << joined;
+  }
+  for (const char* keys : {"Welcome:", "Claim entry:", "Payment:", "Details:", "Alt+P", "Ctrl+U",
+                           "Insert", "ESCDELAY", "32G", "33H", "QUORVELIN_SAVE_DIR"})
+    EXPECT_NE(body.find(keys), std::string::npos) << keys;
 }
 
 }  // namespace

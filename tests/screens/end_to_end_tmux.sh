@@ -1,10 +1,15 @@
 #!/bin/sh
-# Drives the built program through tmux: welcome, a claim of 2017 typed on the claim screen,
-# Alt+S, the payment screen with its return code and message, Alt+D, Esc, Alt+E, Alt+X, and
-# the exit status of the final close.
-# With "hangup" as third argument instead: the screen redrawn on a resize, then the terminal
-# hung up on the claim screen, which must end the run through the final close as well.
-# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR [hangup]
+# Drives the built program through tmux. Scenarios (third argument):
+#   claim    welcome, a claim of 2017 typed on the claim screen, Alt+S, the payment screen with
+#            its return code and message, Alt+D, Esc, Alt+E; then the first example claim with
+#            bill type 32G and a UTF-8 character typed into its claim ID, Alt+P, the same claim
+#            rejected and typed over, Alt+X, and the exit status of the final close
+#   keys     the editing keys, F1, and Alt sent as the eighth bit
+#   small    a terminal too small: the whole message, and keys that do not reach the form
+#   signals  Ctrl+C on the claim screen, and SIGTERM while a reference file is being read
+#   hangup   the screen redrawn on a resize, then the terminal hung up on the claim screen,
+#            which must end the run through the final close as well
+# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR [claim|keys|small|signals|hangup]
 set -eu
 
 exe=$1
@@ -12,7 +17,8 @@ work=$2
 scenario=${3:-claim}
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed (apt-get install tmux)"; exit 1; }
 mkdir -p "$work"
-rm -f "$work/exit" "$work/screen" "$work/stderr"
+rm -rf "$work/exit" "$work/screen" "$work/stderr" "$work/pid" "$work/stty-before" \
+  "$work/stty-after" "$work/saved"
 
 socket="quorvelin-e2e-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
@@ -23,6 +29,8 @@ unset TMUX
 timeout_s=${QUORVELIN_E2E_TIMEOUT:-30}
 
 capture() { tmux_ capture-pane -p -t qv >"$work/screen" 2>/dev/null || true; }
+# The screen as one line, blanks squeezed: a message wrapped over several lines reads whole.
+joined() { tr '\n' ' ' <"$work/screen" | tr -s ' '; }
 
 fail() {
   echo "FAIL: $*"
@@ -33,14 +41,19 @@ fail() {
   exit 1
 }
 
-# Polls the screen until it shows (or, with "not", no longer shows) the text.
+# Polls the screen until it shows (or, with "not", no longer shows) the text; with "joined"
+# the text may be wrapped over several lines.
 wait_for() {
   mode=shows
+  how=lines
   if [ "$1" = not ]; then mode=gone; shift; fi
+  if [ "$1" = joined ]; then how=joined; shift; fi
   deadline=$(( $(date +%s) + timeout_s ))
   while :; do
     capture
-    if grep -qF -- "$1" "$work/screen"; then found=1; else found=0; fi
+    if [ $how = joined ]; then
+      if joined | grep -qF -- "$1"; then found=1; else found=0; fi
+    elif grep -qF -- "$1" "$work/screen"; then found=1; else found=0; fi
     if [ $mode = shows ] && [ $found = 1 ]; then return 0; fi
     if [ $mode = gone ] && [ $found = 0 ]; then return 0; fi
     [ "$(date +%s)" -lt "$deadline" ] || fail "waited ${timeout_s}s for the screen to $mode: $1"
@@ -49,22 +62,60 @@ wait_for() {
 }
 
 alt() { tmux_ send-keys -t qv Escape "$1"; }
+keys() { tmux_ send-keys -t qv "$@"; }
+type_text() { tmux_ send-keys -t qv -l -- "$1"; }
 type_field() { tmux_ send-keys -t qv -l -- "$1"; tmux_ send-keys -t qv Tab; }
+tabs() { n=$1; while [ "$n" -gt 0 ]; do tmux_ send-keys -t qv Tab; n=$((n - 1)); done; }
+shows() { grep -qE -- "$1" "$work/screen"; }
 
+# Waits for the run to end; the status must be one of the arguments after the first.
 wait_for_exit() {
+  what=$1
+  shift
+  [ $# -gt 0 ] || set -- EXIT=0
   deadline=$(( $(date +%s) + timeout_s ))
   while [ ! -s "$work/exit" ]; do
-    [ "$(date +%s)" -lt "$deadline" ] || fail "the program did not end $1"
+    [ "$(date +%s)" -lt "$deadline" ] || fail "the program did not end $what"
     sleep 0.1
   done
   status=$(cat "$work/exit")
-  [ "$status" = "EXIT=0" ] || fail "the program ended with $status, not the final close's 0"
-  echo "ended with $status"
+  for allowed in "$@"; do
+    if [ "$status" = "$allowed" ]; then
+      echo "ended with $status $what"
+      return 0
+    fi
+  done
+  fail "the program ended with $status $what, not $*"
 }
 
-# The shell around the program ignores the hang-up so that it can still write the status.
-tmux_ new-session -d -s qv -x 80 -y 24 \
-  "trap '' HUP; env TERM=screen '$exe' 2>'$work/stderr'; echo \"EXIT=\$?\" > '$work/exit'"
+# The terminal is as the program found it: the same settings before and after the run.
+terminal_restored() {
+  deadline=$(( $(date +%s) + timeout_s ))
+  while [ ! -s "$work/stty-after" ]; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "no terminal settings after the run"
+    sleep 0.1
+  done
+  cmp -s "$work/stty-before" "$work/stty-after" ||
+    fail "the terminal was left changed: $(cat "$work/stty-before") -> $(cat "$work/stty-after")"
+}
+
+# The shell around the program ignores the hang-up so that it can still write the status; it
+# keeps the program's process id and the terminal's settings before and after the run.
+# Settings for the program go in $run_env.
+start() {
+  tmux_ new-session -d -s qv -x 80 -y 24 \
+    "trap '' HUP; stty -g > '$work/stty-before'; \
+     sh -c 'echo \$\$ > \"$work/pid\"; exec env TERM=screen $run_env \"$exe\"' 2>'$work/stderr'; \
+     echo \"EXIT=\$?\" > '$work/exit'; stty -g > '$work/stty-after'"
+}
+
+run_env="LC_ALL=C.UTF-8 QUORVELIN_SAVE_DIR=$work/saved"
+case "$scenario" in
+  keys) run_env="LC_ALL=C ESCDELAY=300" ;;
+  signals) run_env="LC_ALL=C.UTF-8" ;;
+esac
+mkdir -p "$work/saved"
+start
 
 if [ "$scenario" = hangup ]; then
   wait_for "Alt+E Claim entry"
@@ -78,11 +129,107 @@ if [ "$scenario" = hangup ]; then
   wait_for "Type of bill"
   wait_for "Claim ID 329"
   alt h
-  wait_for "Alt+C   claim entry: clear every field"
+  wait_for "KEYS OF EACH SCREEN"
   tmux_ resize-window -t qv -x 100 -y 30
   wait_for "Lines 1-19 of"
   tmux_ kill-server
   wait_for_exit "after the hang-up"
+  exit 0
+fi
+
+if [ "$scenario" = keys ]; then
+  wait_for "Alt+E Claim entry"
+  keys -H e5                       # Alt+E as the eighth bit: 0x80 + 'e'
+  wait_for "Type of bill"
+  type_text ABXCD
+  keys Left Left Left DC           # back onto the X, then Delete
+  wait_for "Claim ID ABCD "
+  keys Home IC                     # Insert: inserting from now on
+  wait_for "[insert]"
+  type_text Z
+  wait_for "Claim ID ZABCD "
+  keys End BSpace
+  wait_for "Claim ID ZABC "
+  keys Enter                       # on to the provider ID
+  type_text 77
+  wait_for "Provider ID 77 "
+  keys BTab                        # back: the claim ID is selected, a key replaces it
+  type_text Q
+  wait_for "Claim ID Q "
+  keys Down Left Right             # the provider ID, its value kept
+  type_text 8
+  wait_for "Provider ID 778 "
+  keys Up
+  type_text R
+  wait_for "Claim ID R "
+  keys Down C-u                    # Ctrl+U empties the field
+  type_text 5
+  wait_for "Provider ID 5 "
+  keys F1
+  wait_for "KEYS OF EACH SCREEN"
+  keys Escape                      # a lone Esc acts once ESCDELAY (300 ms) is over
+  wait_for not "KEYS OF EACH SCREEN"
+  wait_for "Claim ID R "
+  keys -H f8                       # Alt+X as the eighth bit
+  wait_for_exit "after Alt+X sent as the eighth bit"
+  terminal_restored
+  exit 0
+fi
+
+if [ "$scenario" = small ]; then
+  wait_for "Alt+E Claim entry"
+  alt e
+  wait_for "Type of bill"
+  type_text SMALL01
+  wait_for "Claim ID SMALL01"
+  tmux_ resize-window -t qv -x 40 -y 10
+  wait_for joined "Quorvelin needs a terminal of at least 80 x 24; this one is 40 x 10. Enlarge the window to go on. Alt+X ends the program."
+  # Neither typing, Alt+C, Alt+S nor F1 reaches the form while it cannot be seen.
+  type_text XYZ
+  alt c
+  alt s
+  keys F1
+  tmux_ resize-window -t qv -x 20 -y 5
+  wait_for joined "Quorvelin needs a terminal of at least 80 x 24; this one is 20 x 5."
+  tmux_ resize-window -t qv -x 80 -y 24
+  wait_for "Claim entry"
+  wait_for "Claim ID SMALL01 "
+  shows "XYZ|Payment|KEYS OF EACH SCREEN" && fail "keys typed on the small terminal reached the form"
+  tmux_ resize-window -t qv -x 40 -y 10
+  wait_for joined "this one is 40 x 10"
+  alt x                            # Alt+X still ends the run
+  wait_for_exit "after Alt+X on a small terminal"
+  terminal_restored
+  exit 0
+fi
+
+if [ "$scenario" = signals ]; then
+  wait_for "Alt+E Claim entry"
+  alt e
+  wait_for "Type of bill"
+  keys C-c                         # SIGINT from the terminal
+  wait_for_exit "after Ctrl+C"
+  terminal_restored
+  tmux_ kill-server >/dev/null 2>&1 || true
+  # SIGTERM while a reference file is being read: /dev/zero never ends (or is refused).
+  rm -f "$work/exit" "$work/stty-before" "$work/stty-after" "$work/pid"
+  run_env="LC_ALL=C.UTF-8 CBSAXFILE=/dev/zero"
+  start
+  wait_for "Alt+E Claim entry"
+  alt e
+  wait_for not "Alt+E Claim entry"
+  kill -TERM "$(cat "$work/pid")"
+  # Through the final close (0), or, while the read cannot be left, put back at once (143).
+  wait_for_exit "after SIGTERM during the load" EXIT=0 EXIT=143
+  terminal_restored
+  tmux_ kill-server >/dev/null 2>&1 || true
+  # Ctrl+C on the welcome screen: the load still comes, and must not hold the run.
+  rm -f "$work/exit" "$work/stty-before" "$work/stty-after" "$work/pid"
+  start
+  wait_for "Alt+E Claim entry"
+  keys C-c
+  wait_for_exit "after Ctrl+C on the welcome screen" EXIT=0 EXIT=130
+  terminal_restored
   exit 0
 fi
 
@@ -138,10 +285,95 @@ tmux_ send-keys -t qv Escape
 wait_for not "How the payment was computed"
 wait_for "Return code $rtc"
 
-alt e
+# Esc, then a letter more than the old 400 ms later: still Alt+E, back to the claim.
+keys Escape
+sleep 0.6
+type_text e
 wait_for "Claim entry"
 wait_for "E2E00000017"
 wait_for "20170102"
 
+# The first example claim of the default data with bill type 32G; a UTF-8 character typed into
+# the claim ID is refused and changes nothing (its bytes once read as Alt+C, the clear).
+alt c
+wait_for not "E2E00000017"
+type_text EX0000
+keys -H e3 81 82                 # "あ"
+type_text 00001
+wait_for "Claim ID EX000000001 "
+keys Tab
+type_field 100001        # provider ID
+type_field 32g           # type of bill, typed in lower case
+type_text 20170301       # from date, Enter to the next field
+keys Enter
+type_field 20170429      # through date
+type_field 20170301      # admission date
+type_field 10180         # CBSA code
+type_field N             # partial episode indicator
+type_field 0             # initial payment indicator
+type_field 0             # episode timing
+type_field ""            # add-on source code
+type_field 1             # recode digit
+type_field 1AFKS         # HRG code
+type_field 60            # HRG days
+type_field N             # medical review indicator
+type_field ABCDEFGH      # severity letters
+type_field 3             # physical therapy visits
+type_field 0             # physical therapy units
+type_field ""            # physical therapy earliest visit
+type_field 1             # occupational therapy visits
+type_field ""            # occupational therapy units
+type_field 1             # speech-language pathology visits
+type_field ""            # speech-language pathology units
+type_field ""            # speech-language pathology earliest visit
+type_field 5             # skilled nursing visits
+type_field 0             # skilled nursing units
+type_field ""            # skilled nursing earliest visit
+type_field 1             # medical social services visits
+type_field ""            # medical social services units
+type_text 1              # home health aide visits
+wait_for "Type of bill 32G"
+wait_for "Home health aide"
+alt s
+wait_for "Total payment"
+shows "Return code +00" || fail "the 32G claim did not price at return code 00"
+shows "Total payment +1413\.26" || fail "the 32G claim was not paid 1413.26"
+shows "Type of bill 32G" || fail "bill type 32G not shown on the payment screen"
+echo "32G claim: return code 00, total payment 1413.26"
+
+alt p
+wait_for "Payment saved to:"
+saved=$(ls "$work/saved"/quorvelin-EX000000001-*.txt 2>/dev/null | head -n 1)
+[ -n "$saved" ] || fail "Alt+P wrote no file in $work/saved"
+grep -qE "Total payment +1413\.26" "$saved" || fail "the saved file lacks the payment: $saved"
+grep -qF "How the payment was computed" "$saved" || fail "the saved file lacks the details"
+echo "saved: $saved"
+
+# The same claim in an area without a row: none of the earlier figures stay on the screen.
+alt e
+wait_for "Claim ID EX000000001"
+tabs 6
+type_text 00001                  # typed over the selected CBSA code
+wait_for "CBSA code 00001"
+alt s
+wait_for "INVALID MSA CODE ."
+shows "Return code +30" || fail "return code 30 not shown"
+shows "1413\.26|0\.5500|0\.8100" && fail "a rejected claim shows the earlier claim's figures"
+shows "HRG priced +Weight +HRG payment *$" || fail "group, weight or payment shown for a rejected claim"
+
+# A through date typed over, and the area put back: priced with the new date, which routes the
+# claim to the 2016 calculator, not installed here; its message is shown whole.
+alt e
+wait_for "CBSA code 00001"
+tabs 4
+type_text 20161231
+keys Tab Tab
+type_text 10180
+wait_for "CBSA code 10180"
+alt s
+wait_for joined "The calculator HHCAL160 for through date 20161231 could not be called:"
+shows "Total payment *$" || fail "an unpriced claim shows a total payment"
+
 alt x
 wait_for_exit "after Alt+X"
+terminal_restored

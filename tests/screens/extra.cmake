@@ -1,10 +1,13 @@
 # The interactive program in a real terminal: tmux runs it detached at 80 x 24 and the script
-# types a claim and reads the screens back.
-add_test(NAME screens_end_to_end_tmux
-  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/end_to_end_tmux.sh $<TARGET_FILE:quorvelin>
-          ${CMAKE_CURRENT_BINARY_DIR}/end_to_end_tmux)
-set_tests_properties(screens_end_to_end_tmux PROPERTIES TIMEOUT 240)
-add_test(NAME screens_end_to_end_tmux_hangup
-  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/end_to_end_tmux.sh $<TARGET_FILE:quorvelin>
-          ${CMAKE_CURRENT_BINARY_DIR}/end_to_end_tmux_hangup hangup)
-set_tests_properties(screens_end_to_end_tmux_hangup PROPERTIES TIMEOUT 240)
+# types claims and reads the screens back, one scenario a test.
+foreach(scenario claim keys small signals hangup)
+  if(scenario STREQUAL "claim")
+    set(name screens_end_to_end_tmux)
+  else()
+    set(name screens_end_to_end_tmux_${scenario})
+  endif()
+  add_test(NAME ${name}
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/end_to_end_tmux.sh $<TARGET_FILE:quorvelin>
+            ${CMAKE_CURRENT_BINARY_DIR}/end_to_end_tmux_${scenario} ${scenario})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 240)
+endforeach()

@@ -49,15 +49,63 @@ TEST(FieldEditor, TypedTextIsStoredAsLeavingTheFieldStoresIt) {
   }
 }
 
-TEST(FieldEditor, NumberIsEditedWithoutItsLeadingZeros) {
-  PanelField f = field(PanelFieldKind::kNumber, 3);
-  EXPECT_EQ(begin_edit(f, "045").text, "45 ");
-  EXPECT_EQ(begin_edit(f, "000").text, "0  ");
-  EXPECT_EQ(begin_edit(f, std::string("\0\0\0", 3)).text, "   ");
-  EXPECT_EQ(begin_edit(f, " 4 ").text, "4  ");
+// Keys pressed after entering a field that holds `stored`: characters are typed, and in
+// braces {H}ome, {E}nd, {L}eft, {R}ight, {B}ackspace, {D}elete, Ctrl+{U}, {I}nsert.
+std::string edited(const PanelField& f, std::string_view stored, std::string_view keys) {
+  PanelDef panel;
+  panel.fields = {f};
+  FormState form = make_form(panel, stored);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != '{') {
+      type_char(*form.current_field(), keys[i], form.insert);
+      continue;
+    }
+    const char k = keys[++i];
+    ++i;  // the closing brace
+    const EditOp op = k == 'H'   ? EditOp::kHome
+                      : k == 'E' ? EditOp::kEnd
+                      : k == 'L' ? EditOp::kLeft
+                      : k == 'R' ? EditOp::kRight
+                      : k == 'B' ? EditOp::kBackspace
+                      : k == 'D' ? EditOp::kDelete
+                      : k == 'U' ? EditOp::kClearField
+                                 : EditOp::kToggleInsert;
+    apply(form, op);
+  }
+  return finish_edit(*form.current_field());
 }
 
-TEST(FieldEditor, CursorInsertOverwriteBackspaceAndDelete) {
+TEST(FieldEditor, EnteringAFieldSelectsItsValueForReplacement) {
+  const PanelField number = field(PanelFieldKind::kNumber, 3);
+  const PanelField date = field(PanelFieldKind::kDate, 8);
+  const PanelField text = field(PanelFieldKind::kText, 5);
+  struct Case {
+    const PanelField& f;
+    const char* stored;
+    const char* keys;
+    const char* result;
+  };
+  const Case cases[] = {
+      {number, "008", "1", "001"},  // used to give 018: typed in front of the old value
+      {number, "008", "{H}1", "108"},
+      {number, "008", "{I}{H}1", "008"},  // inserting into a full field: refused
+      {number, "   ", "12", "012"},
+      {number, "045", "x7", "007"},  // a refused letter leaves the selection
+      {number, "045", "{L}9", "049"},
+      {number, "045", "{U}7", "007"},
+      {number, "045", "{B}", "004"},
+      {date, "20170101", "20180202", "20180202"},  // a full date typed over
+      {date, "20170101", "{E}{B}9", "20170109"},
+      {date, "20170101", "{H}{D}", "0170101 "},
+      {date, "20170101", "{R}", "20170101"},
+      {text, "ABC  ", "{I}{H}X", "XABC "},
+      {text, "ABC  ", "{E}D", "ABCD "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(edited(c.f, c.stored, c.keys), c.result) << c.stored << " " << c.keys;
+}
+
+TEST(FieldEditor, MovingBetweenFieldsStoresTheOneLeft) {
   PanelField a = field(PanelFieldKind::kText, 5);
   PanelField b = field(PanelFieldKind::kNumber, 3);
   PanelDef panel;
@@ -66,33 +114,18 @@ TEST(FieldEditor, CursorInsertOverwriteBackspaceAndDelete) {
   std::string values(8, '\0');
   FormState form = make_form(panel, values);
   ASSERT_EQ(form.fields.size(), 2u);
-  FieldEdit& e = *form.current_field();
-  for (char c : std::string("abd")) type_char(e, c, form.insert);
-  apply(form, EditOp::kLeft);
-  type_char(e, 'c', form.insert);  // inserted before 'd'
-  EXPECT_EQ(e.text, "abcd ");
-  apply(form, EditOp::kToggleInsert);
-  apply(form, EditOp::kHome);
-  type_char(e, 'X', form.insert);  // overwrites 'a'
-  EXPECT_EQ(e.text, "Xbcd ");
-  apply(form, EditOp::kEnd);
-  EXPECT_EQ(e.cursor, 4u);
-  apply(form, EditOp::kBackspace);
-  EXPECT_EQ(e.text, "Xbc  ");
-  apply(form, EditOp::kHome);
-  apply(form, EditOp::kDelete);
-  EXPECT_EQ(e.text, "bc   ");
-  for (char c : std::string("12345")) type_char(e, c, form.insert);  // still overwriting
-  EXPECT_EQ(e.text, "12345");
-  EXPECT_FALSE(type_char(e, '6', true));  // full: nothing is pushed off the end
-
+  EXPECT_FALSE(form.insert);  // overwrite until Insert is pressed
+  for (char c : std::string("12345")) type_char(*form.current_field(), c, form.insert);
+  EXPECT_FALSE(type_char(*form.current_field(), '6', form.insert));  // full
   apply(form, EditOp::kNextField);
   EXPECT_EQ(form.current, 1u);
-  type_char(*form.current_field(), '9', true);
+  type_char(*form.current_field(), '9', form.insert);
   apply(form, EditOp::kNextField);  // leaving the number, then round to the first field
   EXPECT_EQ(form.current, 0u);
+  EXPECT_TRUE(form.fields[0].selected);
   apply(form, EditOp::kPreviousField);
   EXPECT_EQ(form.current, 1u);
+  EXPECT_EQ(form.fields[1].text, "009");
   store_form(form, values);
   EXPECT_EQ(values, "12345009");
 }

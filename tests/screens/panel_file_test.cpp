@@ -113,8 +113,8 @@ TEST(PanelFile, ScreensCheckNamesTheLineOfAFieldAtTheWrongOffset) {
       {"field tob offset=351", "field tob offset=350", "the claim screen uses offset 351"},
       {"field rtc offset=295 width=2", "field rtc offset=296 width=2",
        "the payment screen uses offset 295"},
-      {"field tob offset=351 width=3 at=2,66 kind=number input",
-       "field tob offset=351 width=3 at=2,66 kind=number", "must be an input field"},
+      {"field tob offset=351 width=3 at=2,66 kind=text input",
+       "field tob offset=351 width=3 at=2,66 kind=text", "must be an input field"},
       {"panel HELP area=5020", "panel HELP area=5000", "the help screen uses area=5020"},
       {"field hrg_wgts ", "field hrg_weights ", "has no field hrg_wgts"},
   };

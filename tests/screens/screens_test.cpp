@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "manager/scoped_env.hpp"
 #include "screens/conversation.hpp"
 #include "screens/script_fixture.hpp"
 
@@ -96,8 +97,10 @@ TEST(PaymentScreen, KeyTable) {
   HoldCbsaRecord hold{};
   Text<80> message;
   message.blank();
+  testing::TempFolder saved;  // Alt+P writes its file there
   for (const KeyCase& k : cases) {
     ScreenRun run(k.events);
+    run.screens->save_folder = saved.path().string();
     ActionWord action;
     action.assign("PMT");
     PMT(*run.screens, action, claim, hold, message);
