@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
   CLI::App app{"Quorvelin prices home health episode claims of the 2017 payment period."};
   const std::string settings =
       "Settings (environment):\n"
-      "  CBSAXFILE          wage index file (default: <data>/CBSAX.txt)\n"
-      "  HRGFILE            case-mix weight file (default: <data>/HRG.txt)\n"
-      "  REVFILE            revenue rate file (default: <data>/REV.txt)\n"
-      "  QUORVELIN_PANELS   panel file (default: <data>/HH_QUORVELIN.pan)\n"
-      "  QUORVELIN_MODULES  folder of the older-period calculator modules (no default)\n"
-      "  QUORVELIN_SAVE_DIR folder where Alt+P saves a payment (default: the working folder)\n"
+      "  CBSAXFILE            wage index file (default: <data>/CBSAX.txt)\n"
+      "  HRGFILE              case-mix weight file (default: <data>/HRG.txt)\n"
+      "  REVFILE              revenue rate file (default: <data>/REV.txt)\n"
+      "  QUORVELIN_PANELS     panel file (default: <data>/HH_QUORVELIN.pan)\n"
+      "  QUORVELIN_MODULES    folder of the older-period calculator modules (no default)\n"
+      "  QUORVELIN_SAVE_DIR   folder where Alt+P saves a payment (default: the working folder)\n"
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";

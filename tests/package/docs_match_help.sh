@@ -21,7 +21,7 @@ in_manual() {
 
 help=$("$program" --help)
 settings=$(printf '%s\n' "$help" | sed -n '/^Settings (environment):/,/^[^ ]/p' |
-  sed -n 's/^  \([A-Z][A-Z0-9_]*\)  .*/\1/p')
+  sed -n "s/^  \([A-Z][A-Z0-9_]*\) .*/\1/p")
 commands=$(printf '%s\n' "$help" | sed -n '/^Subcommands:/,/^$/p' | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p')
 [ -n "$settings" ] || missing "no settings found in the output of $program --help"
 [ -n "$commands" ] || missing "no commands found in the output of $program --help"
