@@ -6,7 +6,7 @@
 
 #include "driver/not_priced_message.hpp"
 #include "manager/settings.hpp"
-#include "manager/text_wrap.hpp"
+#include "screens/text_wrap.hpp"
 #include "records/messages.hpp"
 #include "screens/panel_blocks.hpp"
 #include "screens/panel_values.hpp"

@@ -9,8 +9,9 @@
 
 namespace quorvelin {
 
-// Lines of at most `width` characters; a word longer than a line is cut across lines. Runs of
-// blanks between words become one blank at a break. An empty text gives no lines.
+// Lines of at most `width` characters, broken at blanks; a word longer than a line (a long
+// path) is broken after a '/' where it has one, else at the width. Runs of blanks between
+// words become one blank at a break. An empty text gives no lines.
 std::vector<std::string> wrap_text(std::string_view text, std::size_t width);
 
 }  // namespace quorvelin

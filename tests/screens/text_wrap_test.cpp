@@ -1,4 +1,4 @@
-#include "manager/text_wrap.hpp"
+#include "screens/text_wrap.hpp"
 
 #include <gtest/gtest.h>
 
