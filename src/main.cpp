@@ -1,8 +1,10 @@
 // quorvelin: prices home health episode claims of the 2017 period, on screen or by file.
 
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <thread>
 
+#include "batch/convert_command.hpp"
 #include "batch/price_command.hpp"
 #include "manager/hhmgr.hpp"
 #include "manager/settings.hpp"
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";
-  app.footer("Batch pricing: quorvelin price --help\n\n" + settings);
+  app.footer("Batch pricing: quorvelin price --help; conversion: quorvelin convert --help\n\n" +
+             settings);
+  app.set_version_flag("--version", std::string(QUORVELIN_VERSION));
   std::string script;
   std::string script_record;
   app.add_option("--script", script, "drive the screens from an events file (for tests)");
@@ -35,25 +39,75 @@ int main(int argc, char** argv) {
   price_cmd->add_option("--to", price.to, "output format: record, csv or jsonl")
       ->check(CLI::IsMember({"record", "csv", "jsonl"}))
       ->capture_default_str();
-  price_cmd->add_option("--jobs,-j", price.jobs, "threads (default: the number of cores)")
-      ->check(CLI::Range(0u, 1024u));
+  price_cmd->add_option("--jobs,-j", price.jobs, "threads, at most 256 (default: the cores)")
+      ->check(CLI::Range(0u, 256u));
+  price_cmd->add_flag("--digits", price.digits,
+                      "csv and jsonl numbers as the record's digit strings (000015505)");
+  price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
+  price_cmd->set_version_flag("--version", std::string(QUORVELIN_VERSION));
   price_cmd->footer(
       "Formats:\n"
       "  record  the claim record: 650 bytes and a newline per claim (in and out)\n"
       "  csv     a header row of field names in lower case (hha_tob, hha_serv_thru_date,\n"
       "          hha_revenue_qty_cov_visits_1, ...), then one row a claim. In: any claim\n"
       "          field; a missing column or empty value means the field's start-up value;\n"
-      "          numbers may be given short (5) or with a point (155.05). Out: every input\n"
-      "          and output field, wk_return_message, hold_cbsa_wageind, calculator.\n"
-      "  jsonl   out only: one JSON object a claim, the csv columns plus \"trace\", the\n"
-      "          calculator's intermediate amounts.\n"
-      "Exit status: 0 every claim priced; 1 every claim written, but some could not be\n"
-      "priced (older-period calculator missing); 2 the run stopped (a reference file not\n"
-      "loaded, a malformed claim, or a file that cannot be read or written).\n\n" +
+      "          numbers as people write them: 5 is 5.00 in an amount, 003 and 3 are the\n"
+      "          same count, 155.05 has its point. Out: every input and output field,\n"
+      "          pricing_status (priced, rejected, not_priced), wk_return_message,\n"
+      "          hold_cbsa_wageind, calculator, then hha_reserved_id and the fillers.\n"
+      "          Bytes of a number field that are no number are written raw:... (a\n"
+      "          backslash doubled, other bytes \\xHH) and read back as they were.\n"
+      "  jsonl   out only: one JSON object a claim, the csv columns (numbers as JSON\n"
+      "          numbers) plus \"trace\", the calculator's intermediate amounts.\n"
+      "A summary (claims by status, return codes, total payment, time) goes to standard\n"
+      "error at the end unless --quiet.\n"
+      "Exit status: 0 every claim priced or rejected by its return code; 1 every claim\n"
+      "written, but some could not be priced (older-period calculator missing); 2 the\n"
+      "run stopped or never started: a usage error, a reference file not loaded, a\n"
+      "malformed claim, the output is the input, or a file that cannot be read or\n"
+      "written (every claim before the stop has been written).\n\n" +
       settings);
 
-  CLI11_PARSE(app, argc, argv);
+  quorvelin::ConvertOptions convert;
+  CLI::App* convert_cmd =
+      app.add_subcommand("convert", "turn a claim file into another format, without pricing");
+  convert_cmd->add_option("--input,-i", convert.input, "claim file (default or -: standard input)");
+  convert_cmd->add_option("--output,-o", convert.output,
+                          "result file (default or -: standard output)");
+  convert_cmd->add_option("--from", convert.from, "input format: record or csv")
+      ->check(CLI::IsMember({"record", "csv"}))
+      ->capture_default_str();
+  convert_cmd->add_option("--to", convert.to, "output format: record, csv or jsonl")
+      ->check(CLI::IsMember({"record", "csv", "jsonl"}))
+      ->capture_default_str();
+  convert_cmd->add_option("--jobs,-j", convert.jobs, "threads, at most 256 (default: the cores)")
+      ->check(CLI::Range(0u, 256u));
+  convert_cmd->add_flag("--digits", convert.digits,
+                        "csv and jsonl numbers as the record's digit strings");
+  convert_cmd->set_version_flag("--version", std::string(QUORVELIN_VERSION));
+  convert_cmd->footer(
+      "The formats of quorvelin price, without pricing: csv and jsonl carry the claim's\n"
+      "fields, its reserved identifier and fillers, so record -> csv -> record gives back\n"
+      "every byte.\n"
+      "Exit status: 0 every claim converted; 2 a usage error, a malformed claim (every\n"
+      "claim before it has been written), the output is the input, or a file that cannot\n"
+      "be read or written.\n");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    // A usage error: the reason and where to look, exit status 2.
+    const CLI::App* command = convert_cmd->parsed() ? convert_cmd
+                              : price_cmd->parsed() ? price_cmd
+                                                    : &app;
+    const std::string name = command == &app ? "quorvelin" : "quorvelin " + command->get_name();
+    std::cerr << name << ": " << e.what() << "\nRun " << name << " --help for the options.\n";
+    return 2;
+  }
   if (price_cmd->parsed()) return quorvelin::run_price(price);
+  if (convert_cmd->parsed()) return quorvelin::run_convert(convert);
   quorvelin::InteractiveOptions options;
   if (!script.empty()) options.script = script.c_str();
   if (!script_record.empty()) options.script_record = script_record.c_str();

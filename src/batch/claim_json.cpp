@@ -1,6 +1,9 @@
 #include "batch/claim_json.hpp"
 
 #include <array>
+#include <span>
+
+#include "batch/column_values.hpp"
 
 namespace quorvelin {
 namespace {
@@ -51,6 +54,42 @@ void append_amounts(std::string& out, std::string_view key, const std::array<Dec
     out.append(values[i].to_string());
   }
   out.append("],");
+}
+
+// Makes the text appended since `start` a JSON string.
+void quote_since(std::string& out, std::size_t start) {
+  bool plain = true;
+  for (std::size_t i = start; i < out.size() && plain; ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    plain = c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  }
+  if (plain) {
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), '"');
+    out.push_back('"');
+    return;
+  }
+  const std::string text = out.substr(start);
+  out.resize(start);
+  append_string(out, text);
+}
+
+// A number as its JSON number, or the raw form as a string.
+void append_number_member(std::string& out, std::string_view chars, int scale) {
+  const std::size_t start = out.size();
+  if (append_number(out, chars, scale) == ValueKind::kText) quote_since(out, start);
+}
+
+// Each column as "name":value, followed by a comma. Numbers are JSON numbers; text, dates,
+// fillers and raw values are strings.
+void append_members(std::string& out, std::span<const ClaimColumn> columns,
+                    const ClaimRecord& claim, bool digits) {
+  for (const ClaimColumn& column : columns) {
+    append_key(out, column.name);
+    const std::size_t start = out.size();
+    if (append_column_value(out, column, claim, digits) == ValueKind::kText)
+      quote_since(out, start);
+    out.push_back(',');
+  }
 }
 
 // Drops the comma after the last member and closes the object.
@@ -132,30 +171,41 @@ void append_trace(std::string& out, const PricingTrace& t) {
 
 }  // namespace
 
-void append_json_line(std::string& out, const PricedClaim& priced, const std::string& message) {
+void append_json_line(std::string& out, const PricedClaim& priced, std::string_view message) {
   out.push_back('{');
-  for (const ClaimField* field : output_fields()) {
-    append_key(out, field->name);
-    append_string(out, carried_chars(*field, priced.claim));
-    out.push_back(',');
-  }
-  std::string_view text = message;
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  append_members(out, claim_columns(), priced.claim, priced.digits);
+  append_key(out, kPricingStatusColumn);
+  append_string(out, pricing_status_name(pricing_status(priced)));
+  out.push_back(',');
+  while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
   append_key(out, kReturnMessageColumn);
-  append_string(out, text);
+  append_string(out, message);
   out.push_back(',');
   append_key(out, kWageIndexColumn);
-  append_string(out, priced.hold_cbsa.hold_cbsa_wageind.view());
+  const std::string_view wage_index = priced.hold_cbsa.hold_cbsa_wageind.view();
+  if (priced.digits)
+    append_string(out, wage_index);
+  else
+    append_number_member(out, wage_index, 4);
   out.push_back(',');
   append_key(out, kCalculatorColumn);
   append_string(out, priced.calculator);
   out.push_back(',');
+  append_members(out, reserved_columns(), priced.claim, priced.digits);
   append_key(out, "trace");
   if (priced.trace != nullptr)
     append_trace(out, *priced.trace);
   else
     out.append("null");
   out.append("}\n");
+}
+
+void append_json_claim(std::string& out, const ClaimRecord& claim, bool digits) {
+  out.push_back('{');
+  append_members(out, claim_columns(), claim, digits);
+  append_members(out, reserved_columns(), claim, digits);
+  out.back() = '}';
+  out.push_back('\n');
 }
 
 }  // namespace quorvelin
