@@ -1,5 +1,6 @@
 #include "batch/claim_csv.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "batch/column_values.hpp"
@@ -25,17 +26,22 @@ bool needs_quotes(std::string_view value) {
   return false;
 }
 
-// Quotes the value appended since `start` when it holds a comma, a quote or a line end.
+// Quotes the value appended since `start` when it holds a comma, a quote or a line end, in
+// place: the message of an initial payment holds a comma on every such claim.
 void quote_since(std::string& out, std::size_t start) {
-  if (!needs_quotes(std::string_view(out).substr(start))) return;
-  const std::string value = out.substr(start);
-  out.resize(start);
-  out.push_back('"');
-  for (char c : value) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  const std::string_view value = std::string_view(out).substr(start);
+  if (!needs_quotes(value)) return;
+  const auto quotes = static_cast<std::size_t>(std::count(value.begin(), value.end(), '"'));
+  std::size_t from = out.size();
+  out.resize(out.size() + quotes + 2);
+  std::size_t to = out.size();
+  out[--to] = '"';
+  while (from > start) {
+    const char c = out[--from];
+    out[--to] = c;
+    if (c == '"') out[--to] = '"';
   }
-  out.push_back('"');
+  out[--to] = '"';
 }
 
 void append_text(std::string& out, std::string_view text) {
@@ -164,8 +170,13 @@ bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumn
             std::to_string(columns.fields.size()) + " columns";
     return false;
   }
-  std::memset(&claim, 0, sizeof(claim));
-  init_claim_record(claim);
+  static const ClaimRecord start_up = [] {
+    ClaimRecord c;
+    std::memset(&c, 0, sizeof(c));
+    init_claim_record(c);
+    return c;
+  }();
+  claim = start_up;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const ClaimColumn* column = columns.fields[i];
     if (column == nullptr) continue;

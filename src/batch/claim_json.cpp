@@ -1,6 +1,7 @@
 #include "batch/claim_json.hpp"
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "batch/column_values.hpp"
@@ -36,7 +37,7 @@ void append_key(std::string& out, std::string_view key) {
 
 void append_amount(std::string& out, std::string_view key, const Decimal& value) {
   append_key(out, key);
-  out.append(value.to_string());
+  append_json_decimal(out, value);
   out.push_back(',');
 }
 
@@ -51,7 +52,7 @@ void append_amounts(std::string& out, std::string_view key, const std::array<Dec
   out.push_back('[');
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out.push_back(',');
-    out.append(values[i].to_string());
+    append_json_decimal(out, values[i]);
   }
   out.append("],");
 }
@@ -170,6 +171,36 @@ void append_trace(std::string& out, const PricingTrace& t) {
 }
 
 }  // namespace
+
+// The exact decimal text of a trace amount ("-1234.56", as Decimal::to_string writes it),
+// without building a string for it: a traced claim carries some hundred of them.
+void append_json_decimal(std::string& out, const Decimal& value) {
+  const Decimal::Units units = value.units();
+  const int scale = value.scale() > 0 ? value.scale() : 0;
+  auto magnitude = static_cast<unsigned __int128>(units < 0 ? -units : units);
+  char digits[48];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  if (magnitude <= UINT64_MAX) {
+    auto small = static_cast<std::uint64_t>(magnitude);
+    do {
+      *--p = static_cast<char>('0' + small % 10);
+      small /= 10;
+    } while (small != 0);
+  } else {
+    do {
+      *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+      magnitude /= 10;
+    } while (magnitude != 0);
+  }
+  while (end - p <= scale) *--p = '0';
+  if (units < 0) out.push_back('-');
+  out.append(p, static_cast<std::size_t>(end - p - scale));
+  if (scale > 0) {
+    out.push_back('.');
+    out.append(end - scale, static_cast<std::size_t>(scale));
+  }
+}
 
 void append_json_line(std::string& out, const PricedClaim& priced, std::string_view message) {
   out.push_back('{');

@@ -13,6 +13,8 @@ namespace quorvelin {
 // and raw values are strings, bytes outside printable ASCII written as \u00XX (Latin-1). The
 // amounts of the pricing steps are JSON numbers with their exact decimals.
 void append_json_line(std::string& out, const PricedClaim& priced, std::string_view message);
+// A trace amount in its exact decimal text, as Decimal::to_string writes it.
+void append_json_decimal(std::string& out, const Decimal& value);
 // A claim as it stands, without pricing.
 void append_json_claim(std::string& out, const ClaimRecord& claim, bool digits);
 

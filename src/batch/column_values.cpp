@@ -124,14 +124,19 @@ ValueKind append_number(std::string& out, std::string_view chars, int scale) {
     append_raw(out, chars);
     return ValueKind::kText;
   }
+  // Built in a small buffer and appended once: a claim has some hundred numbers.
+  char text[40];
   const std::size_t point = chars.size() - static_cast<std::size_t>(scale);
   std::size_t first = 0;
   while (first + 1 < point && chars[first] == '0') ++first;
-  out.append(chars.substr(first, point - first));
+  std::size_t n = point - first;
+  std::memcpy(text, chars.data() + first, n);
   if (scale > 0) {
-    out.push_back('.');
-    out.append(chars.substr(point));
+    text[n++] = '.';
+    std::memcpy(text + n, chars.data() + point, static_cast<std::size_t>(scale));
+    n += static_cast<std::size_t>(scale);
   }
+  out.append(text, n);
   return ValueKind::kNumber;
 }
 

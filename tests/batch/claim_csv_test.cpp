@@ -152,6 +152,17 @@ TEST(ColumnValues, NumbersAreReadWithOrWithoutTheirPointAndAnythingElseIsRefused
   EXPECT_FALSE(store_column_value(column("hha_total_payment"), "155.05", claim, true, error));
 }
 
+TEST(ClaimJson, TraceAmountsAreWrittenAsTheirExactDecimalText) {
+  const Decimal::Units wide = static_cast<Decimal::Units>(123456789012345678ULL) * 1000000007;
+  for (const Decimal& value :
+       {Decimal(0, 2), Decimal(-5, 2), Decimal(141326, 2), Decimal(7, 0), Decimal(-1, 4),
+        Decimal(wide, 10), Decimal(-wide, 0), Decimal(55, 4)}) {
+    std::string out;
+    append_json_decimal(out, value);
+    EXPECT_EQ(out, value.to_string());
+  }
+}
+
 TEST(ColumnValues, AMessageQuotesAValueInAtMost80CharactersWithoutItsControlBytes) {
   EXPECT_EQ(quoted_for_message(std::string("a\0b", 3)), "\"a\\x00b\"");
   const std::string shown = quoted_for_message(std::string(500, 'x'));

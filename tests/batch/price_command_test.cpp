@@ -332,6 +332,27 @@ TEST(PriceCommand, AnOutputThatCannotBeWrittenStopsTheRunWithTheReason) {
   }
 }
 
+TEST(PriceCommand, AnOutputWhoseClosingFailsCountsNoClaimAsWritten) {
+  PriceRun run;
+  const std::string input = run.folder.write("claims.dat", claims_file(10));
+  const std::string output = run.folder.file("priced.dat");
+  const std::string summary = run.folder.file("summary.json");
+  const std::string err = run.folder.file("err");
+  const std::string command = std::string("LD_PRELOAD=") + QUORVELIN_FAILING_CLOSE +
+                              " ASAN_OPTIONS=verify_asan_link_order=0 " + QUORVELIN_EXECUTABLE +
+                              " price --input " + input + " --output " + output + " --summary " +
+                              summary + " 2> " + err;
+  EXPECT_EQ(run_measured(command).status, 2);
+  EXPECT_NE(
+      slurp(err).find("cannot write the output " + output + ": Input/output error on closing it"),
+      std::string::npos)
+      << slurp(err);
+  EXPECT_EQ(slurp(err).find("claims read"), std::string::npos) << slurp(err);
+  const nlohmann::json json = nlohmann::json::parse(slurp(summary));
+  EXPECT_EQ(json["complete"], false);
+  EXPECT_EQ(json["claims_read"], 0);
+}
+
 TEST(PriceCommand, MemoryStaysBoundedWithAnUnclosedQuoteAndWithManyThreads) {
   PriceRun run;
   // An open quote, then 64 MB without another quote. The files are written by parts, so
