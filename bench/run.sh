@@ -57,6 +57,9 @@ printf '%-36s %8s s  %6.2f x cat  %9.0f claims/s\n' "quorvelin price --jobs 1" \
   "$t_one" "$(echo "$t_one / $t_cat" | bc -l)" "$(echo "$claims / $t_one" | bc -l)"
 echo
 
+sh "$root/bench/formats.sh"
+echo
+
 echo "== start-up with full-capacity reference files (6000 CBSA, 4000 HRG, 200 REV rows), empty input, best of 20"
 runs=20
 t_start=$(best "CBSAXFILE='$work/full/CBSAX.txt' HRGFILE='$work/full/HRG.txt' REVFILE='$work/full/REV.txt' '$bin' price < /dev/null > '$out'")

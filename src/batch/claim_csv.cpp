@@ -66,8 +66,10 @@ void append_names(std::string& header, std::span<const ClaimColumn> columns) {
 
 }  // namespace
 
-const char* find_csv_row_end(const char* p, const char* end, bool& quote_open) {
+const char* find_csv_row_end(const char* p, const char* end, bool& quote_open,
+                             std::size_t& lines_inside) {
   bool open = false;
+  lines_inside = 0;
   for (;;) {
     const auto* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
     const char* limit = nl != nullptr ? nl : end;
@@ -78,6 +80,7 @@ const char* find_csv_row_end(const char* p, const char* end, bool& quote_open) {
       return nullptr;
     }
     if (!open) return nl;
+    ++lines_inside;
     p = nl + 1;
   }
 }

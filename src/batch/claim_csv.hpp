@@ -19,7 +19,9 @@ inline constexpr std::size_t kMostCsvValueBytes = 1024;
 
 // The newline that ends the row starting at `p`: the first one outside double quotes. Null when
 // [p, end) holds none; `quote_open` then tells whether a quoted value is still open at `end`.
-const char* find_csv_row_end(const char* p, const char* end, bool& quote_open);
+// `lines_inside` counts the newlines passed inside quotes.
+const char* find_csv_row_end(const char* p, const char* end, bool& quote_open,
+                             std::size_t& lines_inside);
 
 // Splits one row (its bytes without the newline that ends it; a CR before it is dropped) into
 // values: commas, double quotes around a value that holds commas, quotes or line ends (a quote

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <vector>
 
 #include "batch/column_values.hpp"
 
@@ -30,24 +32,49 @@ void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+// Keys are the program's own names, which need no escapes.
 void append_key(std::string& out, std::string_view key) {
-  append_string(out, key);
-  out.push_back(':');
+  out.push_back('"');
+  out.append(key);
+  out.append("\":", 2);
 }
 
-void append_amount(std::string& out, std::string_view key, const Decimal& value) {
+// A key known when the program is built, written in one step of its known size: a traced
+// claim has some four hundred keys.
+template <std::size_t N>
+void append_key(std::string& out, const char (&key)[N]) {
+  const std::size_t at = out.size();
+  out.resize(at + N + 2);
+  char* p = out.data() + at;
+  p[0] = '"';
+  std::memcpy(p + 1, key, N - 1);
+  p[N] = '"';
+  p[N + 1] = ':';
+}
+
+// Each column's key as written, "name":, made once.
+std::vector<std::string> keys_of(std::span<const ClaimColumn> columns) {
+  std::vector<std::string> keys;
+  for (const ClaimColumn& column : columns) keys.push_back("\"" + column.name + "\":");
+  return keys;
+}
+
+template <std::size_t N>
+void append_amount(std::string& out, const char (&key)[N], const Decimal& value) {
   append_key(out, key);
   append_json_decimal(out, value);
   out.push_back(',');
 }
 
-void append_flag(std::string& out, std::string_view key, bool value) {
+template <std::size_t N>
+void append_flag(std::string& out, const char (&key)[N], bool value) {
   append_key(out, key);
   out.append(value ? "true" : "false");
   out.push_back(',');
 }
 
-void append_amounts(std::string& out, std::string_view key, const std::array<Decimal, 6>& values) {
+template <std::size_t N>
+void append_amounts(std::string& out, const char (&key)[N], const std::array<Decimal, 6>& values) {
   append_key(out, key);
   out.push_back('[');
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -83,14 +110,25 @@ void append_number_member(std::string& out, std::string_view chars, int scale) {
 // Each column as "name":value, followed by a comma. Numbers are JSON numbers; text, dates,
 // fillers and raw values are strings.
 void append_members(std::string& out, std::span<const ClaimColumn> columns,
-                    const ClaimRecord& claim, bool digits) {
-  for (const ClaimColumn& column : columns) {
-    append_key(out, column.name);
+                    const std::vector<std::string>& keys, const ClaimRecord& claim, bool digits) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ClaimColumn& column = columns[i];
+    out.append(keys[i]);
     const std::size_t start = out.size();
     if (append_column_value(out, column, claim, digits) == ValueKind::kText)
       quote_since(out, start);
     out.push_back(',');
   }
+}
+
+const std::vector<std::string>& claim_keys() {
+  static const std::vector<std::string> keys = keys_of(claim_columns());
+  return keys;
+}
+
+const std::vector<std::string>& reserved_keys() {
+  static const std::vector<std::string> keys = keys_of(reserved_columns());
+  return keys;
 }
 
 // Drops the comma after the last member and closes the object.
@@ -204,7 +242,7 @@ void append_json_decimal(std::string& out, const Decimal& value) {
 
 void append_json_line(std::string& out, const PricedClaim& priced, std::string_view message) {
   out.push_back('{');
-  append_members(out, claim_columns(), priced.claim, priced.digits);
+  append_members(out, claim_columns(), claim_keys(), priced.claim, priced.digits);
   append_key(out, kPricingStatusColumn);
   append_string(out, pricing_status_name(pricing_status(priced)));
   out.push_back(',');
@@ -222,7 +260,7 @@ void append_json_line(std::string& out, const PricedClaim& priced, std::string_v
   append_key(out, kCalculatorColumn);
   append_string(out, priced.calculator);
   out.push_back(',');
-  append_members(out, reserved_columns(), priced.claim, priced.digits);
+  append_members(out, reserved_columns(), reserved_keys(), priced.claim, priced.digits);
   append_key(out, "trace");
   if (priced.trace != nullptr)
     append_trace(out, *priced.trace);
@@ -233,8 +271,8 @@ void append_json_line(std::string& out, const PricedClaim& priced, std::string_v
 
 void append_json_claim(std::string& out, const ClaimRecord& claim, bool digits) {
   out.push_back('{');
-  append_members(out, claim_columns(), claim, digits);
-  append_members(out, reserved_columns(), claim, digits);
+  append_members(out, claim_columns(), claim_keys(), claim, digits);
+  append_members(out, reserved_columns(), reserved_keys(), claim, digits);
   out.back() = '}';
   out.push_back('\n');
 }

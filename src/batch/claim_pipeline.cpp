@@ -72,7 +72,12 @@ struct Chunk {
 class Pipeline {
  public:
   Pipeline(BlockInput& input, int out_fd, const PipelinePlan& plan)
-      : input_(input), out_fd_(out_fd), plan_(plan), turns_(plan.jobs == 0 ? 1 : plan.jobs) {
+      : input_(input),
+        out_fd_(out_fd),
+        plan_(plan),
+        chunks_(std::max(1u, plan.jobs) + std::min(std::max(1u, plan.jobs), 16u)),
+        ready_(chunks_.size(), nullptr) {
+    for (Chunk& chunk : chunks_) free_.push_back(&chunk);
     for (std::size_t code = 0; code < messages_.size(); ++code) {
       Unsigned<2> rtc;
       rtc.digits[0] = static_cast<char>('0' + code / 10);
@@ -83,10 +88,15 @@ class Pipeline {
     }
   }
 
-  void run(Chunk& chunk, WorkAreas& areas) {
-    while (read_block(chunk)) {
-      process(chunk, areas);
-      write_in_turn(chunk);
+  void run(WorkAreas& areas) {
+    for (;;) {
+      Chunk* chunk = free_chunk();
+      if (!read_block(*chunk)) {
+        give_back(chunk);
+        return;
+      }
+      process(*chunk, areas);
+      hand_in(chunk);
     }
   }
 
@@ -144,7 +154,8 @@ class Pipeline {
     std::size_t line = block.first_line;
     while (p < end) {
       bool open = false;
-      const char* found = find_csv_row_end(p, end, open);
+      std::size_t inside = 0;
+      const char* found = find_csv_row_end(p, end, open, inside);
       char* row_end = found != nullptr ? p + (found - p) : end;
       const auto where = [&] {
         return "row " + std::to_string(row) + " (line " + std::to_string(line) + "): ";
@@ -158,7 +169,7 @@ class Pipeline {
                            : "a row is longer than " + std::to_string(kMostCsvRowBytes) + " bytes");
         return;
       }
-      const std::size_t lines = 1 + static_cast<std::size_t>(std::count(p, row_end, '\n'));
+      const std::size_t lines = 1 + inside;
       const bool empty = row_end == p || (row_end - p == 1 && *p == '\r');
       if (!empty) {
         std::string reason;
@@ -221,32 +232,72 @@ class Pipeline {
     if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, priced, message);
   }
 
-  void write_in_turn(Chunk& chunk) {
+  // A chunk to fill; waits while every chunk is in flight.
+  Chunk* free_chunk() {
     std::unique_lock lock(output_mutex_);
-    std::condition_variable& mine = turns_[chunk.number % turns_.size()];
-    mine.wait(lock, [&] { return blocks_written_ == chunk.number; });
-    if (!stopped_) {
-      const std::string_view bytes =
-          plan_.from == ClaimFormat::kRecord && plan_.to == ClaimFormat::kRecord
-              ? std::string_view(chunk.block.bytes.data(), chunk.output_size)
-              : std::string_view(chunk.out);
-      if (write_all(out_fd_, bytes)) {
-        result_.counts.add(chunk.counts);
-        for (const MissingCalculator& m : chunk.missing) add_missing(result_.missing, m);
-        bytes_done_ += chunk.block.size;
-        if (plan_.progress != nullptr) plan_.progress->advance(bytes_done_, result_.counts.claims);
-        if (!chunk.stopped.empty()) {
-          result_.stopped = chunk.stopped;
-          stop();
-        }
-      } else {
-        result_.write_failed = true;
-        result_.write_error = errno;
-        stop();
+    chunk_freed_.wait(lock, [&] { return !free_.empty(); });
+    Chunk* chunk = free_.back();
+    free_.pop_back();
+    return chunk;
+  }
+
+  void give_back(Chunk* chunk) {
+    std::lock_guard lock(output_mutex_);
+    free_.push_back(chunk);
+    chunk_freed_.notify_one();
+  }
+
+  // A processed chunk waits until the chunks before it are written; whichever thread hands in
+  // the next one to write writes it and every ready one after it, so no thread waits for its
+  // turn while there is work to read.
+  void hand_in(Chunk* chunk) {
+    std::unique_lock lock(output_mutex_);
+    ready_[chunk->number % ready_.size()] = chunk;
+    if (writing_) return;
+    writing_ = true;
+    for (;;) {
+      Chunk* next = ready_[blocks_written_ % ready_.size()];
+      if (next == nullptr || next->number != blocks_written_) break;
+      ready_[blocks_written_ % ready_.size()] = nullptr;
+      const bool stopped = stopped_;
+      lock.unlock();
+      bool written = true;
+      int error = 0;
+      if (!stopped) {
+        written = write_all(out_fd_, output_of(*next));
+        error = errno;
       }
+      lock.lock();
+      if (!stopped) account(*next, written, error);
+      ++blocks_written_;
+      free_.push_back(next);
+      chunk_freed_.notify_one();
     }
-    ++blocks_written_;
-    turns_[blocks_written_ % turns_.size()].notify_one();
+    writing_ = false;
+  }
+
+  std::string_view output_of(const Chunk& chunk) const {
+    if (plan_.from == ClaimFormat::kRecord && plan_.to == ClaimFormat::kRecord)
+      return std::string_view(chunk.block.bytes.data(), chunk.output_size);
+    return chunk.out;
+  }
+
+  // What a written chunk adds to the run, or how its write failed.
+  void account(const Chunk& chunk, bool written, int error) {
+    if (!written) {
+      result_.write_failed = true;
+      result_.write_error = error;
+      stop();
+      return;
+    }
+    result_.counts.add(chunk.counts);
+    for (const MissingCalculator& m : chunk.missing) add_missing(result_.missing, m);
+    bytes_done_ += chunk.block.size;
+    if (plan_.progress != nullptr) plan_.progress->advance(bytes_done_, result_.counts.claims);
+    if (!chunk.stopped.empty()) {
+      result_.stopped = chunk.stopped;
+      stop();
+    }
   }
 
   // Nothing more is read once the run has stopped.
@@ -265,10 +316,15 @@ class Pipeline {
   bool input_done_ = false;
   std::size_t blocks_read_ = 0;
 
+  // A chunk a thread and some more, up to 16: a thread fills a new one while one of its own
+  // waits for an earlier chunk to be written.
+  std::vector<Chunk> chunks_;
   std::mutex output_mutex_;
-  // Blocks in flight are at most one a thread, so their numbers differ modulo the threads and
-  // the writer wakes only the thread whose block is next.
-  std::vector<std::condition_variable> turns_;
+  std::condition_variable chunk_freed_;
+  std::vector<Chunk*> free_;
+  // Chunks in flight are at most all of them, so their numbers differ modulo their count.
+  std::vector<Chunk*> ready_;
+  bool writing_ = false;
   std::size_t blocks_written_ = 0;
   std::size_t bytes_done_ = 0;
   bool stopped_ = false;
@@ -278,15 +334,13 @@ class Pipeline {
 }  // namespace
 
 PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& plan) {
-  const unsigned jobs = plan.jobs == 0 ? 1 : plan.jobs;
-  std::vector<Chunk> chunks(jobs);
+  const unsigned jobs = std::max(1u, plan.jobs);
   std::vector<WorkAreas> areas(jobs);
   Pipeline pipeline(input, out_fd, plan);
   {
     std::vector<std::jthread> threads;
-    for (unsigned i = 1; i < jobs; ++i)
-      threads.emplace_back([&, i] { pipeline.run(chunks[i], areas[i]); });
-    pipeline.run(chunks[0], areas[0]);
+    for (unsigned i = 1; i < jobs; ++i) threads.emplace_back([&, i] { pipeline.run(areas[i]); });
+    pipeline.run(areas[0]);
   }
   return std::move(pipeline.result());
 }

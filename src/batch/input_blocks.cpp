@@ -53,7 +53,8 @@ bool BlockInput::read_header(std::string& header, std::size_t& line, std::string
       continue;
     }
     bool open = false;
-    const char* row_end = find_csv_row_end(begin, end, open);
+    std::size_t inside = 0;
+    const char* row_end = find_csv_row_end(begin, end, open, inside);
     if (row_end == nullptr && !ended_ &&
         static_cast<std::size_t>(end - begin) <= kMostCsvRowBytes) {
       read_more();
@@ -71,7 +72,7 @@ bool BlockInput::read_header(std::string& header, std::size_t& line, std::string
     if (begin == end) return false;
     const std::size_t taken = static_cast<std::size_t>(stop - begin) + (row_end != nullptr);
     line = lines_ + 1;
-    lines_ += 1 + static_cast<std::size_t>(std::count(begin, stop, '\n'));
+    lines_ += 1 + inside;
     consumed_ += taken;
     start_ += taken;
     if (empty_row(begin, stop)) continue;
@@ -121,7 +122,8 @@ bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t by
     const char* begin = pending_.data() + at;
     const char* end = pending_.data() + pending_.size();
     bool open = false;
-    const char* row_end = begin < end ? find_csv_row_end(begin, end, open) : nullptr;
+    std::size_t inside = 0;
+    const char* row_end = begin < end ? find_csv_row_end(begin, end, open, inside) : nullptr;
     if (row_end == nullptr) {
       const std::size_t partial = static_cast<std::size_t>(end - begin);
       if (rows > 0 && !ended_) break;  // hand out the whole rows; the rest waits for more bytes
@@ -143,14 +145,14 @@ bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t by
         block.quote_open = open;
         block.row_unfinished = open;
         if (!empty_row(begin, end)) ++claims_;
-        lines_ += 1 + static_cast<std::size_t>(std::count(begin, end, '\n'));
+        lines_ += 1 + inside;
         at = pending_.size();
       }
       block.last = true;
       block.read_error = error_;
       break;
     }
-    lines_ += 1 + static_cast<std::size_t>(std::count(begin, row_end, '\n'));
+    lines_ += 1 + inside;
     if (!empty_row(begin, row_end)) ++claims_;
     at = static_cast<std::size_t>(row_end - pending_.data()) + 1;
     if (++rows == claims || at - start_ >= bytes) break;

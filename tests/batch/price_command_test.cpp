@@ -93,6 +93,13 @@ std::string paid_claim_line() {
   return claim.line();
 }
 
+// Sanitizers keep shadow memory and freed blocks: memory bounds are shown in normal builds.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
 const ClaimField& field(const char* name) {
   return *find_claim_field(name);
 }
@@ -376,7 +383,9 @@ TEST(PriceCommand, MemoryStaysBoundedWithAnUnclosedQuoteAndWithManyThreads) {
   EXPECT_NE(slurp(err).find("row 2 (line 3): a quoted value is not closed within 262144 bytes"),
             std::string::npos)
       << slurp(err);
-  EXPECT_LT(open.peak_rss_kb, 48 * 1024);
+  if (kMemoryMeasured) {
+    EXPECT_LT(open.peak_rss_kb, 48 * 1024);
+  }
 
   const std::string claims = run.folder.file("claims.dat");
   {
@@ -386,7 +395,11 @@ TEST(PriceCommand, MemoryStaysBoundedWithAnUnclosedQuoteAndWithManyThreads) {
   const Exit many =
       run_measured(q + " price --jobs 256 --to jsonl --input " + claims + " > /dev/null 2> " + err);
   EXPECT_EQ(many.status, 0) << slurp(err);
-  EXPECT_LT(many.peak_rss_kb, 200 * 1024);
+  if (kMemoryMeasured) {
+    EXPECT_LT(many.peak_rss_kb, 200 * 1024);
+  }
+  // Standard error is a file here: no progress line, whatever the input's size.
+  EXPECT_EQ(slurp(err).find('\r'), std::string::npos);
 }
 
 TEST(PriceCommand, TheSummaryCountsStatusesReturnCodesAndThePayment) {
