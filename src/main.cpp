@@ -21,8 +21,12 @@ int main(int argc, char** argv) {
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";
-  app.footer("Batch pricing: quorvelin price --help; conversion: quorvelin convert --help\n\n" +
-             settings);
+  app.footer(
+      "Batch pricing: quorvelin price --help; conversion: quorvelin convert --help\n"
+      "Exit status: 2 a usage error (the reason and this hint); the desk program: the status\n"
+      "of its final close of the screens, 0 when they close cleanly; price and convert list\n"
+      "theirs in their --help.\n\n" +
+      settings);
   app.set_version_flag("--version", std::string(QUORVELIN_VERSION));
   std::string script;
   std::string script_record;

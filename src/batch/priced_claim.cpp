@@ -2,17 +2,6 @@
 
 namespace quorvelin {
 
-const std::vector<const ClaimField*>& output_fields() {
-  static const std::vector<const ClaimField*> fields = [] {
-    std::vector<const ClaimField*> list;
-    for (FieldRole role : {FieldRole::kInput, FieldRole::kOutput})
-      for (const ClaimField& field : claim_fields())
-        if (field.role == role) list.push_back(&field);
-    return list;
-  }();
-  return fields;
-}
-
 bool return_code_pays(const Unsigned<2>& rtc) {
   if (!rtc.numeric()) return false;
   const long long code = rtc.whole();

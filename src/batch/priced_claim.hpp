@@ -2,7 +2,6 @@
 // One claim as it stands after the driver call, with what the output formats add to it.
 
 #include <string_view>
-#include <vector>
 
 #include "calculator/pricing_trace.hpp"
 #include "records/claim_fields.hpp"
@@ -34,8 +33,5 @@ inline constexpr std::string_view kPricingStatusColumn = "pricing_status";
 inline constexpr std::string_view kReturnMessageColumn = "wk_return_message";
 inline constexpr std::string_view kWageIndexColumn = "hold_cbsa_wageind";
 inline constexpr std::string_view kCalculatorColumn = "calculator";
-
-// The claim fields that the output formats carry: every input field, then every output field.
-const std::vector<const ClaimField*>& output_fields();
 
 }  // namespace quorvelin
