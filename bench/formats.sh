@@ -22,21 +22,7 @@ if [ ! -s "$records" ]; then
 fi
 env -u CBSAXFILE -u HRGFILE -u REVFILE "$bin" price --quiet --to csv < "$records" > "$csv"
 
-# Best of $runs wall-clock seconds of a shell command, the page cache warm.
-best() {
-  sh -c "$1"
-  best_time=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    start=$(date +%s.%N)
-    sh -c "$1"
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc -l)" = 1 ]; then best_time=$t; fi
-    i=$((i + 1))
-  done
-  printf '%.4f' "$best_time"
-}
+. "$root/bench/best_of.sh"
 
 price="env -u CBSAXFILE -u HRGFILE -u REVFILE '$bin' price --quiet ${JOBS:+--jobs $JOBS}"
 echo "== formats, $claims claims, default --jobs${JOBS:+ $JOBS}, output to /dev/null, best of $runs"

@@ -28,22 +28,7 @@ if [ ! -s "$claims_file" ]; then
 fi
 "$tools/make_bench_files" reference "$work/full"
 
-# Best of $runs wall-clock seconds of a shell command (output to a file in $work, page cache
-# warm: the first run reads the file into memory).
-best() {
-  sh -c "$1" >/dev/null
-  best_time=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    start=$(date +%s.%N)
-    sh -c "$1"
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc -l)" = 1 ]; then best_time=$t; fi
-    i=$((i + 1))
-  done
-  printf '%.4f' "$best_time"
-}
+. "$root/bench/best_of.sh"
 
 out=$work/out.dat
 echo "== end to end, $claims claims ($(du -h "$claims_file" | cut -f1)), record to record, best of $runs"
