@@ -23,7 +23,7 @@ namespace {
 std::size_t claims_per_block(ClaimFormat to) {
   switch (to) {
     case ClaimFormat::kRecord:
-      return 128;
+      return 512;
     case ClaimFormat::kCsv:
       return 256;
     case ClaimFormat::kJsonl:
