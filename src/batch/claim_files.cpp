@@ -84,8 +84,9 @@ bool open_claim_files(const std::string& input, const std::string& output, OpenF
         "cannot use the output " + named(output, "(standard output)") + ": " + std::strerror(errno);
     return false;
   }
-  // Only a regular file can be both: a terminal or /dev/null may well be input and output.
-  if (S_ISREG(in_stat.st_mode) && in_stat.st_dev == out_stat.st_dev &&
+  // Only a file or a disk can be eaten by its own output: a terminal or /dev/null may well be
+  // input and output.
+  if ((S_ISREG(in_stat.st_mode) || S_ISBLK(in_stat.st_mode)) && in_stat.st_dev == out_stat.st_dev &&
       in_stat.st_ino == out_stat.st_ino) {
     error = "the output " + named(output, "(standard output)") + " is the input file " +
             named(input, "(standard input)") + "; nothing was written: choose another output file";
