@@ -140,11 +140,13 @@ bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t by
         at = start_ + offset;
         continue;
       }
+      // The read may have moved the pending bytes: the row is found again by its offset.
       at = start_ + offset;
+      const char* last = pending_.data() + at;
       if (partial > 0) {  // the last row, without its newline
         block.quote_open = open;
         block.row_unfinished = open;
-        if (!empty_row(begin, end)) ++claims_;
+        if (!empty_row(last, last + partial)) ++claims_;
         lines_ += 1 + inside;
         at = pending_.size();
       }

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "batch/claim_builder.hpp"
+#include "batch/claim_readers.hpp"
 #include "manager/scoped_env.hpp"
 
 namespace quorvelin {
@@ -99,6 +101,26 @@ constexpr bool kMemoryMeasured = false;
 #else
 constexpr bool kMemoryMeasured = true;
 #endif
+
+// The claims of a CSV file as records, and the error that stopped the reading, as one reader
+// going through the file in order finds them.
+struct ReadBackOfFile {
+  std::string records;
+  std::string error;
+};
+
+ReadBackOfFile read_csv_in_order(const TempFolder& folder, const std::string& csv) {
+  const std::string path = folder.write("in-order.csv", csv);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  LineInput input(fileno(f), std::size_t{1} << 20);
+  CsvClaimReader reader(input);
+  ReadBackOfFile back;
+  ClaimRecord claim;
+  while (reader.next(claim, back.error) == ReadResult::kClaim)
+    back.records += std::string(reinterpret_cast<const char*>(&claim), sizeof claim) + "\n";
+  std::fclose(f);
+  return back;
+}
 
 const ClaimField& field(const char* name) {
   return *find_claim_field(name);
@@ -481,6 +503,41 @@ TEST(PriceCommand, AFileInTheOtherFormatGetsAHint) {
   EXPECT_EQ(run.err.find('\0'), std::string::npos);
   EXPECT_LT(run.err.size(), 400u) << run.err;
   EXPECT_TRUE(run.err.starts_with("quorvelin price: header (line 1): ")) << run.err;
+}
+
+// The threads cut a CSV file into blocks of whole rows; whatever the rows, they read the same
+// claims and stop at the same row and line as one reader going through the file in order.
+// (A last row without its line end was once counted from bytes that the read had moved.)
+TEST(ConvertCommand, ThreadsReadCsvLikeOneReaderInOrder) {
+  PriceRun run;
+  const char* values[] = {"329", "3",   "\"a,b\"", "\"x\"\"y\"", "\"l1\nl2\"", "\"c\r\nd\"",
+                          "",    "abc", "1.5",     "\"\"",       "\"open",     "raw:12\\x00"};
+  const char* good_codes[] = {"329", "3", "\"\"", ""};  // values that fit the type of bill
+  const char* ends[] = {"\n", "\r\n", "\n\n", "\r\n\r\n"};
+  std::mt19937 random(17);
+  for (int file = 0; file < 60; ++file) {
+    std::string csv = "hha_claim_id,HHA_TOB,hha_revenue_qty_cov_visits_1\n";
+    const int rows = 1 + static_cast<int>(random() % 3000);
+    for (int r = 0; r < rows; ++r) {
+      // Mostly good rows, so that blocks fill before a fault ends the file.
+      const bool good = random() % 1500 != 0;
+      for (int c = 0; c < 3; ++c) {
+        if (c > 0) csv += ',';
+        const char* fits[] = {values[random() % 6], good_codes[random() % 4], "7"};
+        csv += good ? fits[c] : values[random() % std::size(values)];
+      }
+      csv += ends[random() % std::size(ends)];
+    }
+    if (random() % 2) csv.pop_back();  // the last row without its line end, or half of it
+    const ReadBackOfFile expected = read_csv_in_order(run.folder, csv);
+    const int status = run.run("convert", csv, "--from csv --to record --jobs 3");
+    EXPECT_EQ(status, expected.error.empty() ? 0 : 2) << csv << run.err;
+    EXPECT_TRUE(run.out == expected.records) << "file " << file << ": " << run.err;
+    if (!expected.error.empty()) {
+      const std::string where = expected.error.substr(0, expected.error.find("): ") + 3);
+      EXPECT_NE(run.err.find(where), std::string::npos) << expected.error << " / " << run.err;
+    }
+  }
 }
 
 TEST(ConvertCommand, RecordToCsvToRecordIsByteExactForHostileRecords) {
