@@ -540,6 +540,35 @@ TEST(ConvertCommand, ThreadsReadCsvLikeOneReaderInOrder) {
   }
 }
 
+// Record files cut into blocks read as one reader in order reads them: the same claims, the
+// same record named where a record's newline is missing or the file ends inside one.
+TEST(ConvertCommand, ThreadsReadRecordsLikeOneReaderInOrder) {
+  PriceRun run;
+  std::mt19937 random(29);
+  const std::string claim = testing::numbered_claim(4).line();
+  for (int file = 0; file < 30; ++file) {
+    std::string records;
+    const int count = 1 + static_cast<int>(random() % 2000);
+    for (int n = 0; n < count; ++n) {
+      records += claim;
+      if (random() % 3000 == 0) records.back() = 'x';
+    }
+    records.resize(records.size() - random() % 3 * (random() % 700));
+    const std::string path = run.folder.write("in-order.dat", records);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    LineInput input(fileno(f), std::size_t{1} << 16);
+    RecordClaimReader reader(input);
+    std::string expected, error;
+    ClaimRecord read;
+    while (reader.next(read, error) == ReadResult::kClaim)
+      expected += std::string(reinterpret_cast<const char*>(&read), sizeof read) + "\n";
+    std::fclose(f);
+    EXPECT_EQ(run.run("convert", records, "--to record --jobs 3"), error.empty() ? 0 : 2);
+    EXPECT_TRUE(run.out == expected) << "file " << file << ": " << run.err;
+    EXPECT_NE(run.err.find(error), std::string::npos) << error << " / " << run.err;
+  }
+}
+
 TEST(ConvertCommand, RecordToCsvToRecordIsByteExactForHostileRecords) {
   PriceRun run;
   std::string records;
