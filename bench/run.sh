@@ -28,22 +28,7 @@ if [ ! -s "$claims_file" ]; then
 fi
 "$tools/make_bench_files" reference "$work/full"
 
-# Best of $runs wall-clock seconds of a shell command (output to a file in $work, page cache
-# warm: the first run reads the file into memory).
-best() {
-  sh -c "$1" >/dev/null
-  best_time=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    start=$(date +%s.%N)
-    sh -c "$1"
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc -l)" = 1 ]; then best_time=$t; fi
-    i=$((i + 1))
-  done
-  printf '%.4f' "$best_time"
-}
+. "$root/bench/best_of.sh"
 
 out=$work/out.dat
 echo "== end to end, $claims claims ($(du -h "$claims_file" | cut -f1)), record to record, best of $runs"
@@ -55,6 +40,9 @@ printf '%-36s %8s s  %6.2f x cat  %9.0f claims/s\n' "quorvelin price (default --
   "$t_default" "$(echo "$t_default / $t_cat" | bc -l)" "$(echo "$claims / $t_default" | bc -l)"
 printf '%-36s %8s s  %6.2f x cat  %9.0f claims/s\n' "quorvelin price --jobs 1" \
   "$t_one" "$(echo "$t_one / $t_cat" | bc -l)" "$(echo "$claims / $t_one" | bc -l)"
+echo
+
+sh "$root/bench/formats.sh"
 echo
 
 echo "== start-up with full-capacity reference files (6000 CBSA, 4000 HRG, 200 REV rows), empty input, best of 20"

@@ -78,38 +78,18 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
                        "a JSON line is one line", shown(line));
   const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
   QUORVELIN_FUZZ_CHECK(object.is_object(), "a JSON line is valid JSON", shown(line));
-  // Every field's bytes come back, read as Latin-1.
-  for (const ClaimField* field : output_fields()) {
-    const auto member = object.find(field->name);
-    QUORVELIN_FUZZ_CHECK(member != object.end() && member->is_string(),
-                         "a JSON line carries every field", field->name);
-    const std::string utf8 = member->get<std::string>();
-    std::string latin1;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-      const auto c = static_cast<unsigned char>(utf8[i]);
-      if (c < 0x80) {
-        latin1.push_back(static_cast<char>(c));
-      } else {
-        latin1.push_back(static_cast<char>(((c & 0x03) << 6) | (utf8[i + 1] & 0x3F)));
-        ++i;
-      }
+  // Every column is there, a number or a string.
+  for (const auto columns : {claim_columns(), reserved_columns()}) {
+    for (const ClaimColumn& column : columns) {
+      const auto member = object.find(column.name);
+      QUORVELIN_FUZZ_CHECK(member != object.end() && (member->is_string() || member->is_number()),
+                           "a JSON line carries every column", column.name);
     }
-    QUORVELIN_FUZZ_CHECK(latin1 == carried_chars(*field, claim),
-                         "a JSON line carries each field's bytes", field->name + " " + shown(utf8));
   }
   out.claims.push_back(claim);
 }
 
-inline bool has_point_in_a_number(const ClaimRecord& claim) {
-  for (const ClaimField* field : output_fields())
-    if (field->kind == FieldKind::kNumber &&
-        field->chars(claim).find('.') != std::string_view::npos)
-      return true;
-  return false;
-}
-
-// The priced CSV reads back to the same fields. A number field that held a decimal point is
-// read as a number with a point, so such a claim is compared only where it can be.
+// The priced CSV reads back to the same bytes, whatever they were.
 inline void check_csv_reads_back(const PricedOutputs& out) {
   static MemoryFile* file = new MemoryFile("priced-csv");
   file->assign(out.csv);
@@ -122,19 +102,13 @@ inline void check_csv_reads_back(const PricedOutputs& out) {
       ClaimRecord back;
       std::string error;
       const ReadResult got = reader.next(back, error);
-      if (got == ReadResult::kMalformed && has_point_in_a_number(priced)) break;
       QUORVELIN_FUZZ_CHECK(got == ReadResult::kClaim, "a priced CSV reads back",
                            "row " + std::to_string(n + 1) + ": " + error);
-      for (const ClaimField* field : output_fields()) {
-        if (field->kind == FieldKind::kNumber &&
-            field->chars(priced).find('.') != std::string_view::npos)
-          continue;
-        QUORVELIN_FUZZ_CHECK(field->chars(back) == field->chars(priced),
-                             "a priced CSV reads back to the same fields",
-                             "row " + std::to_string(n + 1) + " " + field->name + ": " +
-                                 shown(field->chars(priced)) + " came back as " +
-                                 shown(field->chars(back)));
-      }
+      const std::string_view was(reinterpret_cast<const char*>(&priced), sizeof priced);
+      const std::string_view is(reinterpret_cast<const char*>(&back), sizeof back);
+      QUORVELIN_FUZZ_CHECK(
+          was == is, "a priced CSV reads back to the same bytes",
+          "row " + std::to_string(n + 1) + ": " + shown(was) + " came back as " + shown(is));
     }
   }
   ::close(fd);

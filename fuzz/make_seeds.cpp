@@ -133,16 +133,8 @@ void batch_seeds(const std::vector<ClaimRecord>& claims) {
       "C1,329,10180,20170301,20170429,20170301,1AFKS,60,0420,3,0550,5,\"AB,\"\"C\"\r\n"
       "C2,322,99905,20170301,20170429,20170301,1AFKS,60,,,,,\r\n";
   write("price_csv_fuzz", "hand-written", char(4) + csv);
-  std::string all = csv_output_header();
-  for (std::size_t i = 0; i < 2; ++i) {
-    std::string line;
-    for (const ClaimField* field : output_fields()) {
-      std::string value(carried_chars(*field, claims[i]));
-      if (value.find_first_of(",\"") != std::string::npos) value = "\"" + value + "\"";
-      line += value + ",";
-    }
-    all += line + ",,\n";
-  }
+  std::string all = csv_claim_header();
+  for (std::size_t i = 0; i < 2; ++i) append_csv_claim(all, claims[i], false);
   write("price_csv_fuzz", "all-columns", char(40) + all);
 }
 

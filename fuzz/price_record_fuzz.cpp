@@ -1,8 +1,9 @@
 // `quorvelin price` on a record file of arbitrary bytes. The first byte sets the read buffer
-// just above one record, so lines meet its edges; the rest is the file. Claims are read, priced
-// and written in the three formats in this process, and checked: exactly the 650-byte lines
-// before the first other line are read, each as its bytes, a bad line stops the read with its
-// record number, and the outputs carry every claim.
+// just above one record, so records meet its edges; the rest is the file. Claims are read,
+// priced and written in the three formats in this process, and checked: records are read by
+// length, 650 bytes of data (newlines included) and a newline, each as its bytes; a record
+// whose 651st byte is no newline stops the read with its record number, and the outputs carry
+// every claim.
 
 #include <cstdint>
 #include <string_view>
@@ -24,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineInput lines(fd, buffer);
     RecordClaimReader reader(lines);
     for (std::size_t number = 1;; ++number) {
-      // The line the reader must see next.
-      const std::size_t newline = text.find('\n');
-      const std::string_view line = text.substr(0, newline);
+      // The record the reader must see next.
+      const std::string_view record = text.substr(0, sizeof(ClaimRecord) + 1);
       ClaimRecord claim;
       std::string error;
       const ReadResult got = reader.next(claim, error);
@@ -34,18 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QUORVELIN_FUZZ_CHECK(got == ReadResult::kEnd, "the end of the file ends the claims", error);
         break;
       }
-      if (line.size() != sizeof(ClaimRecord)) {
-        QUORVELIN_FUZZ_CHECK(got == ReadResult::kMalformed, "a line of another length is malformed",
-                             std::to_string(line.size()) + " bytes");
+      const bool whole = record.size() == sizeof(ClaimRecord) ||
+                         (record.size() == sizeof(ClaimRecord) + 1 && record.back() == '\n');
+      if (!whole) {
+        QUORVELIN_FUZZ_CHECK(got == ReadResult::kMalformed,
+                             "a record without its newline is malformed",
+                             std::to_string(record.size()) + " bytes");
         QUORVELIN_FUZZ_CHECK(error.starts_with("record " + std::to_string(number) + ": "),
                              "a malformed record is named by its number", error);
         break;
       }
-      QUORVELIN_FUZZ_CHECK(got == ReadResult::kClaim, "a 650-byte line is a claim", error);
-      QUORVELIN_FUZZ_CHECK(
-          std::string_view(reinterpret_cast<const char*>(&claim), sizeof claim) == line,
-          "a claim is its line's bytes", "");
-      text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+      QUORVELIN_FUZZ_CHECK(got == ReadResult::kClaim, "a 650-byte record is a claim", error);
+      QUORVELIN_FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(&claim), sizeof claim) ==
+                               record.substr(0, sizeof(ClaimRecord)),
+                           "a claim is its record's bytes", "");
+      text.remove_prefix(record.size());
       price_claim(claim, out);
     }
   }

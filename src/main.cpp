@@ -5,8 +5,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <iostream>
 #include <thread>
 
+#include "batch/convert_command.hpp"
 #include "batch/price_command.hpp"
 #include "driver/calculator_modules.hpp"
 #include "manager/hhmgr.hpp"
@@ -36,7 +38,12 @@ int main(int argc, char** argv) {
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";
-  app.footer("Batch pricing: quorvelin price --help\n\n" + settings);
+  app.footer(
+      "Batch pricing: quorvelin price --help; conversion: quorvelin convert --help\n"
+      "Exit status: 2 a usage error (the reason and this hint); the desk program: the status\n"
+      "of its final close of the screens, 0 when they close cleanly; price and convert list\n"
+      "theirs in their --help.\n\n" +
+      settings);
   app.set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
   std::string script;
   std::string script_record;
@@ -53,40 +60,86 @@ int main(int argc, char** argv) {
   price_cmd->add_option("--to", price.to, "output format: record, csv or jsonl")
       ->check(CLI::IsMember({"record", "csv", "jsonl"}))
       ->capture_default_str();
-  price_cmd->add_option("--jobs,-j", price.jobs, "threads (default: the number of cores)")
-      ->check(CLI::Range(0u, 1024u));
+  price_cmd->add_option("--jobs,-j", price.jobs, "threads, at most 256 (default: the cores)")
+      ->check(CLI::Range(0u, 256u));
+  price_cmd->add_flag("--digits", price.digits,
+                      "csv and jsonl numbers as the record's digit strings (000015505)");
+  price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
+  price_cmd->set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
   price_cmd->footer(
       "Formats:\n"
       "  record  the claim record: 650 bytes and a newline per claim (in and out)\n"
       "  csv     a header row of field names in lower case (hha_tob, hha_serv_thru_date,\n"
       "          hha_revenue_qty_cov_visits_1, ...), then one row a claim. In: any claim\n"
       "          field; a missing column or empty value means the field's start-up value;\n"
-      "          numbers may be given short (5) or with a point (155.05). Out: every input\n"
-      "          and output field, wk_return_message, hold_cbsa_wageind, calculator.\n"
-      "  jsonl   out only: one JSON object a claim, the csv columns plus \"trace\", the\n"
-      "          calculator's intermediate amounts.\n"
+      "          numbers as people write them: 5 is 5.00 in an amount, 003 and 3 are the\n"
+      "          same count, 155.05 has its point. Out: every input and output field,\n"
+      "          pricing_status (priced, rejected, not_priced), wk_return_message,\n"
+      "          hold_cbsa_wageind, calculator, then hha_reserved_id and the fillers.\n"
+      "          Bytes of a number field that are no number are written raw:... (a\n"
+      "          backslash doubled, other bytes \\xHH) and read back as they were.\n"
+      "  jsonl   out only: one JSON object a claim, the csv columns (numbers as JSON\n"
+      "          numbers) plus \"trace\", the calculator's intermediate amounts.\n"
       "Older-period calculators (through dates before 2017): each module in\n"
       "QUORVELIN_MODULES runs in a host process of its own, started at its first claim and\n"
       "called one claim at a time. A module that crashes, exits or does not answer within\n" +
       std::to_string(quorvelin::kModuleCallLimit.count() / 1000) +
-      " seconds costs only that claim: it is written unpaid, as it stood before the call,\n"
-      "with a message naming the module and what happened (signal, exit status, time-out),\n"
-      "and the module is started again for the next claim. A module is loaded only when the\n"
-      "file and every folder on the way to it (links resolved) are owned by root or you and\n"
-      "not writable by group or others; otherwise it is refused, naming the path and fault.\n"
-      "Exit status: 0 every claim priced; 1 every claim written, but some could not be\n"
-      "priced (older-period calculator missing, refused or failed); 2 the run stopped (a\n"
-      "reference file not loaded, a malformed claim, or a file that cannot be read or\n"
-      "written).\n\n" +
+      " seconds costs only that claim: it is written unpriced, as it stood before the\n"
+      "call, with pricing_status not_priced and a message naming the module and what\n"
+      "happened (signal, exit status, time-out); the module is started again for the next\n"
+      "claim. A module is loaded only when the file and every folder on the way to it\n"
+      "(links resolved) are owned by root or you and not writable by group or others;\n"
+      "otherwise it is refused, naming the path and the fault.\n"
+      "A summary (claims by status, return codes, total payment, time) goes to standard\n"
+      "error at the end unless --quiet.\n"
+      "Exit status: 0 every claim priced or rejected by its return code; 1 every claim\n"
+      "written, but some could not be priced (older-period calculator missing, refused or\n"
+      "failed); 2 the\n"
+      "run stopped or never started: a usage error, a reference file not loaded, a\n"
+      "malformed claim, the output is the input, or a file that cannot be read or\n"
+      "written (every claim before the stop has been written).\n\n" +
       settings);
+
+  quorvelin::ConvertOptions convert;
+  CLI::App* convert_cmd =
+      app.add_subcommand("convert", "turn a claim file into another format, without pricing");
+  convert_cmd->add_option("--input,-i", convert.input, "claim file (default or -: standard input)");
+  convert_cmd->add_option("--output,-o", convert.output,
+                          "result file (default or -: standard output)");
+  convert_cmd->add_option("--from", convert.from, "input format: record or csv")
+      ->check(CLI::IsMember({"record", "csv"}))
+      ->capture_default_str();
+  convert_cmd->add_option("--to", convert.to, "output format: record, csv or jsonl")
+      ->check(CLI::IsMember({"record", "csv", "jsonl"}))
+      ->capture_default_str();
+  convert_cmd->add_option("--jobs,-j", convert.jobs, "threads, at most 256 (default: the cores)")
+      ->check(CLI::Range(0u, 256u));
+  convert_cmd->add_flag("--digits", convert.digits,
+                        "csv and jsonl numbers as the record's digit strings");
+  convert_cmd->set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
+  convert_cmd->footer(
+      "The formats of quorvelin price, without pricing: csv and jsonl carry the claim's\n"
+      "fields, its reserved identifier and fillers, so record -> csv -> record gives back\n"
+      "every byte.\n"
+      "Exit status: 0 every claim converted; 2 a usage error, a malformed claim (every\n"
+      "claim before it has been written), the output is the input, or a file that cannot\n"
+      "be read or written.\n");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // --help and --version end with 0; a command line that cannot be read stops the run.
-    return app.exit(e) == 0 ? 0 : 2;
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    // A usage error: the reason and where to look, exit status 2.
+    const CLI::App* command = convert_cmd->parsed() ? convert_cmd
+                              : price_cmd->parsed() ? price_cmd
+                                                    : &app;
+    const std::string name = command == &app ? "quorvelin" : "quorvelin " + command->get_name();
+    std::cerr << name << ": " << e.what() << "\nRun " << name << " --help for the options.\n";
+    return 2;
   }
   if (price_cmd->parsed()) return quorvelin::run_price(price);
+  if (convert_cmd->parsed()) return quorvelin::run_convert(convert);
   quorvelin::InteractiveOptions options;
   if (!script.empty()) options.script = script.c_str();
   if (!script_record.empty()) options.script_record = script_record.c_str();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,24 +30,48 @@ LineInput::Result LineInput::next_line(std::string_view& line, bool& ended_by_ne
       ended_by_newline = false;
       return Result::kLine;
     }
-    if (begin_ > 0) {
-      std::memmove(base, base + begin_, end_ - begin_);
-      end_ -= begin_;
-      scanned -= begin_;
-      begin_ = 0;
-    }
+    scanned -= begin_;
+    compact();
     if (end_ == size_) {
       line = std::string_view(base, end_);
       return Result::kTooLong;
     }
-    const ssize_t n = ::read(fd_, base + end_, size_ - end_);
+    if (!read_more()) return Result::kError;
+  }
+}
+
+LineInput::Result LineInput::next_bytes(std::size_t count, std::string_view& bytes) {
+  for (;;) {
+    if (end_ - begin_ >= count || end_seen_) {
+      const std::size_t n = std::min(count, end_ - begin_);
+      if (n == 0) return Result::kEnd;
+      bytes = std::string_view(buffer_.get() + begin_, n);
+      begin_ += n;
+      return Result::kLine;
+    }
+    compact();
+    if (!read_more()) return Result::kError;
+  }
+}
+
+void LineInput::compact() {
+  if (begin_ == 0) return;
+  std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+  end_ -= begin_;
+  begin_ = 0;
+}
+
+bool LineInput::read_more() {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer_.get() + end_, size_ - end_);
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = errno;
-      return Result::kError;
+      return false;
     }
     if (n == 0) end_seen_ = true;
     end_ += static_cast<std::size_t>(n);
+    return true;
   }
 }
 

@@ -16,9 +16,15 @@ class LineInput {
   // file ends without. The view lasts until the next call. kTooLong: no newline within the
   // buffer; `line` then holds the buffer's bytes.
   Result next_line(std::string_view& line, bool& ended_by_newline);
+  // The next `count` bytes (count at most the buffer's size), fewer only at the end of the
+  // input; kEnd when none is left.
+  Result next_bytes(std::size_t count, std::string_view& bytes);
   int error_number() const { return error_; }
 
  private:
+  void compact();  // moves the bytes not handed out to the buffer's start
+  bool read_more();
+
   int fd_;
   std::unique_ptr<char[]> buffer_;  // not cleared: only bytes read in are looked at
   std::size_t size_;

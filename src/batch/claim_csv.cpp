@@ -1,211 +1,245 @@
 #include "batch/claim_csv.hpp"
 
+#include <algorithm>
 #include <cstring>
+
+#include "batch/column_values.hpp"
 
 namespace quorvelin {
 namespace {
 
 bool is_derived_column(std::string_view name) {
-  return name == kReturnMessageColumn || name == kWageIndexColumn || name == kCalculatorColumn;
+  for (std::string_view derived :
+       {kPricingStatusColumn, kReturnMessageColumn, kWageIndexColumn, kCalculatorColumn}) {
+    if (name.size() != derived.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = (name[i] | 0x20) == derived[i] || name[i] == derived[i];
+    if (same) return true;
+  }
+  return false;
 }
 
-void append_csv_value(std::string& out, std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(value);
-    return;
-  }
-  out.push_back('"');
-  for (char c : value) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
+bool needs_quotes(std::string_view value) {
+  for (char c : value)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
 }
 
-// A number given shorter than its field, or with a decimal point: digits, at most one point,
-// no more integer digits or decimals than the picture holds. Stored right-aligned, zero-filled.
-bool store_number(const ClaimField& field, std::string_view value, char* to, std::string& error) {
-  const std::size_t point = value.find('.');
-  const std::string_view whole = value.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : value.substr(point + 1);
-  const auto digits_only = [](std::string_view s) {
-    for (char c : s)
-      if (c < '0' || c > '9') return false;
-    return true;
-  };
-  const std::size_t scale = static_cast<std::size_t>(field.scale);
-  if (!digits_only(whole) || !digits_only(fraction) || (whole.empty() && fraction.empty())) {
-    error = std::string("\"").append(value) + "\" is not a number";
-    return false;
+// Quotes the value appended since `start` when it holds a comma, a quote or a line end, in
+// place: the message of an initial payment holds a comma on every such claim.
+void quote_since(std::string& out, std::size_t start) {
+  const std::string_view value = std::string_view(out).substr(start);
+  if (!needs_quotes(value)) return;
+  const auto quotes = static_cast<std::size_t>(std::count(value.begin(), value.end(), '"'));
+  std::size_t from = out.size();
+  out.resize(out.size() + quotes + 2);
+  std::size_t to = out.size();
+  out[--to] = '"';
+  while (from > start) {
+    const char c = out[--from];
+    out[--to] = c;
+    if (c == '"') out[--to] = '"';
   }
-  if (whole.size() > field.width - scale || fraction.size() > scale) {
-    error = std::string("\"").append(value) + "\" is wider than the field (" +
-            std::to_string(field.width - scale) + " digits before the point, " +
-            std::to_string(scale) + " after)";
-    return false;
-  }
-  std::memset(to, '0', field.width);
-  whole.copy(to + (field.width - scale - whole.size()), whole.size());
-  fraction.copy(to + (field.width - scale), fraction.size());
-  return true;
+  out[--to] = '"';
 }
 
-bool store_value(const ClaimField& field, std::string_view value, ClaimRecord& claim,
-                 std::string& error) {
-  if (value.empty()) return true;
-  char* to = field.data(claim);
-  if (field.kind == FieldKind::kText) {
-    if (value.size() > field.width) {
-      error = std::string("\"").append(value) + "\" is " + std::to_string(value.size()) +
-              " characters, the field holds " + std::to_string(field.width);
-      return false;
-    }
-    std::memcpy(to, value.data(), value.size());
-    std::memset(to + value.size(), ' ', field.width - value.size());
-    return true;
+void append_text(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.append(text);
+  quote_since(out, start);
+}
+
+void append_columns(std::string& out, std::span<const ClaimColumn> columns,
+                    const ClaimRecord& claim, bool digits) {
+  for (const ClaimColumn& column : columns) {
+    const std::size_t start = out.size();
+    if (append_column_value(out, column, claim, digits) == ValueKind::kText)
+      quote_since(out, start);
+    out.push_back(',');
   }
-  // All positions given: carried as they are, as a priced file writes them.
-  if (value.size() == field.width && value.find('.') == std::string_view::npos) {
-    std::memcpy(to, value.data(), value.size());
-    return true;
-  }
-  return store_number(field, value, to, error);
+}
+
+void append_names(std::string& header, std::span<const ClaimColumn> columns) {
+  for (const ClaimColumn& column : columns) header.append(column.name).push_back(',');
 }
 
 }  // namespace
 
-CsvRowReader::Result CsvRowReader::next(std::vector<std::string>& cells, std::size_t& count,
-                                        std::string& error) {
-  count = 0;
-  bool in_quotes = false;
-  bool after_quote = false;  // a quoted value ended; only a comma or the line end may follow
-  std::string_view line;
-  bool ended = false;
+const char* find_csv_row_end(const char* p, const char* end, bool& quote_open,
+                             std::size_t& lines_inside) {
+  bool open = false;
+  lines_inside = 0;
   for (;;) {
-    const LineInput::Result got = input_.next_line(line, ended);
-    if (got == LineInput::Result::kEnd) {
-      if (!in_quotes) return Result::kEnd;
-      error = "the file ends inside a quoted value";
-      return Result::kMalformed;
+    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* limit = nl != nullptr ? nl : end;
+    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '"', limit - q))); ++q)
+      open = !open;
+    if (nl == nullptr) {
+      quote_open = open;
+      return nullptr;
     }
-    if (got == LineInput::Result::kTooLong) {
-      error = "a line is longer than the read buffer";
-      return Result::kMalformed;
-    }
-    if (got == LineInput::Result::kError) {
-      error = std::string("read failed: ") + std::strerror(input_.error_number());
-      return Result::kMalformed;
-    }
-    ++line_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!in_quotes) {
-      if (line.empty()) continue;
-      row_line_ = line_;
-      if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-      if (cells.empty()) cells.emplace_back();
-      cells[0].clear();
-      count = 1;
-    } else {
-      cells[count - 1].push_back('\n');
-    }
-    for (char c : line) {
-      std::string& cell = cells[count - 1];
-      if (in_quotes) {
-        if (c == '"') {
-          in_quotes = false;
-          after_quote = true;
-        } else {
-          cell.push_back(c);
-        }
-        continue;
-      }
-      if (c == ',') {
-        if (cells.size() == count) cells.emplace_back();
-        cells[count].clear();
-        ++count;
-        after_quote = false;
-      } else if (c == '"' && after_quote) {  // a doubled quote inside a quoted value
-        cell.push_back('"');
-        in_quotes = true;
-        after_quote = false;
-      } else if (c == '"' && cell.empty()) {
-        in_quotes = true;
-      } else if (after_quote) {
-        error = "characters after the closing quote of value " + std::to_string(count);
-        return Result::kMalformed;
-      } else {
-        cell.push_back(c);
-      }
-    }
-    if (!in_quotes) return Result::kRow;
+    if (!open) return nl;
+    ++lines_inside;
+    p = nl + 1;
   }
+}
+
+bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
+                   std::string& error) {
+  cells.clear();
+  if (end > begin && end[-1] == '\r') --end;
+  char* p = begin;
+  for (;;) {
+    char* value = p;
+    char* to = p;
+    if (p < end && *p == '"') {
+      // A quoted value: doubled quotes become one; only a comma or the row's end may follow.
+      ++p;
+      for (;;) {
+        if (p == end) {
+          error = "value " + std::to_string(cells.size() + 1) + ": its closing quote is missing";
+          return false;
+        }
+        if (*p == '"') {
+          if (p + 1 < end && p[1] == '"') {
+            *to++ = '"';
+            p += 2;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        *to++ = *p++;
+      }
+      if (p < end && *p != ',') {
+        error = "characters after the closing quote of value " + std::to_string(cells.size() + 1);
+        return false;
+      }
+    } else {
+      while (p < end && *p != ',') {
+        if (*p == '"') {
+          error = "value " + std::to_string(cells.size() + 1) +
+                  " holds a quote but does not begin with one";
+          return false;
+        }
+        ++p;
+      }
+      to = p;
+    }
+    if (static_cast<std::size_t>(to - value) > kMostCsvValueBytes) {
+      error = "value " + std::to_string(cells.size() + 1) + " is longer than " +
+              std::to_string(kMostCsvValueBytes) + " characters, more than any claim field takes";
+      return false;
+    }
+    cells.emplace_back(value, static_cast<std::size_t>(to - value));
+    if (p == end) return true;
+    ++p;  // the comma
+  }
+}
+
+bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& columns,
+                     std::string& error) {
+  columns.fields.clear();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string_view name = cells[i];
+    const ClaimColumn* column = find_claim_column(name);
+    if (column == nullptr && !is_derived_column(name)) {
+      error = "column " + std::to_string(i + 1) + " " + quoted_for_message(name) +
+              " is not a field of the claim record (such as hha_tob or hha_serv_thru_date)";
+      return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (column != nullptr && columns.fields[j] == column) {
+        error = "column " + quoted_for_message(name) + " appears twice";
+        return false;
+      }
+    }
+    columns.fields.push_back(column);
+  }
+  return true;
 }
 
 bool read_csv_header(const std::vector<std::string>& cells, std::size_t count, CsvColumns& columns,
                      std::string& error) {
-  columns.fields.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string& name = cells[i];
-    const ClaimField* field = find_claim_field(name);
-    if (field == nullptr && !is_derived_column(name)) {
-      error = "column " + std::to_string(i + 1) + " \"" + name +
-              "\" is not a field of the claim record (names are lower case, such as hha_tob)";
+  std::vector<std::string_view> views(cells.begin(), cells.begin() + count);
+  return read_csv_header(views, columns, error);
+}
+
+bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumns& columns,
+                        ClaimRecord& claim, std::string& error) {
+  if (cells.size() != columns.fields.size()) {
+    error = std::to_string(cells.size()) + " values, the header has " +
+            std::to_string(columns.fields.size()) + " columns";
+    return false;
+  }
+  static const ClaimRecord start_up = [] {
+    ClaimRecord c;
+    std::memset(&c, 0, sizeof(c));
+    init_claim_record(c);
+    return c;
+  }();
+  claim = start_up;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const ClaimColumn* column = columns.fields[i];
+    if (column == nullptr) continue;
+    if (!store_column_value(*column, cells[i], claim, columns.digits, error)) {
+      error = "column " + column->name + ": " + error;
       return false;
     }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (cells[j] == name) {
-        error = "column \"" + name + "\" appears twice";
-        return false;
-      }
-    }
-    columns.fields.push_back(field);
   }
   return true;
 }
 
 bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count,
                         const CsvColumns& columns, ClaimRecord& claim, std::string& error) {
-  if (count != columns.fields.size()) {
-    error = std::to_string(count) + " values, the header has " +
-            std::to_string(columns.fields.size()) + " columns";
-    return false;
-  }
-  std::memset(&claim, 0, sizeof(claim));
-  init_claim_record(claim);
-  for (std::size_t i = 0; i < count; ++i) {
-    const ClaimField* field = columns.fields[i];
-    if (field == nullptr) continue;
-    if (!store_value(*field, cells[i], claim, error)) {
-      error = "column " + field->name + ": " + error;
-      return false;
-    }
-  }
-  return true;
+  std::vector<std::string_view> views(cells.begin(), cells.begin() + count);
+  return claim_from_csv_row(views, columns, claim, error);
 }
 
 std::string csv_output_header() {
   std::string header;
-  for (const ClaimField* field : output_fields()) header.append(field->name).push_back(',');
-  header.append(kReturnMessageColumn).push_back(',');
-  header.append(kWageIndexColumn).push_back(',');
-  header.append(kCalculatorColumn).push_back('\n');
+  append_names(header, claim_columns());
+  for (std::string_view name :
+       {kPricingStatusColumn, kReturnMessageColumn, kWageIndexColumn, kCalculatorColumn})
+    header.append(name).push_back(',');
+  append_names(header, reserved_columns());
+  header.back() = '\n';
   return header;
 }
 
-void append_csv_row(std::string& out, const PricedClaim& priced, const std::string& message) {
-  for (const ClaimField* field : output_fields()) {
-    append_csv_value(out, carried_chars(*field, priced.claim));
-    out.push_back(',');
+void append_csv_row(std::string& out, const PricedClaim& priced, std::string_view message) {
+  append_columns(out, claim_columns(), priced.claim, priced.digits);
+  out.append(pricing_status_name(pricing_status(priced))).push_back(',');
+  while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
+  append_text(out, message);
+  out.push_back(',');
+  const std::size_t start = out.size();
+  if (priced.digits) {
+    out.append(priced.hold_cbsa.hold_cbsa_wageind.view());
+    quote_since(out, start);
+  } else if (append_number(out, priced.hold_cbsa.hold_cbsa_wageind.view(), 4) == ValueKind::kText) {
+    quote_since(out, start);
   }
-  std::string_view text = message;
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  append_csv_value(out, text);
   out.push_back(',');
-  append_csv_value(out, priced.hold_cbsa.hold_cbsa_wageind.view());
+  append_text(out, priced.calculator);
   out.push_back(',');
-  append_csv_value(out, priced.calculator);
-  out.push_back('\n');
+  append_columns(out, reserved_columns(), priced.claim, priced.digits);
+  out.back() = '\n';
+}
+
+std::string csv_claim_header() {
+  std::string header;
+  append_names(header, claim_columns());
+  append_names(header, reserved_columns());
+  header.back() = '\n';
+  return header;
+}
+
+void append_csv_claim(std::string& out, const ClaimRecord& claim, bool digits) {
+  append_columns(out, claim_columns(), claim, digits);
+  append_columns(out, reserved_columns(), claim, digits);
+  out.back() = '\n';
 }
 
 }  // namespace quorvelin

@@ -2,46 +2,57 @@
 // Claims as CSV: a header of the claim's field names, one row a claim.
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "batch/byte_streams.hpp"
+#include "batch/claim_columns.hpp"
 #include "batch/priced_claim.hpp"
 
 namespace quorvelin {
 
-// Splits CSV rows: commas, double quotes around a value that holds commas, quotes or line
-// ends (a quote inside doubled), LF or CR LF line ends; empty lines are skipped.
-class CsvRowReader {
- public:
-  enum class Result { kRow, kEnd, kMalformed };
+// A row longer than this, or a value wider than the widest a claim column can be written in,
+// is refused: an unclosed quote must not gather the rest of a file.
+inline constexpr std::size_t kMostCsvRowBytes = std::size_t{1} << 18;
+inline constexpr std::size_t kMostCsvValueBytes = 1024;
 
-  explicit CsvRowReader(LineInput& input) : input_(input) {}
-  // The row's values go into cells[0..count); the strings are reused from row to row.
-  Result next(std::vector<std::string>& cells, std::size_t& count, std::string& error);
-  // Line of the file on which the last row began.
-  std::size_t row_line() const { return row_line_; }
+// The newline that ends the row starting at `p`: the first one outside double quotes. Null when
+// [p, end) holds none; `quote_open` then tells whether a quoted value is still open at `end`.
+// `lines_inside` counts the newlines passed inside quotes.
+const char* find_csv_row_end(const char* p, const char* end, bool& quote_open,
+                             std::size_t& lines_inside);
 
- private:
-  LineInput& input_;
-  std::size_t line_ = 0;
-  std::size_t row_line_ = 0;
-};
+// Splits one row (its bytes without the newline that ends it; a CR before it is dropped) into
+// values: commas, double quotes around a value that holds commas, quotes or line ends (a quote
+// inside doubled). Quoted values are unquoted in place; the views point into [begin, end).
+bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
+                   std::string& error);
 
-// Which claim field each column fills; null for the columns that outputs add and that a
-// reader passes over, so that a priced CSV can be read again.
+// Which column each header name fills; null for the columns that priced outputs add and that
+// a reader passes over, so that a priced CSV can be read again.
 struct CsvColumns {
-  std::vector<const ClaimField*> fields;
+  std::vector<const ClaimColumn*> fields;
+  bool digits = false;  // numbers are the record's digit strings (as `--digits` writes them)
 };
 
+bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& columns,
+                     std::string& error);
 bool read_csv_header(const std::vector<std::string>& cells, std::size_t count, CsvColumns& columns,
                      std::string& error);
 // A claim at its start-up state, with the row's values in their fields. A value that does
-// not fit its field is an error; an empty value leaves the start-up value.
+// not fit its field is an error naming the column; an empty value leaves the start-up value.
+bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumns& columns,
+                        ClaimRecord& claim, std::string& error);
 bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count,
                         const CsvColumns& columns, ClaimRecord& claim, std::string& error);
 
+// A priced claim: its fields, pricing_status, the message, the wage index and the calculator,
+// then the reserved identifier and the fillers.
 std::string csv_output_header();
-void append_csv_row(std::string& out, const PricedClaim& priced, const std::string& message);
+void append_csv_row(std::string& out, const PricedClaim& priced, std::string_view message);
+// A claim as it stands, without pricing: its fields, the reserved identifier and the fillers.
+std::string csv_claim_header();
+void append_csv_claim(std::string& out, const ClaimRecord& claim, bool digits);
 
 }  // namespace quorvelin

@@ -1,6 +1,12 @@
 #include "batch/claim_json.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "batch/column_values.hpp"
 
 namespace quorvelin {
 namespace {
@@ -26,31 +32,103 @@ void append_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+// Keys are the program's own names, which need no escapes.
 void append_key(std::string& out, std::string_view key) {
-  append_string(out, key);
-  out.push_back(':');
+  out.push_back('"');
+  out.append(key);
+  out.append("\":", 2);
 }
 
-void append_amount(std::string& out, std::string_view key, const Decimal& value) {
+// A key known when the program is built, written in one step of its known size: a traced
+// claim has some four hundred keys.
+template <std::size_t N>
+void append_key(std::string& out, const char (&key)[N]) {
+  const std::size_t at = out.size();
+  out.resize(at + N + 2);
+  char* p = out.data() + at;
+  p[0] = '"';
+  std::memcpy(p + 1, key, N - 1);
+  p[N] = '"';
+  p[N + 1] = ':';
+}
+
+// Each column's key as written, "name":, made once.
+std::vector<std::string> keys_of(std::span<const ClaimColumn> columns) {
+  std::vector<std::string> keys;
+  for (const ClaimColumn& column : columns) keys.push_back("\"" + column.name + "\":");
+  return keys;
+}
+
+template <std::size_t N>
+void append_amount(std::string& out, const char (&key)[N], const Decimal& value) {
   append_key(out, key);
-  out.append(value.to_string());
+  append_json_decimal(out, value);
   out.push_back(',');
 }
 
-void append_flag(std::string& out, std::string_view key, bool value) {
+template <std::size_t N>
+void append_flag(std::string& out, const char (&key)[N], bool value) {
   append_key(out, key);
   out.append(value ? "true" : "false");
   out.push_back(',');
 }
 
-void append_amounts(std::string& out, std::string_view key, const std::array<Decimal, 6>& values) {
+template <std::size_t N>
+void append_amounts(std::string& out, const char (&key)[N], const std::array<Decimal, 6>& values) {
   append_key(out, key);
   out.push_back('[');
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out.push_back(',');
-    out.append(values[i].to_string());
+    append_json_decimal(out, values[i]);
   }
   out.append("],");
+}
+
+// Makes the text appended since `start` a JSON string.
+void quote_since(std::string& out, std::size_t start) {
+  bool plain = true;
+  for (std::size_t i = start; i < out.size() && plain; ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    plain = c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  }
+  if (plain) {
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), '"');
+    out.push_back('"');
+    return;
+  }
+  const std::string text = out.substr(start);
+  out.resize(start);
+  append_string(out, text);
+}
+
+// A number as its JSON number, or the raw form as a string.
+void append_number_member(std::string& out, std::string_view chars, int scale) {
+  const std::size_t start = out.size();
+  if (append_number(out, chars, scale) == ValueKind::kText) quote_since(out, start);
+}
+
+// Each column as "name":value, followed by a comma. Numbers are JSON numbers; text, dates,
+// fillers and raw values are strings.
+void append_members(std::string& out, std::span<const ClaimColumn> columns,
+                    const std::vector<std::string>& keys, const ClaimRecord& claim, bool digits) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ClaimColumn& column = columns[i];
+    out.append(keys[i]);
+    const std::size_t start = out.size();
+    if (append_column_value(out, column, claim, digits) == ValueKind::kText)
+      quote_since(out, start);
+    out.push_back(',');
+  }
+}
+
+const std::vector<std::string>& claim_keys() {
+  static const std::vector<std::string> keys = keys_of(claim_columns());
+  return keys;
+}
+
+const std::vector<std::string>& reserved_keys() {
+  static const std::vector<std::string> keys = keys_of(reserved_columns());
+  return keys;
 }
 
 // Drops the comma after the last member and closes the object.
@@ -132,30 +210,71 @@ void append_trace(std::string& out, const PricingTrace& t) {
 
 }  // namespace
 
-void append_json_line(std::string& out, const PricedClaim& priced, const std::string& message) {
-  out.push_back('{');
-  for (const ClaimField* field : output_fields()) {
-    append_key(out, field->name);
-    append_string(out, carried_chars(*field, priced.claim));
-    out.push_back(',');
+// The exact decimal text of a trace amount ("-1234.56", as Decimal::to_string writes it),
+// without building a string for it: a traced claim carries some hundred of them.
+void append_json_decimal(std::string& out, const Decimal& value) {
+  const Decimal::Units units = value.units();
+  const int scale = value.scale() > 0 ? value.scale() : 0;
+  auto magnitude = static_cast<unsigned __int128>(units < 0 ? -units : units);
+  char digits[48];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  if (magnitude <= UINT64_MAX) {
+    auto small = static_cast<std::uint64_t>(magnitude);
+    do {
+      *--p = static_cast<char>('0' + small % 10);
+      small /= 10;
+    } while (small != 0);
+  } else {
+    do {
+      *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+      magnitude /= 10;
+    } while (magnitude != 0);
   }
-  std::string_view text = message;
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (end - p <= scale) *--p = '0';
+  if (units < 0) out.push_back('-');
+  out.append(p, static_cast<std::size_t>(end - p - scale));
+  if (scale > 0) {
+    out.push_back('.');
+    out.append(end - scale, static_cast<std::size_t>(scale));
+  }
+}
+
+void append_json_line(std::string& out, const PricedClaim& priced, std::string_view message) {
+  out.push_back('{');
+  append_members(out, claim_columns(), claim_keys(), priced.claim, priced.digits);
+  append_key(out, kPricingStatusColumn);
+  append_string(out, pricing_status_name(pricing_status(priced)));
+  out.push_back(',');
+  while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
   append_key(out, kReturnMessageColumn);
-  append_string(out, text);
+  append_string(out, message);
   out.push_back(',');
   append_key(out, kWageIndexColumn);
-  append_string(out, priced.hold_cbsa.hold_cbsa_wageind.view());
+  const std::string_view wage_index = priced.hold_cbsa.hold_cbsa_wageind.view();
+  if (priced.digits)
+    append_string(out, wage_index);
+  else
+    append_number_member(out, wage_index, 4);
   out.push_back(',');
   append_key(out, kCalculatorColumn);
   append_string(out, priced.calculator);
   out.push_back(',');
+  append_members(out, reserved_columns(), reserved_keys(), priced.claim, priced.digits);
   append_key(out, "trace");
   if (priced.trace != nullptr)
     append_trace(out, *priced.trace);
   else
     out.append("null");
   out.append("}\n");
+}
+
+void append_json_claim(std::string& out, const ClaimRecord& claim, bool digits) {
+  out.push_back('{');
+  append_members(out, claim_columns(), claim_keys(), claim, digits);
+  append_members(out, reserved_columns(), reserved_keys(), claim, digits);
+  out.back() = '}';
+  out.push_back('\n');
 }
 
 }  // namespace quorvelin

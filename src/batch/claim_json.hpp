@@ -2,13 +2,20 @@
 // Claims as JSON Lines: one object a claim, with the calculator's intermediate amounts.
 
 #include <string>
+#include <string_view>
 
+#include "batch/claim_columns.hpp"
 #include "batch/priced_claim.hpp"
 
 namespace quorvelin {
 
-// Record fields are strings of their characters (as CSV carries them); the amounts of the
-// pricing steps are JSON numbers with their exact decimals.
-void append_json_line(std::string& out, const PricedClaim& priced, const std::string& message);
+// Numbers are JSON numbers in the decimal text CSV writes (1413.26, 0.5500, 3); text, dates
+// and raw values are strings, bytes outside printable ASCII written as \u00XX (Latin-1). The
+// amounts of the pricing steps are JSON numbers with their exact decimals.
+void append_json_line(std::string& out, const PricedClaim& priced, std::string_view message);
+// A trace amount in its exact decimal text, as Decimal::to_string writes it.
+void append_json_decimal(std::string& out, const Decimal& value);
+// A claim as it stands, without pricing.
+void append_json_claim(std::string& out, const ClaimRecord& claim, bool digits);
 
 }  // namespace quorvelin

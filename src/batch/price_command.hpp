@@ -10,7 +10,10 @@ struct PriceOptions {
   std::string output;  // empty: standard output
   std::string from = "record";
   std::string to = "record";
-  unsigned jobs = 0;  // 0: the number of cores
+  unsigned jobs = 0;    // 0: the number of cores
+  bool digits = false;  // CSV and JSON numbers as the record's digit strings
+  bool quiet = false;   // no summary and no progress line on standard error
+  std::string summary;  // the summary as JSON to this file as well
 };
 
 // Returns the process exit status.

@@ -2,22 +2,27 @@
 
 namespace quorvelin {
 
-const std::vector<const ClaimField*>& output_fields() {
-  static const std::vector<const ClaimField*> fields = [] {
-    std::vector<const ClaimField*> list;
-    for (FieldRole role : {FieldRole::kInput, FieldRole::kOutput})
-      for (const ClaimField& field : claim_fields())
-        if (field.role == role) list.push_back(&field);
-    return list;
-  }();
-  return fields;
+bool return_code_pays(const Unsigned<2>& rtc) {
+  if (!rtc.numeric()) return false;
+  const long long code = rtc.whole();
+  return code < 10 || code == 11 || code == 14;
 }
 
-std::string_view carried_chars(const ClaimField& field, const ClaimRecord& claim) {
-  std::string_view chars = field.chars(claim);
-  if (field.kind == FieldKind::kText)
-    while (!chars.empty() && chars.back() == ' ') chars.remove_suffix(1);
-  return chars;
+PricingStatus pricing_status(const PricedClaim& priced) {
+  if (priced.calculator_missing) return PricingStatus::kNotPriced;
+  return return_code_pays(priced.claim.rtc()) ? PricingStatus::kPriced : PricingStatus::kRejected;
+}
+
+std::string_view pricing_status_name(PricingStatus status) {
+  switch (status) {
+    case PricingStatus::kPriced:
+      return "priced";
+    case PricingStatus::kRejected:
+      return "rejected";
+    case PricingStatus::kNotPriced:
+      break;
+  }
+  return "not_priced";
 }
 
 }  // namespace quorvelin

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "batch/claim_builder.hpp"
+#include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
+#include "batch/column_values.hpp"
 #include "manager/scoped_env.hpp"
 
 namespace quorvelin {
@@ -43,32 +46,169 @@ std::string bytes(const ClaimRecord& claim) {
   return std::string(reinterpret_cast<const char*>(&claim), sizeof(claim));
 }
 
-TEST(ClaimCsv, AWrittenRowReadsBackAsTheSameRecord) {
-  std::string text = csv_output_header();
-  std::vector<ClaimRecord> written;
-  for (int n = 0; n < 12; ++n) {
-    RecordBuilder b = testing::numbered_claim(n);
-    if (n == 5) b.set("hha_revenue_qty_cov_visits_2", "0 5");  // not a number: kept as is
-    if (n == 6) b.set("hha_claim_id", "  lead blank");
-    HoldCbsaRecord hold;
-    hold.hold_cbsa_wageind.assign_chars("008100");
-    append_csv_row(text, PricedClaim{b.claim(), hold, "HHCAL170", nullptr},
-                   "FINAL PAYMENT WHERE NO OUTLIER APPLIES.     ");
-    written.push_back(b.claim());
+const ClaimColumn& column(std::string_view name) {
+  const ClaimColumn* c = find_claim_column(name);
+  if (c == nullptr) throw std::invalid_argument(std::string(name));
+  return *c;
+}
+
+// A claim whose column holds exactly `chars`.
+ClaimRecord with_chars(std::string_view name, std::string_view chars) {
+  ClaimRecord claim = RecordBuilder().claim();
+  std::memcpy(column(name).data(claim), chars.data(), column(name).width);
+  return claim;
+}
+
+TEST(ColumnValues, EachFieldKindIsWrittenAsPeopleReadItAndReadsBackToItsBytes) {
+  struct Case {
+    const char* column;
+    std::string chars;  // the field's bytes
+    std::string written;
+  };
+  const Case cases[] = {
+      {"hha_total_payment", "000141326", "1413.26"},
+      {"hha_total_payment", "000000000", "0.00"},
+      {"hha_total_payment", "999999999", "9999999.99"},
+      {"hha_hrg_wgts_1", "005500", "0.5500"},
+      {"hha_revenue_doll_rate_1", "000015505", "155.05"},
+      {"hha_add_on_payment", "00005", "0.05"},
+      {"hha_revenue_qty_cov_visits_1", "003", "3"},
+      {"hha_revenue_qty_cov_visits_1", "000", "0"},
+      {"hha_hrg_no_of_days_1", "060", "60"},
+      {"hha_recode_digit", "1", "1"},
+      {"hha_revenue_earliest_date_1", "20170310", "20170310"},  // a date stays its digits
+      {"hha_revenue_earliest_date_1", "00000000", "00000000"},
+      {"hha_serv_thru_date", "20170429", "20170429"},
+      {"hha_claim_id", "AB 12       ", "AB 12"},
+      {"hha_tob", "   ", ""},
+      // Bytes that are no number: the raw form, which no number reader takes.
+      {"hha_pep_days", "30.", "raw:30."},
+      {"hha_revenue_qty_cov_visits_1", " 5 ", "raw: 5 "},
+      {"hha_revenue_qty_cov_visits_1", std::string("\0\xFF\\", 3), "raw:\\x00\\xFF\\\\"},
+      {"hha_total_payment", "1.2.3.4.5", "raw:1.2.3.4.5"},
+      {"hha_revenue_earliest_date_1", "2017031\n", "raw:2017031\\x0A"},
+      {"filler_36", std::string(9, '\0'), ""},
+      {"filler_36", std::string("ab\0      ", 9), "raw:ab\\x00      "},
+  };
+  for (const Case& c : cases) {
+    const ClaimRecord claim = with_chars(c.column, c.chars);
+    std::string out;
+    append_column_value(out, column(c.column), claim, false);
+    EXPECT_EQ(out, c.written) << c.column;
+    ClaimRecord back{};
+    init_claim_record(back);
+    std::string error;
+    ASSERT_TRUE(store_column_value(column(c.column), out, back, false, error)) << out << error;
+    EXPECT_EQ(column(c.column).chars(back), column(c.column).chars(claim))
+        << c.column << " " << out;
   }
-  const ReadBack back = read_all<CsvClaimReader>(text);
+}
+
+TEST(ColumnValues, NumbersAreReadWithOrWithoutTheirPointAndAnythingElseIsRefused) {
+  struct Case {
+    const char* column;
+    const char* value;
+    const char* stored;  // empty: refused
+    const char* reason = "";
+  };
+  const Case cases[] = {
+      {"hha_total_payment", "5", "000000500"},
+      {"hha_total_payment", "1413.26", "000141326"},
+      {"hha_total_payment", "1413.2", "000141320"},
+      {"hha_total_payment", ".5", "000000050"},
+      {"hha_total_payment", "0001413.260", "000141326"},  // zeros change nothing
+      {"hha_revenue_qty_cov_visits_1", "003", "003"},
+      {"hha_revenue_qty_cov_visits_1", "3", "003"},
+      {"hha_hrg_wgts_1", "0.55", "005500"},
+      {"hha_revenue_earliest_date_1", "20170310", "20170310"},
+      {"hha_total_payment", "1.234", "", "is wider than the field (7 digits before the point, 2"},
+      {"hha_total_payment", "12345678", "", "is wider"},
+      {"hha_revenue_qty_cov_visits_1", "abc", "", "\"abc\" is not a number"},
+      {"hha_revenue_qty_cov_visits_1", "\xEF\xBD\x81\xEF\xBD\x82", "", "is not a number"},
+      {"hha_revenue_qty_cov_visits_1", "-1", "", "\"-1\" is not a number"},
+      {"hha_revenue_qty_cov_visits_1", "1.5", "", "is wider"},
+      {"hha_revenue_qty_cov_visits_1", ".", "", "is not a number"},
+      {"hha_revenue_qty_cov_visits_1", " 3", "", "is not a number"},
+      {"hha_revenue_qty_cov_visits_1", "raw:12", "", "holds 2 bytes, the field holds 3"},
+      {"hha_revenue_qty_cov_visits_1", "raw:\\q12", "", "followed by \\ or xHH"},
+      {"hha_tob", "3299", "", "\"3299\" is 4 characters, the field holds 3"},
+      {"filler_50", "12", "", "is not a raw value"},
+  };
+  for (const Case& c : cases) {
+    ClaimRecord claim = RecordBuilder().claim();
+    std::string error;
+    const bool stored = store_column_value(column(c.column), c.value, claim, false, error);
+    EXPECT_EQ(stored, *c.stored != '\0') << c.column << " " << c.value << ": " << error;
+    if (stored)
+      EXPECT_EQ(column(c.column).chars(claim), c.stored) << c.value;
+    else
+      EXPECT_NE(error.find(c.reason), std::string::npos) << c.value << " gave: " << error;
+  }
+  // With --digits a number is the field's digit string.
+  ClaimRecord claim = RecordBuilder().claim();
+  std::string error;
+  ASSERT_TRUE(store_column_value(column("hha_total_payment"), "15505", claim, true, error));
+  EXPECT_EQ(column("hha_total_payment").chars(claim), "000015505");
+  EXPECT_FALSE(store_column_value(column("hha_total_payment"), "155.05", claim, true, error));
+}
+
+TEST(ClaimJson, TraceAmountsAreWrittenAsTheirExactDecimalText) {
+  const Decimal::Units wide = static_cast<Decimal::Units>(123456789012345678ULL) * 1000000007;
+  for (const Decimal& value :
+       {Decimal(0, 2), Decimal(-5, 2), Decimal(141326, 2), Decimal(7, 0), Decimal(-1, 4),
+        Decimal(wide, 10), Decimal(-wide, 0), Decimal(55, 4)}) {
+    std::string out;
+    append_json_decimal(out, value);
+    EXPECT_EQ(out, value.to_string());
+  }
+}
+
+TEST(ColumnValues, AMessageQuotesAValueInAtMost80CharactersWithoutItsControlBytes) {
+  EXPECT_EQ(quoted_for_message(std::string("a\0b", 3)), "\"a\\x00b\"");
+  const std::string shown = quoted_for_message(std::string(500, 'x'));
+  EXPECT_EQ(shown, "\"" + std::string(80, 'x') + "...\"");
+}
+
+// Every byte class in every kind of column, and a newline inside the record: record -> csv
+// -> record gives back each byte, and the JSON line of the claim is valid JSON.
+TEST(ClaimCsv, HostileRecordsComeBackByteForByte) {
+  const std::string classes[] = {"0",    "7",  "A",  ".", std::string(1, '\0'),
+                                 "\xFF", "\n", "\r", ",", "\"",
+                                 "\\",   " ",  "\t", "r"};
+  std::vector<ClaimRecord> written;
+  for (const auto list : {claim_columns(), reserved_columns()}) {
+    for (const ClaimColumn& c : list) {
+      for (const std::string& byte : classes) {
+        ClaimRecord claim = testing::numbered_claim(static_cast<int>(written.size())).claim();
+        char* to = c.data(claim);
+        for (std::size_t i = 0; i < c.width; ++i) to[i] = i % 2 ? byte[0] : '1';
+        written.push_back(claim);
+        to[c.width - 1] = byte[0];  // the byte last as well, where trailing blanks are cut
+        written.push_back(claim);
+      }
+    }
+  }
+  std::string csv = csv_claim_header();
+  for (const ClaimRecord& claim : written) {
+    append_csv_claim(csv, claim, false);
+    std::string json;
+    append_json_claim(json, claim, false);
+    EXPECT_TRUE(nlohmann::json::accept(json)) << json;
+  }
+  const ReadBack back = read_all<CsvClaimReader>(csv);
   EXPECT_EQ(back.error, "");
   ASSERT_EQ(back.claims.size(), written.size());
   for (std::size_t i = 0; i < written.size(); ++i)
-    EXPECT_EQ(bytes(back.claims[i]), bytes(written[i])) << "claim " << i;
+    ASSERT_EQ(bytes(back.claims[i]), bytes(written[i])) << "claim " << i;
 }
 
-TEST(ClaimCsv, MissingColumnsAndEmptyValuesAreStartUpValues) {
+TEST(ClaimCsv, HeadersAndRowsAsPeopleWriteThem) {
   const ReadBack back = read_all<CsvClaimReader>(
-      "\xEF\xBB\xBFhha_tob,hha_revenue_qty_cov_visits_1,hha_revenue_doll_rate_1,hha_cbsa\r\n"
-      "329,5,155.05,\r\n"
+      "\xEF\xBB\xBFHHA_TOB,hha_revenue_qty_cov_visits_1,Hha_Revenue_Doll_Rate_1,hha_claim_id,"
+      "pricing_status\r\n"
+      "329,5,155.05,,priced\r\n"
       "\r\n"
-      "\"32\"\"\",012,7,\"1,2\"\n");
+      "\"32\"\"\",012,7,\"A\r\nB\",\n");
   ASSERT_EQ(back.error, "");
   ASSERT_EQ(back.claims.size(), 2u);
   RecordBuilder expected;
@@ -80,7 +220,7 @@ TEST(ClaimCsv, MissingColumnsAndEmptyValuesAreStartUpValues) {
   EXPECT_EQ(second.hha_tob.view(), "32\"");
   EXPECT_EQ(second.hha_revenue_data[0].hha_revenue_qty_cov_visits.view(), "012");
   EXPECT_EQ(second.hha_revenue_data[0].hha_revenue_doll_rate.view(), "000000700");
-  EXPECT_EQ(second.hha_cbsa.view(), "1,2  ");
+  EXPECT_EQ(second.hha_claim_id.view(), "A\r\nB        ");  // the CR inside quotes is data
 }
 
 TEST(ClaimCsv, MalformedRowsNameTheRowAndTheReason) {
@@ -93,15 +233,13 @@ TEST(ClaimCsv, MalformedRowsNameTheRowAndTheReason) {
   const Case cases[] = {
       {header + "329,1,1\n329,1\n", 1, "row 2 (line 3): 2 values, the header has 3 columns"},
       {header + "329,1,1,\n", 0, "row 1 (line 2): 4 values"},
-      {header + "3299,1,1\n", 0, "column hha_tob: \"3299\" is 4 characters, the field holds 3"},
-      {header + "329,1000,1\n", 0, "hha_revenue_qty_cov_visits_1: \"1000\" is wider"},
-      {header + "329,1,1.234\n", 0, "\"1.234\" is wider"},
-      {header + "329,1,12345678.1\n", 0, "\"12345678.1\" is wider"},
-      {header + "329,-1,1\n", 0, "\"-1\" is not a number"},
+      {header + "329,abc,1\n", 0, "row 1 (line 2): column hha_revenue_qty_cov_visits_1: \"abc\""},
       {header + "329,1,\"1\n", 0, "the file ends inside a quoted value"},
       {header + "329,\"1\"x,1\n", 0, "characters after the closing quote"},
+      {header + "329,1\"2\",1\n", 0, "holds a quote but does not begin with one"},
+      {header + "329,1," + std::string(2000, '9') + "\n", 0, "longer than 1024 characters"},
       {"hha_tob,hha_bogus\n329,1\n", 0, "header: column 2 \"hha_bogus\" is not a field"},
-      {"hha_tob,hha_tob\n", 0, "column \"hha_tob\" appears twice"},
+      {"hha_tob,HHA_TOB\n", 0, "column \"HHA_TOB\" appears twice"},
   };
   for (const Case& c : cases) {
     const ReadBack back = read_all<CsvClaimReader>(c.text);
@@ -110,27 +248,32 @@ TEST(ClaimCsv, MalformedRowsNameTheRowAndTheReason) {
   }
 }
 
-TEST(ClaimRecords, ALineOfAnyOtherLengthIsMalformed) {
+TEST(ClaimRecords, RecordsAreReadByLengthAndTheNewlineAfterEachIsChecked) {
   const std::string good = testing::numbered_claim(1).line();
+  std::string with_newline = good;
+  with_newline[100] = '\n';  // a newline inside a filler or field is data
   struct Case {
     std::string text;
     std::size_t claims_before;
     std::string error;
   };
   const Case cases[] = {
-      {good + good, 2, ""},
+      {good + with_newline, 2, ""},
       {good + good.substr(0, 650), 2, ""},  // the last newline may be missing
-      {good + std::string(649, 'x') + "\n", 1, "record 2: 649 bytes before its newline"},
-      {good + std::string(651, 'x') + "\n", 1, "record 2: longer than 650 bytes"},
+      {good + std::string(649, 'x') + "\n" + good, 1,
+       "record 2: its 651st byte is \" \", not the newline that ends a record"},
+      {good + std::string(649, 'x') + "\n" + good, 1, "a line of this file ends after 649 bytes"},
       {good.substr(0, 650) + "\r\n", 0, "this one ends in CR LF"},
       {good + good.substr(0, 300), 1, "record 2: the file ends in the middle of the record: 300"},
-      {"\n" + good, 0, "record 1: 0 bytes"},
+      {"hha_tob,hha_cbsa\n329,10180\n", 0, "record 1: the file ends in the middle"},
+      {"hha_tob,hha_cbsa\n329,10180\n", 0, "looks like CSV: use --from csv"},
   };
   for (const Case& c : cases) {
     const ReadBack back = read_all<RecordClaimReader>(c.text);
     EXPECT_EQ(back.claims.size(), c.claims_before) << c.error;
     if (c.error.empty()) {
       EXPECT_EQ(back.error, "");
+      EXPECT_EQ(bytes(back.claims[1]), c.text.substr(651, 650));
     } else {
       EXPECT_NE(back.error.find(c.error), std::string::npos) << back.error;
     }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "batch/claim_builder.hpp"
@@ -23,20 +24,26 @@ RecordBuilder final_claim_2017() {
   return testing::standard_claim_2017().set("hha_claim_id", "E2E00000001");
 }
 
-// Prices one record with the default data (no settings) and returns the priced record.
-ClaimRecord price_with_default_data(const RecordBuilder& claim) {
+// Prices records with the default data (no settings); returns the output.
+std::string price_text_with_default_data(const std::string& records, const std::string& options) {
   ScopedEnv cbsa("CBSAXFILE", std::nullopt), hrg("HRGFILE", std::nullopt),
       rev("REVFILE", std::nullopt);
   TempFolder folder;
-  const std::string in = folder.write("in", claim.line());
+  const std::string in = folder.write("in", records);
   const std::string out = folder.file("out");
-  const std::string command = std::string(QUORVELIN_EXECUTABLE) + " price < " + in + " > " + out;
+  const std::string command =
+      std::string(QUORVELIN_EXECUTABLE) + " price --quiet " + options + " < " + in + " > " + out;
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   std::ifstream file(out, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
-  const std::string text = bytes.str();
+  return bytes.str();
+}
+
+// Prices one record with the default data and returns the priced record.
+ClaimRecord price_with_default_data(const RecordBuilder& claim) {
+  const std::string text = price_text_with_default_data(claim.line(), "");
   ClaimRecord priced{};
   EXPECT_EQ(text.size(), sizeof(ClaimRecord) + 1);
   if (text.size() == sizeof(ClaimRecord) + 1) std::memcpy(&priced, text.data(), sizeof(priced));
@@ -56,12 +63,27 @@ void expect_fields(const ClaimRecord& claim, std::initializer_list<Expect> expec
   for (const Expect& e : expected) EXPECT_EQ(field(claim, e.field), e.chars) << e.field;
 }
 
+RecordBuilder outlier_claim() {
+  RecordBuilder claim = final_claim_2017();
+  claim.set("hha_revenue_qty_outl_units_1", "00300").set("hha_revenue_qty_outl_units_4", "00200");
+  return claim;
+}
+
+RecordBuilder low_utilisation_claim() {
+  RecordBuilder claim = final_claim_2017();
+  const char* visits[] = {"001", "000", "001", "002", "000", "000"};
+  for (int n = 0; n < 6; ++n)
+    claim.set("hha_revenue_qty_cov_visits_" + std::to_string(n + 1), visits[n]);
+  claim.set("hha_revenue_earliest_date_1", "20170310")
+      .set("hha_revenue_earliest_date_3", "20170311")
+      .set("hha_revenue_earliest_date_4", "20170312");
+  return claim;
+}
+
 TEST(DefaultDataPricing, FullEpisodeWithOutlier) {
   // Outlier units: 300 physical therapy units at 50.78 and 200 skilled nursing units at 47.49
   // cost 12960.84 and 8080.75 after the wage adjustment; the threshold is 1399.10 + 1413.26.
-  RecordBuilder claim = final_claim_2017();
-  claim.set("hha_revenue_qty_outl_units_1", "00300").set("hha_revenue_qty_outl_units_4", "00200");
-  const ClaimRecord priced = price_with_default_data(claim);
+  const ClaimRecord priced = price_with_default_data(outlier_claim());
   expect_fields(priced, {{"hha_rtc", "01"},
                          {"hha_hrg_output_code_1", "1AFKS"},
                          {"hha_hrg_wgts_1", "005500"},
@@ -77,17 +99,40 @@ TEST(DefaultDataPricing, FullEpisodeWithOutlier) {
                          {"hha_total_payment", "001599664"}});
 }
 
+// The JSON Lines trace of each pricing path carries the amounts worked out by hand below.
+TEST(DefaultDataPricing, TheTraceOfEachPathCarriesItsAmounts) {
+  RecordBuilder initial = final_claim_2017();
+  initial.set("hha_tob", "322");
+  const std::string text = price_text_with_default_data(
+      outlier_claim().line() + low_utilisation_claim().line() + initial.line(), "--to jsonl");
+  std::istringstream lines(text);
+  std::vector<nlohmann::json> json;
+  for (std::string line; std::getline(lines, line);) json.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(json.size(), 3u);
+  const auto amount = [](const char* text) { return nlohmann::json::parse(text); };
+  const nlohmann::json& case_mix = json[0]["trace"];
+  EXPECT_EQ(case_mix["path"], "case_mix");
+  EXPECT_EQ(case_mix["wage_index"], amount("0.8100"));
+  EXPECT_EQ(case_mix["entries"][0]["payment"], amount("1413.26"));
+  EXPECT_EQ(case_mix["outlier"]["imputed_cost"][0], amount("12960.84"));
+  EXPECT_EQ(case_mix["outlier"]["outlier_amount"], amount("14583.38"));
+  EXPECT_EQ(json[0]["hha_total_payment"], amount("15996.64"));
+  const nlohmann::json& lupa = json[1]["trace"];
+  EXPECT_EQ(lupa["path"], "low_utilisation");
+  EXPECT_EQ(lupa["lupa"]["line_cost"][0], amount("131.91"));
+  EXPECT_EQ(lupa["lupa"]["add_on_line"], 1);
+  EXPECT_EQ(lupa["lupa"]["add_on_adjusted"], amount("88.38"));
+  EXPECT_EQ(json[1]["hha_rtc"], 14);
+  const nlohmann::json& first = json[2]["trace"];
+  EXPECT_EQ(first["path"], "initial_percentage");
+  EXPECT_EQ(first["entries"][0]["payment"], amount("847.96"));
+  EXPECT_EQ(json[2]["wk_return_message"], "INITIAL PERCENTAGE PAYMENT, 60%.");
+}
+
 TEST(DefaultDataPricing, LowUtilisationWithFirstEpisodeAddOn) {
   // Four visits: paid per visit; physical therapy has the earliest visit and gets the add-on
   // 155.05 x 0.6700 = 103.88, wage-adjusted to 88.38.
-  RecordBuilder claim = final_claim_2017();
-  const char* visits[] = {"001", "000", "001", "002", "000", "000"};
-  for (int n = 0; n < 6; ++n)
-    claim.set("hha_revenue_qty_cov_visits_" + std::to_string(n + 1), visits[n]);
-  claim.set("hha_revenue_earliest_date_1", "20170310")
-      .set("hha_revenue_earliest_date_3", "20170311")
-      .set("hha_revenue_earliest_date_4", "20170312");
-  const ClaimRecord priced = price_with_default_data(claim);
+  const ClaimRecord priced = price_with_default_data(low_utilisation_claim());
   expect_fields(priced, {{"hha_rtc", "14"},
                          {"hha_revenue_cost_1", "000013191"},
                          {"hha_revenue_cost_3", "000014337"},

@@ -1,2 +1,9 @@
 # The installation test runs `cmake --install` of this build tree into a temporary prefix.
 target_compile_definitions(quorvelin_tests PRIVATE QUORVELIN_CMAKE_COMMAND="${CMAKE_COMMAND}")
+
+# A stand-in C library call for the test of an output whose closing fails.
+add_library(quorvelin_failing_close SHARED ${CMAKE_CURRENT_LIST_DIR}/preload/failing_close.cc)
+target_link_libraries(quorvelin_failing_close PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(quorvelin_tests quorvelin_failing_close)
+target_compile_definitions(quorvelin_tests PRIVATE
+  QUORVELIN_FAILING_CLOSE="$<TARGET_FILE:quorvelin_failing_close>")

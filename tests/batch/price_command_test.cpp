@@ -1,14 +1,19 @@
-// `quorvelin price` run as a program: formats, errors, threads.
+// `quorvelin price` and `quorvelin convert` run as programs: formats, statuses, errors, files,
+// threads, memory.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "batch/claim_builder.hpp"
+#include "batch/claim_readers.hpp"
 #include "manager/scoped_env.hpp"
 
 namespace quorvelin {
@@ -24,6 +29,24 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+struct Exit {
+  int status;        // exit status, -1 when ended by a signal
+  long peak_rss_kb;  // the largest resident size of the command
+};
+
+// Runs `command` with /bin/sh and measures it alone.
+Exit run_measured(const std::string& command) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
 // Small reference files in a temporary folder, named by the settings for the whole test.
 struct PriceRun {
   TempFolder folder;
@@ -32,19 +55,22 @@ struct PriceRun {
   ScopedEnv rev{"REVFILE", folder.write("rev.txt",
                                         "0420 20170101 000015505 000015970 000015203 000015659 "
                                         "000005078 000005230 000004979 000005128\n")};
+  ScopedEnv modules{"QUORVELIN_MODULES", std::nullopt};
   std::string out;
   std::string err;
 
-  // Runs the program on `input`; returns its exit status.
-  int price(const std::string& input, const std::string& arguments,
-            const std::string& program = QUORVELIN_EXECUTABLE) {
+  // Runs `quorvelin <command> <arguments> < input`; returns its exit status.
+  int run(const std::string& command, const std::string& input, const std::string& arguments) {
     const std::string in = folder.write("input", input);
-    const std::string command = program + " price " + arguments + " < " + in + " > " +
-                                folder.file("out") + " 2> " + folder.file("err");
-    const int status = std::system(command.c_str());
+    const std::string line = std::string(QUORVELIN_EXECUTABLE) + " " + command + " " + arguments +
+                             " < " + in + " > " + folder.file("out") + " 2> " + folder.file("err");
+    const int status = std::system(line.c_str());
     out = slurp(folder.file("out"));
     err = slurp(folder.file("err"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int price(const std::string& input, const std::string& arguments) {
+    return run("price", input, arguments);
   }
 };
 
@@ -54,10 +80,56 @@ std::string claims_file(int count) {
   return text;
 }
 
+std::vector<nlohmann::json> json_lines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+// An initial claim of 2017 that the small tables of PriceRun price (return code 05).
+std::string paid_claim_line() {
+  testing::RecordBuilder claim = testing::standard_claim_2017();
+  claim.set("hha_tob", "322");
+  for (int n = 2; n <= 6; ++n) claim.set("hha_revenue_code_" + std::to_string(n), "");
+  return claim.line();
+}
+
+// Sanitizers keep shadow memory and freed blocks: memory bounds are shown in normal builds.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
+// The claims of a CSV file as records, and the error that stopped the reading, as one reader
+// going through the file in order finds them.
+struct ReadBackOfFile {
+  std::string records;
+  std::string error;
+};
+
+ReadBackOfFile read_csv_in_order(const TempFolder& folder, const std::string& csv) {
+  const std::string path = folder.write("in-order.csv", csv);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  LineInput input(fileno(f), std::size_t{1} << 20);
+  CsvClaimReader reader(input);
+  ReadBackOfFile back;
+  ClaimRecord claim;
+  while (reader.next(claim, back.error) == ReadResult::kClaim)
+    back.records += std::string(reinterpret_cast<const char*>(&claim), sizeof claim) + "\n";
+  std::fclose(f);
+  return back;
+}
+
+const ClaimField& field(const char* name) {
+  return *find_claim_field(name);
+}
+
 TEST(PriceCommand, EchoesA650ByteRecordAsItStandsAfterPricing) {
   PriceRun run;
   const std::string record = testing::numbered_claim(7).line();
-  ASSERT_EQ(run.price(record, ""), 0) << run.err;
+  ASSERT_EQ(run.price(record, "--quiet"), 0) << run.err;
   ASSERT_EQ(run.out.size(), 651u);
   EXPECT_EQ(run.out.back(), '\n');
   // Nothing before the output block is changed by pricing these claims but its outputs.
@@ -73,13 +145,15 @@ TEST(PriceCommand, RecordToCsvToRecordKeepsTheBytes) {
   // Pricing the priced records again is what the CSV's way back does as well.
   ASSERT_EQ(run.price(priced, "--to record"), 0) << run.err;
   const std::string twice = run.out;
-  ASSERT_EQ(run.price(input, "--to csv"), 0) << run.err;
-  const std::string csv = run.out;
-  ASSERT_EQ(run.price(csv, "--from csv --to record"), 0) << run.err;
-  EXPECT_TRUE(run.out == twice);
+  for (const char* digits : {"", "--digits"}) {
+    ASSERT_EQ(run.price(input, std::string("--to csv ") + digits), 0) << run.err;
+    const std::string csv = run.out;
+    ASSERT_EQ(run.price(csv, std::string("--from csv --to record ") + digits), 0) << run.err;
+    EXPECT_TRUE(run.out == twice) << digits;
+  }
 }
 
-TEST(PriceCommand, CsvAndJsonLinesCarryInputsOutputsMessageWageIndexAndCalculator) {
+TEST(PriceCommand, CsvAndJsonLinesCarryReadableNumbersStatusMessageWageIndexAndCalculator) {
   PriceRun run;
   const std::string csv_in =
       "hha_claim_id,hha_tob,hha_cbsa,hha_serv_from_date,hha_serv_thru_date,hha_admit_date,"
@@ -92,40 +166,53 @@ TEST(PriceCommand, CsvAndJsonLinesCarryInputsOutputsMessageWageIndexAndCalculato
   std::getline(lines, row);
   EXPECT_FALSE(std::getline(lines, extra));
   EXPECT_EQ(header.substr(0, 29), "hha_claim_id,hha_provider_id,");
-  for (const char* column : {",hha_rtc,", ",hha_total_payment,", ",hha_hrg_pay_6,",
-                             ",wk_return_message,hold_cbsa_wageind,calculator"})
+  for (const char* column :
+       {",hha_rtc,", ",hha_total_payment,", ",hha_hrg_pay_6,",
+        ",pricing_status,wk_return_message,hold_cbsa_wageind,calculator,hha_reserved_id,"
+        "filler_36,filler_50,filler_599"})
     EXPECT_NE(header.find(column), std::string::npos) << column;
-  EXPECT_EQ(row.substr(0, 12), "A1,,322,,000");
-  EXPECT_EQ(row.substr(row.rfind(',') + 1), "HHCAL170");
+  EXPECT_EQ(row.substr(0, 10), "A1,,322,,0");
+  EXPECT_NE(row.find(",priced,\"INITIAL PERCENTAGE PAYMENT, 60%.\",0.8100,HHCAL170,"),
+            std::string::npos)
+      << row;
 
   ASSERT_EQ(run.price(csv_in, "--from csv --to jsonl"), 0) << run.err;
-  ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
-  const nlohmann::json line = nlohmann::json::parse(run.out);
+  const std::vector<nlohmann::json> objects = json_lines(run.out);
+  ASSERT_EQ(objects.size(), 1u);
+  const nlohmann::json& line = objects[0];
   EXPECT_EQ(line["hha_claim_id"], "A1");
   EXPECT_EQ(line["hha_cbsa"], "10180");
-  EXPECT_EQ(line["hha_revenue_qty_cov_visits_1"], "005");
-  EXPECT_TRUE(line.contains("hha_total_payment"));
+  EXPECT_EQ(line["hha_revenue_qty_cov_visits_1"], 5);
+  EXPECT_EQ(line["hha_rtc"], 5);
+  EXPECT_EQ(line["hha_revenue_earliest_date_1"], "00000000");
+  EXPECT_EQ(line["pricing_status"], "priced");
   EXPECT_EQ(line["calculator"], "HHCAL170");
-  EXPECT_EQ(line["hold_cbsa_wageind"].get<std::string>().size(), 6u);
-  EXPECT_TRUE(line["wk_return_message"].is_string());
-  ASSERT_TRUE(line["trace"].is_object());
-  EXPECT_EQ(line["trace"]["entries"].size(), 6u);
-  EXPECT_TRUE(line["trace"]["outlier"].contains("outlier_amount"));
-  EXPECT_EQ(line["trace"]["lupa"]["line_cost"].size(), 6u);
+  EXPECT_EQ(line["wk_return_message"], "INITIAL PERCENTAGE PAYMENT, 60%.");
+  EXPECT_TRUE(line["trace"].is_object());
+  // The numbers are JSON numbers in the exact decimal text.
+  EXPECT_NE(run.out.find("\"hold_cbsa_wageind\":0.8100,"), std::string::npos);
+  EXPECT_NE(run.out.find("\"hha_hrg_wgts_1\":0.5830,"), std::string::npos) << run.out;
+
+  // --digits: the record's own digit strings.
+  ASSERT_EQ(run.price(csv_in, "--from csv --to jsonl --digits"), 0) << run.err;
+  EXPECT_EQ(json_lines(run.out)[0]["hha_revenue_qty_cov_visits_1"], "005");
+  EXPECT_EQ(json_lines(run.out)[0]["hold_cbsa_wageind"], "008100");
 
   // Bytes outside printable ASCII still give valid JSON, and come back as they were.
   const std::string odd =
       testing::RecordBuilder().set("hha_claim_id", "\x01\xe9\"\\").set("hha_tob", "329").line();
   ASSERT_EQ(run.price(odd, "--to jsonl"), 0) << run.err;
   EXPECT_EQ(nlohmann::json::parse(run.out)["hha_claim_id"], "\u0001\u00e9\"\\");
+  EXPECT_EQ(nlohmann::json::parse(run.out)["pricing_status"], "rejected");
 }
 
 TEST(PriceCommand, AMalformedClaimStopsTheRunAfterWritingEveryClaimBeforeIt) {
   PriceRun run;
   const std::string good = claims_file(5000);
   EXPECT_EQ(run.price(good + std::string(100, 'x') + "\n" + claims_file(3), "--jobs 3"), 2);
-  EXPECT_NE(run.err.find("record 5001: 100 bytes before its newline"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("record 5001: its 651st byte is"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("a line of this file ends after 100 bytes"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("5000 claims read"), std::string::npos) << run.err;
   ASSERT_EQ(run.out.size(), 5000u * 651);
   ASSERT_EQ(run.price(good, "--jobs 1"), 0);
   const std::string expected = run.out;
@@ -140,15 +227,20 @@ TEST(PriceCommand, AMalformedClaimStopsTheRunAfterWritingEveryClaimBeforeIt) {
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);  // header and two rows
 }
 
-TEST(PriceCommand, JobsGiveTheSameBytesAsOneThread) {
+TEST(PriceCommand, JobsGiveTheSameBytesAsOneThreadInEveryFormat) {
   PriceRun run;
-  const std::string input = claims_file(9000);  // more claims than one round of chunks
-  for (const char* to : {"record", "csv", "jsonl"}) {
-    ASSERT_EQ(run.price(input, std::string("--jobs 1 --to ") + to), 0) << run.err;
-    const std::string one = run.out;
-    for (const char* jobs : {"2", "3", "7"}) {
-      ASSERT_EQ(run.price(input, std::string("--jobs ") + jobs + " --to " + to), 0);
-      EXPECT_TRUE(run.out == one) << to << " with --jobs " << jobs;
+  const std::string records = claims_file(9000);  // more claims than one round of blocks
+  ASSERT_EQ(run.price(records, "--quiet --to csv"), 0);
+  const std::string csv = run.out;
+  for (const auto& [input, from] : {std::pair{records, "record"}, std::pair{csv, "csv"}}) {
+    for (const char* to : {"record", "csv", "jsonl"}) {
+      const std::string formats = std::string(" --quiet --from ") + from + " --to " + to;
+      ASSERT_EQ(run.price(input, "--jobs 1" + formats), 0) << run.err;
+      const std::string one = run.out;
+      for (const char* jobs : {"2", "7", "0"}) {
+        ASSERT_EQ(run.price(input, std::string("--jobs ") + jobs + formats), 0);
+        EXPECT_TRUE(run.out == one) << formats << " with --jobs " << jobs;
+      }
     }
   }
 }
@@ -169,68 +261,341 @@ TEST(PriceCommand, AReferenceFileThatCannotBeLoadedStopsBeforePricing) {
   EXPECT_EQ(run.err.find("CBSA File"), std::string::npos) << run.err;
 }
 
-// An installation whose module of 2016 lacks its entry point: the claim is written with what
-// the driver looked up and no payment, the message names the module, the through date and what is
-// missing, and the run says that claims were left unpriced.
-TEST(PriceCommand, AModuleWithoutItsEntryPointIsNamedAndItsClaimIsNotPaid) {
+// An installation whose module of 2016 lacks its entry point: the claims are written with what
+// the driver looked up, no payment and the not-priced message; the module is reported once,
+// with its count and first record.
+TEST(PriceCommand, AClaimWhoseCalculatorCannotBeCalledIsNotPricedAndReportedOncePerModule) {
   PriceRun run;
-  ScopedEnv cbsa("CBSAXFILE", run.folder.write("cbsa16.txt", "10180 20160101 008100\n"));
-  ScopedEnv hrg("HRGFILE", run.folder.write("hrg16.txt", "1AFK  20160101 005830 1AFK  006120\n"));
+  ScopedEnv cbsa("CBSAXFILE",
+                 run.folder.write("cbsa16.txt", "10180 20160101 008100\n10180 20170101 008100\n"));
+  ScopedEnv hrg("HRGFILE", run.folder.write("hrg16.txt",
+                                            "1AFK  20160101 005830 1AFK  006120\n"
+                                            "1AFK  20170101 005830 1AFK  006120\n"));
   const std::string modules = run.folder.file("modules");
   std::filesystem::create_directory(modules);
   // A module of 2015 built without its entry point, installed under the name of 2016.
   std::filesystem::copy_file(std::string(QUORVELIN_TEST_MODULES) + "/HHCAL152.so",
                              modules + "/HHCAL160.so");
   ScopedEnv folder("QUORVELIN_MODULES", modules);
-  const std::string claim = testing::numbered_claim(3)
+  const std::string older = testing::numbered_claim(3)
                                 .set("hha_serv_from_date", "20161001")
                                 .set("hha_admit_date", "20161001")
                                 .set("hha_serv_thru_date", "20161115")
                                 .line();
-  EXPECT_EQ(run.price(claim + claim, ""), 1);
-  ASSERT_EQ(run.out.size(), 2u * 651);
-  const auto field = [&](const char* name) {
-    const ClaimField* f = find_claim_field(name);
-    return run.out.substr(f->offset, f->width);
+  const std::string priced = paid_claim_line();
+  const std::string rejected = testing::numbered_claim(1).set("hha_tob", "999").line();
+  std::string input = older + priced + rejected;
+  for (int n = 0; n < 997; ++n) input += older;
+  EXPECT_EQ(run.price(input, "--jobs 4"), 1);
+  ASSERT_EQ(run.out.size(), 1000u * 651);
+  const auto chars = [&](const char* name) {
+    return run.out.substr(field(name).offset, field(name).width);
   };
-  EXPECT_EQ(field("hha_claim_id"), "C100003     ");
-  EXPECT_EQ(field("hha_rtc"), "00");
-  EXPECT_EQ(field("hha_total_payment"), "000000000");
-  EXPECT_EQ(field("hha_hrg_pay_1"), "000000000");
+  EXPECT_EQ(chars("hha_claim_id"), "C100003     ");
+  EXPECT_EQ(chars("hha_rtc"), "00");
+  EXPECT_EQ(chars("hha_total_payment"), "000000000");
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 5) << run.err;
   for (const char* part :
-       {"record 1: calculator HHCAL160 for through date 20161115", "record 2: calculator HHCAL160",
-        "no entry point HHCAL160", "2 claim(s) could not be priced", "QUORVELIN_MODULES"})
+       {"998 claim(s) routed to HHCAL160 not priced, the first record 1 (through date 20161115)",
+        "no entry point HHCAL160", "1000 claims read: 1 priced, 1 rejected, 998 not priced",
+        "998 claim(s) could not be priced", "QUORVELIN_MODULES"})
     EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
+
+  ASSERT_EQ(run.price(older + priced + rejected, "--to jsonl"), 1);
+  const std::vector<nlohmann::json> lines = json_lines(run.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["pricing_status"], "not_priced");
+  const std::string message = lines[0]["wk_return_message"];
+  EXPECT_TRUE(message.starts_with("The calculator HHCAL160 for through date 20161115")) << message;
+  EXPECT_NE(message.find("no entry point HHCAL160"), std::string::npos) << message;
+  EXPECT_EQ(lines[1]["pricing_status"], "priced");
+  EXPECT_EQ(lines[2]["pricing_status"], "rejected");
+  EXPECT_EQ(lines[2]["wk_return_message"], "INVALID TOB .");
 }
 
-TEST(PriceCommand, FilesByOptionAndTheOutputNeverOverwritesTheInput) {
+TEST(PriceCommand, TheOutputIsNeverTheInputAndTheInputIsLeftAsItWas) {
   PriceRun run;
-  const std::string input = run.folder.write("claims.dat", claims_file(3));
-  const std::string output = run.folder.file("priced.dat");
+  const std::string claims = claims_file(3);
+  const std::string input = run.folder.write("claims.dat", claims);
+  const std::string q = QUORVELIN_EXECUTABLE;
+  const std::string err = " 2> " + run.folder.file("err");
+  for (const std::string& command :
+       {q + " price --output " + input + " < " + input,
+        q + " price --input " + input + " >> " + input, q + " price < " + input + " >> " + input,
+        q + " price --input " + input + " --output " + input,
+        q + " convert --to csv --input " + input + " --output " + input}) {
+    EXPECT_EQ(run_measured(command + err).status, 2) << command;
+    EXPECT_NE(slurp(run.folder.file("err")).find("is the input file"), std::string::npos)
+        << command << ": " << slurp(run.folder.file("err"));
+    EXPECT_EQ(slurp(input), claims) << command;
+  }
+  // A named output is emptied once it is known to be another file.
+  const std::string output = run.folder.write("priced.dat", std::string(10000, 'z'));
   ASSERT_EQ(run.price("", "--input " + input + " --output " + output), 0) << run.err;
   EXPECT_EQ(slurp(output).size(), 3u * 651);
-  EXPECT_EQ(run.price("", "--input " + input + " --output " + input), 2);
-  EXPECT_NE(run.err.find("is the input file"), std::string::npos) << run.err;
-  EXPECT_EQ(slurp(input), claims_file(3));
+  EXPECT_EQ(run_measured(q + " price --quiet < /dev/null > /dev/null").status, 0);
   EXPECT_EQ(run.price("", "--input " + run.folder.file("none.dat")), 2);
   EXPECT_NE(run.err.find("cannot open the input"), std::string::npos) << run.err;
 }
 
-TEST(PriceCommand, HelpListsTheFormatsAndEverySetting) {
+// A full disk and a reader that went away stop the run with the reason: no claim is counted
+// as written that was not.
+TEST(PriceCommand, AnOutputThatCannotBeWrittenStopsTheRunWithTheReason) {
   PriceRun run;
-  for (const char* arguments : {"--help", ""}) {
-    const std::string command = std::string(QUORVELIN_EXECUTABLE) + " " +
-                                (*arguments ? "price " : "") + "--help > " + run.folder.file("h");
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string help = slurp(run.folder.file("h"));
+  const std::string input = run.folder.write("claims.dat", claims_file(3000));
+  const std::string q = QUORVELIN_EXECUTABLE;
+  for (const char* to : {"record", "csv", "jsonl"}) {
+    const std::string formats = std::string(" price --to ") + to + " --input " + input;
+    const std::string err = run.folder.file("err");
+    EXPECT_EQ(run_measured(q + formats + " > /dev/full 2> " + err).status, 2) << to;
+    EXPECT_NE(slurp(err).find("cannot write the output (standard output): No space left on device"),
+              std::string::npos)
+        << slurp(err);
+    EXPECT_NE(slurp(err).find("after 0 claim(s) had been written"), std::string::npos)
+        << slurp(err);
+    EXPECT_EQ(slurp(err).find("claims read"), std::string::npos) << slurp(err);
+    EXPECT_EQ(run_measured(q + formats + " --output /dev/full 2> " + err).status, 2) << to;
+    EXPECT_NE(slurp(err).find("cannot write the output /dev/full"), std::string::npos);
+
+    const std::string piped = "bash -c '" + q + formats + " 2> " + err +
+                              " | head -c 1000 > /dev/null; exit ${PIPESTATUS[0]}'";
+    EXPECT_EQ(run_measured(piped).status, 2) << to;
+    EXPECT_NE(slurp(err).find("Broken pipe"), std::string::npos) << slurp(err);
+  }
+}
+
+TEST(PriceCommand, AnOutputWhoseClosingFailsCountsNoClaimAsWritten) {
+  PriceRun run;
+  const std::string input = run.folder.write("claims.dat", claims_file(10));
+  const std::string output = run.folder.file("priced.dat");
+  const std::string summary = run.folder.file("summary.json");
+  const std::string err = run.folder.file("err");
+  const std::string command = std::string("LD_PRELOAD=") + QUORVELIN_FAILING_CLOSE +
+                              " ASAN_OPTIONS=verify_asan_link_order=0 " + QUORVELIN_EXECUTABLE +
+                              " price --input " + input + " --output " + output + " --summary " +
+                              summary + " 2> " + err;
+  EXPECT_EQ(run_measured(command).status, 2);
+  EXPECT_NE(
+      slurp(err).find("cannot write the output " + output + ": Input/output error on closing it"),
+      std::string::npos)
+      << slurp(err);
+  EXPECT_EQ(slurp(err).find("claims read"), std::string::npos) << slurp(err);
+  const nlohmann::json json = nlohmann::json::parse(slurp(summary));
+  EXPECT_EQ(json["complete"], false);
+  EXPECT_EQ(json["claims_read"], 0);
+}
+
+TEST(PriceCommand, MemoryStaysBoundedWithAnUnclosedQuoteAndWithManyThreads) {
+  PriceRun run;
+  // An open quote, then 64 MB without another quote. The files are written by parts, so
+  // that the test itself stays small: a measured command starts as a copy of it.
+  const std::string in = run.folder.file("open.csv");
+  {
+    std::ofstream file(in, std::ios::binary);
+    file << "hha_tob,hha_claim_id\n329,A\n329,\"B\n";
+    const std::string rows = [] {
+      std::string r;
+      for (int n = 0; n < 1000; ++n) r += "329,C\n";
+      return r;
+    }();
+    for (int n = 0; n < 11000; ++n) file << rows;
+  }
+  const std::string q = QUORVELIN_EXECUTABLE;
+  const std::string err = run.folder.file("err");
+  const Exit open =
+      run_measured(q + " price --from csv --to csv --input " + in + " > /dev/null 2> " + err);
+  EXPECT_EQ(open.status, 2);
+  EXPECT_NE(slurp(err).find("row 2 (line 3): a quoted value is not closed within 262144 bytes"),
+            std::string::npos)
+      << slurp(err);
+  if (kMemoryMeasured) {
+    EXPECT_LT(open.peak_rss_kb, 48 * 1024);
+  }
+
+  const std::string claims = run.folder.file("claims.dat");
+  {
+    std::ofstream file(claims, std::ios::binary);
+    for (int n = 0; n < 20; ++n) file << claims_file(1000);
+  }
+  const Exit many =
+      run_measured(q + " price --jobs 256 --to jsonl --input " + claims + " > /dev/null 2> " + err);
+  EXPECT_EQ(many.status, 0) << slurp(err);
+  if (kMemoryMeasured) {
+    EXPECT_LT(many.peak_rss_kb, 200 * 1024);
+  }
+  // Standard error is a file here: no progress line, whatever the input's size.
+  EXPECT_EQ(slurp(err).find('\r'), std::string::npos);
+}
+
+TEST(PriceCommand, TheSummaryCountsStatusesReturnCodesAndThePayment) {
+  PriceRun run;
+  const std::string paid = paid_claim_line();
+  const std::string refused = testing::numbered_claim(1).set("hha_tob", "999").line();
+  const std::string summary = run.folder.file("summary.json");
+  ASSERT_EQ(run.price(paid + paid + refused, "--summary " + summary), 0) << run.err;
+  EXPECT_NE(run.err.find("3 claims read: 2 priced, 1 rejected, 0 not priced"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("return codes 05 x 2, 10 x 1"), std::string::npos) << run.err;
+  const std::string one = run.out.substr(field("hha_total_payment").offset, 9);
+  const long long cents = std::stoll(one) * 2;
+  const std::string total = std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
+                            std::to_string(cents % 10);
+  EXPECT_NE(run.err.find("total payment " + total + "; "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" claims per second"), std::string::npos) << run.err;
+  const std::string text = slurp(summary);
+  EXPECT_NE(text.find("\"total_payment\": " + total + ","), std::string::npos) << text;
+  const nlohmann::json json = nlohmann::json::parse(text);
+  EXPECT_EQ(json["complete"], true);
+  EXPECT_EQ(json["claims_read"], 3);
+  EXPECT_EQ(json["priced"], 2);
+  EXPECT_EQ(json["rejected"], 1);
+  EXPECT_EQ(json["not_priced"], 0);
+  EXPECT_EQ(json["return_codes"], nlohmann::json({{"05", 2}, {"10", 1}}));
+  EXPECT_TRUE(json["seconds"].is_number());
+
+  ASSERT_EQ(run.price(paid, "--quiet"), 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(PriceCommand, UsageErrorsExitWithStatus2AndAHint) {
+  PriceRun run;
+  struct Case {
+    const char* command;
+    const char* arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"price", "--jobs 257", "--jobs"},   {"price", "--bogus", "--bogus"},
+      {"price", "--from jsonl", "--from"}, {"price", "--to xml", "--to"},
+      {"convert", "--to xml", "--to"},     {"", "--bogus", "--bogus"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run.run(c.command, "", c.arguments), 2) << c.arguments;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--help for the options"), std::string::npos) << run.err;
+  }
+  for (const char* command : {"", "price", "convert"}) {
+    EXPECT_EQ(run.run(command, "", "--version"), 0) << command;
+    EXPECT_EQ(run.out, std::string("quorvelin ") + QUORVELIN_VERSION + "\n");
+  }
+}
+
+TEST(PriceCommand, HelpListsTheFormatsEverySettingAndEveryExitStatus) {
+  PriceRun run;
+  for (const char* command : {"price", ""}) {
+    ASSERT_EQ(run.run(command, "", "--help"), 0);
     for (const char* setting :
          {"CBSAXFILE", "HRGFILE", "REVFILE", "QUORVELIN_PANELS", "QUORVELIN_MODULES"})
-      EXPECT_NE(help.find(setting), std::string::npos) << arguments << setting;
-    if (*arguments) {
-      for (const char* format : {"record", "csv", "jsonl"})
-        EXPECT_NE(help.find(format), std::string::npos) << format;
+      EXPECT_NE(run.out.find(setting), std::string::npos) << command << setting;
+    if (*command) {
+      for (const char* part : {"record", "csv", "jsonl", "raw:", "pricing_status", "Exit status: 0",
+                               "; 1 every claim", "; 2 the"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
   }
+}
+
+TEST(PriceCommand, AFileInTheOtherFormatGetsAHint) {
+  PriceRun run;
+  EXPECT_EQ(run.price("hha_tob,hha_cbsa\n329,10180\n", ""), 2);
+  EXPECT_NE(run.err.find("looks like CSV: use --from csv"), std::string::npos) << run.err;
+  // A record file read as CSV: the message shows at most 80 characters, no control bytes.
+  std::string record = testing::numbered_claim(1).line();
+  record[640] = '\0';
+  EXPECT_EQ(run.price(record + record, "--from csv"), 2);
+  EXPECT_EQ(run.err.find('\0'), std::string::npos);
+  EXPECT_LT(run.err.size(), 400u) << run.err;
+  EXPECT_TRUE(run.err.starts_with("quorvelin price: header (line 1): ")) << run.err;
+}
+
+// The threads cut a CSV file into blocks of whole rows; whatever the rows, they read the same
+// claims and stop at the same row and line as one reader going through the file in order.
+// (A last row without its line end was once counted from bytes that the read had moved.)
+TEST(ConvertCommand, ThreadsReadCsvLikeOneReaderInOrder) {
+  PriceRun run;
+  const char* values[] = {"329", "3",   "\"a,b\"", "\"x\"\"y\"", "\"l1\nl2\"", "\"c\r\nd\"",
+                          "",    "abc", "1.5",     "\"\"",       "\"open",     "raw:12\\x00"};
+  const char* good_codes[] = {"329", "3", "\"\"", ""};  // values that fit the type of bill
+  const char* ends[] = {"\n", "\r\n", "\n\n", "\r\n\r\n"};
+  std::mt19937 random(17);
+  for (int file = 0; file < 60; ++file) {
+    std::string csv = "hha_claim_id,HHA_TOB,hha_revenue_qty_cov_visits_1\n";
+    const int rows = 1 + static_cast<int>(random() % 3000);
+    for (int r = 0; r < rows; ++r) {
+      // Mostly good rows, so that blocks fill before a fault ends the file.
+      const bool good = random() % 1500 != 0;
+      for (int c = 0; c < 3; ++c) {
+        if (c > 0) csv += ',';
+        const char* fits[] = {values[random() % 6], good_codes[random() % 4], "7"};
+        csv += good ? fits[c] : values[random() % std::size(values)];
+      }
+      csv += ends[random() % std::size(ends)];
+    }
+    if (random() % 2) csv.pop_back();  // the last row without its line end, or half of it
+    const ReadBackOfFile expected = read_csv_in_order(run.folder, csv);
+    const int status = run.run("convert", csv, "--from csv --to record --jobs 3");
+    EXPECT_EQ(status, expected.error.empty() ? 0 : 2) << csv << run.err;
+    EXPECT_TRUE(run.out == expected.records) << "file " << file << ": " << run.err;
+    if (!expected.error.empty()) {
+      const std::string where = expected.error.substr(0, expected.error.find("): ") + 3);
+      EXPECT_NE(run.err.find(where), std::string::npos) << expected.error << " / " << run.err;
+    }
+  }
+}
+
+// Record files cut into blocks read as one reader in order reads them: the same claims, the
+// same record named where a record's newline is missing or the file ends inside one.
+TEST(ConvertCommand, ThreadsReadRecordsLikeOneReaderInOrder) {
+  PriceRun run;
+  std::mt19937 random(29);
+  const std::string claim = testing::numbered_claim(4).line();
+  for (int file = 0; file < 30; ++file) {
+    std::string records;
+    const int count = 1 + static_cast<int>(random() % 2000);
+    for (int n = 0; n < count; ++n) {
+      records += claim;
+      if (random() % 3000 == 0) records.back() = 'x';
+    }
+    records.resize(records.size() - random() % 3 * (random() % 700));
+    const std::string path = run.folder.write("in-order.dat", records);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    LineInput input(fileno(f), std::size_t{1} << 16);
+    RecordClaimReader reader(input);
+    std::string expected, error;
+    ClaimRecord read;
+    while (reader.next(read, error) == ReadResult::kClaim)
+      expected += std::string(reinterpret_cast<const char*>(&read), sizeof read) + "\n";
+    std::fclose(f);
+    EXPECT_EQ(run.run("convert", records, "--to record --jobs 3"), error.empty() ? 0 : 2);
+    EXPECT_TRUE(run.out == expected) << "file " << file << ": " << run.err;
+    EXPECT_NE(run.err.find(error), std::string::npos) << error << " / " << run.err;
+  }
+}
+
+TEST(ConvertCommand, RecordToCsvToRecordIsByteExactForHostileRecords) {
+  PriceRun run;
+  std::string records;
+  int n = 0;
+  for (const ClaimField& f : claim_fields()) {
+    for (const char* bytes : {".", "\n", "\xFF", "a,\"\\"}) {
+      testing::RecordBuilder claim = testing::numbered_claim(n++);
+      ClaimRecord raw = claim.claim();
+      std::memset(f.data(raw), bytes[n % std::strlen(bytes)], f.width);
+      records += std::string(reinterpret_cast<const char*>(&raw), sizeof raw) + "\n";
+    }
+  }
+  std::string filled = testing::numbered_claim(9).line();
+  for (std::size_t i = 599; i < 650; ++i) filled[i] = static_cast<char>(i);  // the filler
+  filled[40] = '\n';
+  records += filled;
+  ASSERT_EQ(run.run("convert", records, "--from record --to csv --jobs 3"), 0) << run.err;
+  const std::string csv = run.out;
+  EXPECT_EQ(csv.find('\0'), std::string::npos);
+  ASSERT_EQ(run.run("convert", csv, "--from csv --to record --jobs 3"), 0) << run.err;
+  EXPECT_TRUE(run.out == records);
+  ASSERT_EQ(run.run("convert", csv, "--from csv --to jsonl"), 0) << run.err;
+  EXPECT_EQ(json_lines(run.out).size(), static_cast<std::size_t>(n + 1));
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

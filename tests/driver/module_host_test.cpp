@@ -302,7 +302,8 @@ TEST(ModuleHostsInAProgram, ACrashOrExitCostsOneClaimAndTheRunSaysSo) {
         ASSERT_EQ(total_payment(run.out, n), "000007979") << id << " record " << n + 1;
     }
     for (const std::string& part :
-         {std::string("record 3001: calculator HHCAL160 for through date 20161129"),
+         {std::string(
+              "routed to HHCAL160 not priced, the first record 3001 (through date 20161129)"),
           std::string(what), std::string("1 claim(s) could not be priced")})
       EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
     EXPECT_EQ(lines_in(run.loads), 2u) << id;  // the first host and the one after the failure

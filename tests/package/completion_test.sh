@@ -24,10 +24,12 @@ check() {
   fi
 }
 
-check "quorvelin " "price"
+check "quorvelin " "convert price"
 check "quorvelin p" "price"
 check "quorvelin --" "--help --record --script --version"
-check "quorvelin price --" "--from --help --input --jobs --output --to"
+check "quorvelin price --" "--digits --from --help --input --jobs --output --quiet --summary --to --version"
+check "quorvelin convert --t" "--to"
+check "quorvelin convert --from " "csv record"
 check "quorvelin price --t" "--to"
 check "quorvelin price --to " "csv jsonl record"
 check "quorvelin price --from " "csv record"

@@ -1,0 +1,69 @@
+#include "batch/claim_columns.hpp"
+
+#include <vector>
+
+namespace quorvelin {
+namespace {
+
+ColumnForm form_of(const ClaimField& field) {
+  if (field.kind == FieldKind::kText) return ColumnForm::kText;
+  if (field.scale > 0) return ColumnForm::kDecimal;
+  return field.name.find("_date") != std::string::npos ? ColumnForm::kDigits : ColumnForm::kWhole;
+}
+
+ClaimColumn column_of(const ClaimField& field) {
+  return {field.name,  field.offset,   field.width,
+          field.scale, form_of(field), field.role == FieldRole::kOutput};
+}
+
+struct Columns {
+  std::vector<ClaimColumn> claim;
+  std::vector<ClaimColumn> reserved;
+};
+
+const Columns& columns() {
+  static const Columns all = [] {
+    Columns c;
+    for (FieldRole role : {FieldRole::kInput, FieldRole::kOutput})
+      for (const ClaimField& field : claim_fields())
+        if (field.role == role) c.claim.push_back(column_of(field));
+    for (const ClaimField& field : claim_fields())
+      if (field.role == FieldRole::kReserved) c.reserved.push_back(column_of(field));
+    c.reserved.push_back({"filler_36", offsetof(ClaimRecord, filler_36),
+                          sizeof(ClaimRecord::filler_36), 0, ColumnForm::kFiller, false});
+    c.reserved.push_back({"filler_50", offsetof(ClaimRecord, filler_50),
+                          sizeof(ClaimRecord::filler_50), 0, ColumnForm::kFiller, false});
+    c.reserved.push_back({"filler_599", offsetof(ClaimRecord, filler_599),
+                          sizeof(ClaimRecord::filler_599), 0, ColumnForm::kFiller, false});
+    return c;
+  }();
+  return all;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const ClaimColumn> claim_columns() {
+  return columns().claim;
+}
+std::span<const ClaimColumn> reserved_columns() {
+  return columns().reserved;
+}
+
+const ClaimColumn* find_claim_column(std::string_view name) {
+  for (const auto* list : {&columns().claim, &columns().reserved})
+    for (const ClaimColumn& column : *list)
+      if (same_name(name, column.name)) return &column;
+  return nullptr;
+}
+
+}  // namespace quorvelin

@@ -1,0 +1,48 @@
+#pragma once
+// The columns of a claim file in CSV and JSON Lines: each claim field with the form people read
+// it in, and the reserved and filler bytes, so that a record comes back byte for byte.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/claim_fields.hpp"
+
+namespace quorvelin {
+
+// How a column's bytes are written and read.
+enum class ColumnForm {
+  kText,     // the characters, without trailing blanks; read back blank-padded
+  kDigits,   // a date held in digits: its digit string; read as a whole number
+  kWhole,    // a count or a day number: 3, 60
+  kDecimal,  // an amount, rate or weight with its point at the field's scale: 1413.26
+  kFiller,   // bytes no one types: empty when all zero bytes, otherwise the raw form
+};
+
+struct ClaimColumn {
+  std::string name;
+  std::size_t offset;
+  std::size_t width;
+  int scale;
+  ColumnForm form;
+  bool output;  // written by pricing (a convert carries it as well)
+
+  std::string_view chars(const ClaimRecord& claim) const {
+    return std::string_view(reinterpret_cast<const char*>(&claim) + offset, width);
+  }
+  char* data(ClaimRecord& claim) const { return reinterpret_cast<char*>(&claim) + offset; }
+};
+
+// Every input field, then every output field, in record order within each.
+std::span<const ClaimColumn> claim_columns();
+// The reserved identifier and the fillers, carried after every other column.
+std::span<const ClaimColumn> reserved_columns();
+// Either kind by name, matched without regard to case; nullptr when there is none.
+const ClaimColumn* find_claim_column(std::string_view name);
+
+// A raw value: "raw:" and the field's bytes, printable ones as they are, a backslash doubled
+// and any other byte as \xHH. It starts with a letter, so it never reads as a number.
+inline constexpr std::string_view kRawPrefix = "raw:";
+
+}  // namespace quorvelin

@@ -1,0 +1,102 @@
+#include "batch/claim_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace quorvelin {
+namespace {
+
+bool is_standard(const std::string& path) {
+  return path.empty() || path == "-";
+}
+
+std::string named(const std::string& path, const char* stream) {
+  return is_standard(path) ? std::string(stream) : path;
+}
+
+}  // namespace
+
+OpenFile::~OpenFile() {
+  close();
+}
+
+OpenFile::OpenFile(OpenFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), owned_(std::exchange(other.owned_, false)) {}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+bool OpenFile::close() {
+  const bool owned = owned_;
+  const int fd = std::exchange(fd_, -1);
+  owned_ = false;
+  if (!owned || fd < 0) return true;
+  return ::close(fd) == 0;
+}
+
+bool open_claim_files(const std::string& input, const std::string& output, OpenFile& in,
+                      OpenFile& out, std::string& error) {
+  if (is_standard(input)) {
+    in = OpenFile(STDIN_FILENO, false);
+  } else {
+    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = "cannot open the input " + input + ": " + std::strerror(errno);
+      return false;
+    }
+    in = OpenFile(fd, true);
+  }
+  struct stat in_stat;
+  if (::fstat(in.get(), &in_stat) != 0) {
+    error =
+        "cannot read the input " + named(input, "(standard input)") + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(in_stat.st_mode)) {
+    error = "the input " + named(input, "(standard input)") + " is a folder";
+    return false;
+  }
+  if (is_standard(output)) {
+    out = OpenFile(STDOUT_FILENO, false);
+  } else {
+    // Not truncated yet: the file may turn out to be the input.
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = "cannot open the output " + output + ": " + std::strerror(errno);
+      return false;
+    }
+    out = OpenFile(fd, true);
+  }
+  struct stat out_stat;
+  if (::fstat(out.get(), &out_stat) != 0) {
+    error =
+        "cannot use the output " + named(output, "(standard output)") + ": " + std::strerror(errno);
+    return false;
+  }
+  // Only a file or a disk can be eaten by its own output: a terminal or /dev/null may well be
+  // input and output.
+  if ((S_ISREG(in_stat.st_mode) || S_ISBLK(in_stat.st_mode)) && in_stat.st_dev == out_stat.st_dev &&
+      in_stat.st_ino == out_stat.st_ino) {
+    error = "the output " + named(output, "(standard output)") + " is the input file " +
+            named(input, "(standard input)") + "; nothing was written: choose another output file";
+    return false;
+  }
+  if (!is_standard(output) && S_ISREG(out_stat.st_mode) && ::ftruncate(out.get(), 0) != 0) {
+    error = "cannot empty the output " + output + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quorvelin

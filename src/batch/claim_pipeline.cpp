@@ -1,0 +1,348 @@
+#include "batch/claim_pipeline.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "batch/byte_streams.hpp"
+#include "batch/claim_json.hpp"
+#include "batch/claim_readers.hpp"
+#include "driver/hhdrv170.hpp"
+#include "driver/not_priced_message.hpp"
+#include "records/messages.hpp"
+
+namespace quorvelin {
+namespace {
+
+// Claims in a block: enough that a block is worth a turn, few enough that a block's output
+// (a claim in JSON Lines with its trace is some 5 KB) stays well under a megabyte.
+std::size_t claims_per_block(ClaimFormat to) {
+  switch (to) {
+    case ClaimFormat::kRecord:
+      return 512;
+    case ClaimFormat::kCsv:
+      return 256;
+    case ClaimFormat::kJsonl:
+      break;
+  }
+  return 64;
+}
+constexpr std::size_t kCsvBlockBytes = std::size_t{1} << 19;
+
+// Each thread's own pricing work areas and scratch.
+struct WorkAreas {
+  HoldMsaRecord hold_msa;
+  HoldCbsaRecord hold_cbsa;
+  VersionArea version;
+  PricingTrace trace;
+  ClaimRecord parsed;  // a claim read from a CSV row
+  std::vector<std::string_view> cells;
+  std::string message;
+};
+
+// Every claim starts from the same work areas, so a claim's output does not depend on which
+// claims the same thread priced before it.
+void reset_work_areas(WorkAreas& areas) {
+  std::memset(&areas.hold_msa, 0, sizeof(areas.hold_msa));
+  areas.hold_msa.hold_msa.blank();
+  areas.hold_msa.hold_msa_effdate.blank();
+  areas.hold_msa.hold_msa_wageind.zero();
+  std::memset(&areas.hold_cbsa, 0, sizeof(areas.hold_cbsa));
+  areas.hold_cbsa.hold_cbsa.blank();
+  areas.hold_cbsa.hold_cbsa_effdate.blank();
+  areas.hold_cbsa.hold_cbsa_wageind.zero();
+  std::memset(&areas.version, 0, sizeof(areas.version));
+}
+
+// A block and what became of it, handed from its thread to the writer.
+struct Chunk {
+  InputBlock block;
+  std::size_t number = 0;
+  std::size_t output_size = 0;  // record in and out: the block's own bytes, priced in place
+  std::string out;
+  RunCounts counts;
+  std::vector<MissingCalculator> missing;
+  std::string stopped;
+};
+
+class Pipeline {
+ public:
+  Pipeline(BlockInput& input, int out_fd, const PipelinePlan& plan)
+      : input_(input),
+        out_fd_(out_fd),
+        plan_(plan),
+        chunks_(std::max(1u, plan.jobs) + std::min(std::max(1u, plan.jobs), 16u)),
+        ready_(chunks_.size(), nullptr) {
+    for (Chunk& chunk : chunks_) free_.push_back(&chunk);
+    for (std::size_t code = 0; code < messages_.size(); ++code) {
+      Unsigned<2> rtc;
+      rtc.digits[0] = static_cast<char>('0' + code / 10);
+      rtc.digits[1] = static_cast<char>('0' + code % 10);
+      std::string text = return_code_message(rtc);
+      text.erase(text.find_last_not_of(' ') + 1);
+      messages_[code] = text;
+    }
+  }
+
+  void run(WorkAreas& areas) {
+    for (;;) {
+      Chunk* chunk = free_chunk();
+      if (!read_block(*chunk)) {
+        give_back(chunk);
+        return;
+      }
+      process(*chunk, areas);
+      hand_in(chunk);
+    }
+  }
+
+  PipelineResult& result() { return result_; }
+
+ private:
+  bool read_block(Chunk& chunk) {
+    std::lock_guard lock(input_mutex_);
+    if (input_done_) return false;
+    if (!input_.next(chunk.block, claims_per_block(plan_.to), kCsvBlockBytes)) {
+      input_done_ = true;
+      return false;
+    }
+    chunk.number = blocks_read_++;
+    return true;
+  }
+
+  void process(Chunk& chunk, WorkAreas& areas) {
+    chunk.out.clear();
+    chunk.output_size = 0;
+    chunk.counts = RunCounts{};
+    chunk.missing.clear();
+    chunk.stopped.clear();
+    if (plan_.from == ClaimFormat::kRecord)
+      process_records(chunk, areas);
+    else
+      process_rows(chunk, areas);
+    if (chunk.stopped.empty() && !chunk.block.read_error.empty())
+      chunk.stopped = chunk.block.read_error;
+  }
+
+  void process_records(Chunk& chunk, WorkAreas& areas) {
+    InputBlock& block = chunk.block;
+    std::size_t at = 0;
+    for (std::size_t n = block.first_claim; at < block.size; ++n) {
+      const std::size_t size = std::min(kRecordBytes, block.size - at);
+      char* bytes = block.bytes.data() + at;
+      if (!check_record(std::string_view(bytes, size), n, chunk.stopped)) return;
+      // The record is priced where it was read: a claim record is its bytes.
+      ClaimRecord& claim = *reinterpret_cast<ClaimRecord*>(bytes);
+      handle(claim, n, chunk, areas);
+      if (plan_.to == ClaimFormat::kRecord) {
+        bytes[sizeof(ClaimRecord)] = '\n';  // also for a last record that lacked it
+        chunk.output_size = at + kRecordBytes;
+      }
+      at += size;
+    }
+  }
+
+  void process_rows(Chunk& chunk, WorkAreas& areas) {
+    InputBlock& block = chunk.block;
+    char* p = block.bytes.data();
+    char* const end = p + block.size;
+    std::size_t row = block.first_claim;
+    std::size_t line = block.first_line;
+    while (p < end) {
+      bool open = false;
+      std::size_t inside = 0;
+      const char* found = find_csv_row_end(p, end, open, inside);
+      char* row_end = found != nullptr ? p + (found - p) : end;
+      const auto where = [&] {
+        return "row " + std::to_string(row) + " (line " + std::to_string(line) + "): ";
+      };
+      if (found == nullptr && block.row_unfinished) {
+        chunk.stopped =
+            where() + (block.quote_open
+                           ? (block.last ? "the file ends inside a quoted value"
+                                         : "a quoted value is not closed within " +
+                                               std::to_string(kMostCsvRowBytes) + " bytes")
+                           : "a row is longer than " + std::to_string(kMostCsvRowBytes) + " bytes");
+        return;
+      }
+      const std::size_t lines = 1 + inside;
+      const bool empty = row_end == p || (row_end - p == 1 && *p == '\r');
+      if (!empty) {
+        std::string reason;
+        if (!split_csv_row(p, row_end, areas.cells, reason) ||
+            !claim_from_csv_row(areas.cells, plan_.columns, areas.parsed, reason)) {
+          chunk.stopped = where() + reason;
+          return;
+        }
+        handle(areas.parsed, row, chunk, areas);
+        if (plan_.to == ClaimFormat::kRecord) {
+          chunk.out.append(reinterpret_cast<const char*>(&areas.parsed), sizeof(ClaimRecord));
+          chunk.out.push_back('\n');
+        }
+        ++row;
+      }
+      line += lines;
+      p = row_end + (found != nullptr);
+    }
+  }
+
+  // Prices the claim (unless converting) and formats it for CSV or JSON Lines.
+  void handle(ClaimRecord& claim, std::size_t number, Chunk& chunk, WorkAreas& areas) {
+    if (plan_.pricing == nullptr) {
+      ++chunk.counts.claims;
+      if (plan_.to == ClaimFormat::kCsv) append_csv_claim(chunk.out, claim, plan_.digits);
+      if (plan_.to == ClaimFormat::kJsonl) append_json_claim(chunk.out, claim, plan_.digits);
+      return;
+    }
+    const PricingData& data = *plan_.pricing;
+    reset_work_areas(areas);
+    DriverOptions options;
+    options.index = &data.index;
+    options.modules = data.modules;
+    if (plan_.to == ClaimFormat::kJsonl) {
+      areas.trace = PricingTrace{};
+      options.trace = &areas.trace;
+    }
+    const DriverOutcome outcome =
+        HHDRV170(areas.hold_msa, data.tables.msa, areas.hold_cbsa, data.tables.cbsa,
+                 data.tables.hrg, data.tables.rev, claim, areas.version, options);
+    const PricingTrace* trace = outcome.calculator == "HHCAL170" ? &areas.trace : nullptr;
+    const PricedClaim priced{
+        claim,       areas.hold_cbsa, outcome.calculator, trace, outcome.calculator_missing,
+        plan_.digits};
+    const PricingStatus status = pricing_status(priced);
+    chunk.counts.count(priced, status);
+    std::string_view message;
+    if (outcome.calculator_missing) {
+      areas.message = not_priced_message(outcome);
+      message = areas.message;
+      add_missing(chunk.missing, {std::string(outcome.calculator), 1, number,
+                                  claim.hha_serv_thru_date.str(), areas.message});
+    } else if (claim.rtc().numeric()) {
+      message = messages_[static_cast<std::size_t>(claim.rtc().whole())];
+    } else {
+      areas.message = return_code_message(claim.rtc());
+      message = areas.message;
+    }
+    if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, priced, message);
+    if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, priced, message);
+  }
+
+  // A chunk to fill; waits while every chunk is in flight.
+  Chunk* free_chunk() {
+    std::unique_lock lock(output_mutex_);
+    chunk_freed_.wait(lock, [&] { return !free_.empty(); });
+    Chunk* chunk = free_.back();
+    free_.pop_back();
+    return chunk;
+  }
+
+  void give_back(Chunk* chunk) {
+    std::lock_guard lock(output_mutex_);
+    free_.push_back(chunk);
+    chunk_freed_.notify_one();
+  }
+
+  // A processed chunk waits until the chunks before it are written; whichever thread hands in
+  // the next one to write writes it and every ready one after it, so no thread waits for its
+  // turn while there is work to read.
+  void hand_in(Chunk* chunk) {
+    std::unique_lock lock(output_mutex_);
+    ready_[chunk->number % ready_.size()] = chunk;
+    if (writing_) return;
+    writing_ = true;
+    for (;;) {
+      Chunk* next = ready_[blocks_written_ % ready_.size()];
+      if (next == nullptr || next->number != blocks_written_) break;
+      ready_[blocks_written_ % ready_.size()] = nullptr;
+      const bool stopped = stopped_;
+      lock.unlock();
+      bool written = true;
+      int error = 0;
+      if (!stopped) {
+        written = write_all(out_fd_, output_of(*next));
+        error = errno;
+      }
+      lock.lock();
+      if (!stopped) account(*next, written, error);
+      ++blocks_written_;
+      free_.push_back(next);
+      chunk_freed_.notify_one();
+    }
+    writing_ = false;
+  }
+
+  std::string_view output_of(const Chunk& chunk) const {
+    if (plan_.from == ClaimFormat::kRecord && plan_.to == ClaimFormat::kRecord)
+      return std::string_view(chunk.block.bytes.data(), chunk.output_size);
+    return chunk.out;
+  }
+
+  // What a written chunk adds to the run, or how its write failed.
+  void account(const Chunk& chunk, bool written, int error) {
+    if (!written) {
+      result_.write_failed = true;
+      result_.write_error = error;
+      stop();
+      return;
+    }
+    result_.counts.add(chunk.counts);
+    for (const MissingCalculator& m : chunk.missing) add_missing(result_.missing, m);
+    bytes_done_ += chunk.block.size;
+    if (plan_.progress != nullptr) plan_.progress->advance(bytes_done_, result_.counts.claims);
+    if (!chunk.stopped.empty()) {
+      result_.stopped = chunk.stopped;
+      stop();
+    }
+  }
+
+  // Nothing more is read once the run has stopped.
+  void stop() {
+    stopped_ = true;
+    std::lock_guard input_lock(input_mutex_);
+    input_done_ = true;
+  }
+
+  BlockInput& input_;
+  const int out_fd_;
+  const PipelinePlan& plan_;
+  std::array<std::string, 100> messages_;
+
+  std::mutex input_mutex_;
+  bool input_done_ = false;
+  std::size_t blocks_read_ = 0;
+
+  // A chunk a thread and some more, up to 16: a thread fills a new one while one of its own
+  // waits for an earlier chunk to be written.
+  std::vector<Chunk> chunks_;
+  std::mutex output_mutex_;
+  std::condition_variable chunk_freed_;
+  std::vector<Chunk*> free_;
+  // Chunks in flight are at most all of them, so their numbers differ modulo their count.
+  std::vector<Chunk*> ready_;
+  bool writing_ = false;
+  std::size_t blocks_written_ = 0;
+  std::size_t bytes_done_ = 0;
+  bool stopped_ = false;
+  PipelineResult result_;
+};
+
+}  // namespace
+
+PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& plan) {
+  const unsigned jobs = std::max(1u, plan.jobs);
+  std::vector<WorkAreas> areas(jobs);
+  Pipeline pipeline(input, out_fd, plan);
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned i = 1; i < jobs; ++i) threads.emplace_back([&, i] { pipeline.run(areas[i]); });
+    pipeline.run(areas[0]);
+  }
+  return std::move(pipeline.result());
+}
+
+}  // namespace quorvelin

@@ -1,0 +1,49 @@
+#pragma once
+// Claims read, priced (or only converted) and written by threads: the input is cut into
+// blocks in turn, each thread parses, prices and formats its block, and blocks are written in
+// input order. Work in flight is a block per thread, of bounded bytes.
+
+#include <string>
+#include <vector>
+
+#include "batch/claim_csv.hpp"
+#include "batch/input_blocks.hpp"
+#include "batch/progress_line.hpp"
+#include "batch/run_summary.hpp"
+#include "driver/calculator_modules.hpp"
+#include "driver/lookup_index.hpp"
+#include "manager/reference_data.hpp"
+
+namespace quorvelin {
+
+enum class ClaimFormat { kRecord, kCsv, kJsonl };
+
+// The tables of the run with their lookup index and the older-period calculators, shared by
+// the threads.
+struct PricingData {
+  const ReferenceTables& tables;
+  const LookupIndex& index;
+  CalculatorModules* modules = nullptr;
+};
+
+struct PipelinePlan {
+  ClaimFormat from = ClaimFormat::kRecord;
+  ClaimFormat to = ClaimFormat::kRecord;
+  unsigned jobs = 1;
+  bool digits = false;
+  const PricingData* pricing = nullptr;  // null: claims are converted, not priced
+  CsvColumns columns;                    // of a CSV input, from its header
+  ProgressLine* progress = nullptr;
+};
+
+struct PipelineResult {
+  RunCounts counts;  // of the claims written
+  std::vector<MissingCalculator> missing;
+  std::string stopped;  // the claim or the read that stopped the run, with its number
+  bool write_failed = false;
+  int write_error = 0;
+};
+
+PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& plan);
+
+}  // namespace quorvelin

@@ -1,0 +1,140 @@
+#include "batch/claim_run.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "batch/byte_streams.hpp"
+#include "batch/claim_files.hpp"
+#include "batch/claim_json.hpp"
+
+namespace quorvelin {
+namespace {
+
+std::size_t regular_file_size(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+std::string output_name(const std::string& output) {
+  return output.empty() || output == "-" ? "(standard output)" : output;
+}
+
+}  // namespace
+
+bool parse_claim_format(const std::string& name, ClaimFormat& format) {
+  if (name == "record")
+    format = ClaimFormat::kRecord;
+  else if (name == "csv")
+    format = ClaimFormat::kCsv;
+  else if (name == "jsonl")
+    format = ClaimFormat::kJsonl;
+  else
+    return false;
+  return true;
+}
+
+bool plan_claim_run(const std::string& from, const std::string& to, unsigned jobs, ClaimRun& run) {
+  std::string error;
+  if (!parse_claim_format(from, run.from) || run.from == ClaimFormat::kJsonl)
+    error = "--from must be record or csv, not \"" + from + "\"";
+  else if (!parse_claim_format(to, run.to))
+    error = "--to must be record, csv or jsonl, not \"" + to + "\"";
+  else if (jobs > kMostJobs)
+    error = "--jobs is at most " + std::to_string(kMostJobs) + ", not " + std::to_string(jobs);
+  if (error.empty()) {
+    run.jobs = jobs;
+    return true;
+  }
+  std::cerr << run.program << ": " << error << "\nRun " << run.program
+            << " --help for the options.\n";
+  return false;
+}
+
+ClaimRunResult run_claim_files(const ClaimRun& run) {
+  ClaimRunResult result;
+  result.status = 2;
+  const auto fail = [&](const std::string& message) {
+    std::cerr << run.program << ": " << message << "\n";
+    return result;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  OpenFile in, out;
+  std::string error;
+  if (!open_claim_files(run.input, run.output, in, out, error)) return fail(error);
+  // A closed reader must be an error to report, not a signal that ends the run unreported.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (in.get() == STDIN_FILENO && ::isatty(STDIN_FILENO) == 1)
+    std::cerr << run.program
+              << ": reading claims from standard input (end with Ctrl+D; --input names a file, "
+                 "--help lists the options)\n";
+
+  PipelinePlan plan;
+  plan.from = run.from;
+  plan.to = run.to;
+  plan.jobs = run.jobs != 0 ? run.jobs : std::max(1u, std::thread::hardware_concurrency());
+  if (plan.jobs > kMostJobs) plan.jobs = kMostJobs;
+  plan.digits = run.digits;
+  plan.pricing = run.pricing;
+  plan.columns.digits = run.digits;
+  BlockInput input(in.get(), run.from == ClaimFormat::kCsv ? BlockInput::Kind::kCsvRows
+                                                           : BlockInput::Kind::kRecords);
+  if (run.from == ClaimFormat::kCsv) {
+    std::string header;
+    std::size_t line = 0;
+    if (input.read_header(header, line, error)) {
+      std::vector<std::string_view> cells;
+      if (!split_csv_row(header.data(), header.data() + header.size(), cells, error) ||
+          !read_csv_header(cells, plan.columns, error))
+        return fail("header (line " + std::to_string(line) + "): " + error);
+    } else if (!error.empty()) {
+      return fail(error);
+    }
+  }
+  const bool priced = run.pricing != nullptr;
+  if (run.to == ClaimFormat::kCsv &&
+      !write_all(out.get(), priced ? csv_output_header() : csv_claim_header()))
+    return fail("cannot write the output " + output_name(run.output) + ": " + std::strerror(errno) +
+                "; the run stopped after 0 claim(s) had been written");
+
+  std::optional<ProgressLine> progress;
+  const std::size_t input_size = regular_file_size(in.get());
+  if (ProgressLine::wanted(input_size, run.quiet)) {
+    progress.emplace(STDERR_FILENO, input_size);
+    plan.progress = &*progress;
+  }
+  result.pipeline = run_pipeline(input, out.get(), plan);
+  progress.reset();
+  const PipelineResult& p = result.pipeline;
+  if (p.write_failed) {
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return fail("cannot write the output " + output_name(run.output) + ": " +
+                std::strerror(p.write_error) + "; the run stopped after " +
+                std::to_string(p.counts.claims) + " claim(s) had been written");
+  }
+  if (!out.close()) {
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return fail("cannot write the output " + output_name(run.output) + ": " + std::strerror(errno) +
+                " on closing it; the output may be incomplete, no claim can be counted as written");
+  }
+  result.counts_hold = true;
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!p.stopped.empty()) {
+    std::cerr << run.program << ": " << p.stopped << "\n"
+              << run.program << ": stopped; every claim before it has been written\n";
+    return result;
+  }
+  result.complete = true;
+  result.status = 0;
+  return result;
+}
+
+}  // namespace quorvelin

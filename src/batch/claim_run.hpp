@@ -1,0 +1,42 @@
+#pragma once
+// What `quorvelin price` and `quorvelin convert` share: formats by name, the files of the run,
+// the CSV header, the pipeline and how its end is told on standard error.
+
+#include <chrono>
+#include <string>
+
+#include "batch/claim_pipeline.hpp"
+
+namespace quorvelin {
+
+inline constexpr unsigned kMostJobs = 256;
+
+bool parse_claim_format(const std::string& name, ClaimFormat& format);
+
+struct ClaimRun {
+  std::string program;  // "quorvelin price", for messages
+  std::string input;    // empty or "-": standard input
+  std::string output;   // empty or "-": standard output
+  ClaimFormat from = ClaimFormat::kRecord;
+  ClaimFormat to = ClaimFormat::kRecord;
+  unsigned jobs = 0;  // 0: the number of cores
+  bool digits = false;
+  bool quiet = false;
+  const PricingData* pricing = nullptr;  // null: convert
+};
+
+struct ClaimRunResult {
+  int status = 0;  // 0 done, 2 stopped (a file, a malformed claim, the output failed)
+  PipelineResult pipeline;
+  double seconds = 0;
+  bool complete = false;     // every claim of the input was written
+  bool counts_hold = false;  // the output was closed cleanly: the counts are of written claims
+};
+
+// The run's formats and threads from the command line's words; false after telling the user
+// what is wrong (a usage error).
+bool plan_claim_run(const std::string& from, const std::string& to, unsigned jobs, ClaimRun& run);
+
+ClaimRunResult run_claim_files(const ClaimRun& run);
+
+}  // namespace quorvelin

@@ -1,0 +1,170 @@
+#include "batch/input_blocks.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "batch/claim_csv.hpp"
+#include "batch/claim_readers.hpp"
+
+namespace quorvelin {
+namespace {
+
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+
+// A row is empty when it holds nothing but the CR of a CR LF.
+bool empty_row(const char* begin, const char* end) {
+  return begin == end || (end - begin == 1 && *begin == '\r');
+}
+
+}  // namespace
+
+bool BlockInput::read_more() {
+  if (ended_) return false;
+  if (start_ > 0) {
+    pending_.erase(0, start_);
+    start_ = 0;
+  }
+  const std::size_t old = pending_.size();
+  pending_.resize(old + kReadBytes);
+  for (;;) {
+    const ssize_t n = ::read(fd_, pending_.data() + old, kReadBytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) error_ = std::string("read failed: ") + std::strerror(errno);
+      pending_.resize(old);
+      ended_ = true;
+      return false;
+    }
+    pending_.resize(old + static_cast<std::size_t>(n));
+    return true;
+  }
+}
+
+bool BlockInput::read_header(std::string& header, std::size_t& line, std::string& error) {
+  for (;;) {
+    const char* begin = pending_.data() + start_;
+    const char* end = pending_.data() + pending_.size();
+    if (lines_ == 0 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
+      start_ += 3;
+      consumed_ += 3;
+      continue;
+    }
+    bool open = false;
+    std::size_t inside = 0;
+    const char* row_end = find_csv_row_end(begin, end, open, inside);
+    if (row_end == nullptr && !ended_ &&
+        static_cast<std::size_t>(end - begin) <= kMostCsvRowBytes) {
+      read_more();
+      if (ended_ && !error_.empty()) {
+        error = error_;
+        return false;
+      }
+      continue;
+    }
+    if (row_end == nullptr && static_cast<std::size_t>(end - begin) > kMostCsvRowBytes) {
+      error = "the header is longer than " + std::to_string(kMostCsvRowBytes) + " bytes";
+      return false;
+    }
+    const char* stop = row_end != nullptr ? row_end : end;
+    if (begin == end) return false;
+    const std::size_t taken = static_cast<std::size_t>(stop - begin) + (row_end != nullptr);
+    line = lines_ + 1;
+    lines_ += 1 + inside;
+    consumed_ += taken;
+    start_ += taken;
+    if (empty_row(begin, stop)) continue;
+    header.assign(begin, stop);
+    return true;
+  }
+}
+
+bool BlockInput::next(InputBlock& block, std::size_t claims, std::size_t bytes) {
+  block.read_error.clear();
+  block.row_unfinished = false;
+  block.quote_open = false;
+  block.last = false;
+  block.size = 0;
+  return kind_ == Kind::kRecords ? next_records(block, claims) : next_rows(block, claims, bytes);
+}
+
+bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
+  if (ended_) return false;
+  // One byte more than the records, for the newline of a last record that lacks it.
+  const std::size_t want = claims * kRecordBytes;
+  if (block.bytes.size() < want + 1) block.bytes.resize(want + 1);
+  while (block.size < want) {
+    const ssize_t n = ::read(fd_, block.bytes.data() + block.size, want - block.size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) block.read_error = std::string("read failed: ") + std::strerror(errno);
+      ended_ = true;
+      block.last = true;
+      break;
+    }
+    block.size += static_cast<std::size_t>(n);
+  }
+  if (block.size == 0 && block.read_error.empty()) return false;
+  block.first_claim = claims_ + 1;
+  claims_ += (block.size + kRecordBytes - 1) / kRecordBytes;
+  consumed_ += block.size;
+  return true;
+}
+
+bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t bytes) {
+  block.first_claim = claims_ + 1;
+  block.first_line = lines_ + 1;
+  std::size_t rows = 0;
+  std::size_t at = start_;  // where the next row begins
+  for (;;) {
+    const char* begin = pending_.data() + at;
+    const char* end = pending_.data() + pending_.size();
+    bool open = false;
+    std::size_t inside = 0;
+    const char* row_end = begin < end ? find_csv_row_end(begin, end, open, inside) : nullptr;
+    if (row_end == nullptr) {
+      const std::size_t partial = static_cast<std::size_t>(end - begin);
+      if (rows > 0 && !ended_) break;  // hand out the whole rows; the rest waits for more bytes
+      if (partial > kMostCsvRowBytes) {
+        // No newline ends this row within the limit: the block stops here, the run with it.
+        block.row_unfinished = true;
+        block.quote_open = open;
+        at = pending_.size();
+        ended_ = true;
+        break;
+      }
+      const std::size_t offset = at - start_;
+      if (!ended_ && read_more()) {
+        at = start_ + offset;
+        continue;
+      }
+      // The read may have moved the pending bytes: the row is found again by its offset.
+      at = start_ + offset;
+      const char* last = pending_.data() + at;
+      if (partial > 0) {  // the last row, without its newline
+        block.quote_open = open;
+        block.row_unfinished = open;
+        if (!empty_row(last, last + partial)) ++claims_;
+        lines_ += 1 + inside;
+        at = pending_.size();
+      }
+      block.last = true;
+      block.read_error = error_;
+      break;
+    }
+    lines_ += 1 + inside;
+    if (!empty_row(begin, row_end)) ++claims_;
+    at = static_cast<std::size_t>(row_end - pending_.data()) + 1;
+    if (++rows == claims || at - start_ >= bytes) break;
+  }
+  block.size = at - start_;
+  if (block.size == 0 && block.read_error.empty()) return false;
+  block.bytes.assign(pending_.data() + start_, block.size);
+  consumed_ += block.size;
+  start_ = at;
+  return true;
+}
+
+}  // namespace quorvelin

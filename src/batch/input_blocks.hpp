@@ -1,0 +1,54 @@
+#pragma once
+// A claim file cut into blocks that end where a claim ends, so that threads parse them apart:
+// whole records, or whole CSV rows. Only the cutting is done in turn; parsing is the reader's.
+
+#include <cstddef>
+#include <string>
+
+namespace quorvelin {
+
+struct InputBlock {
+  std::string bytes;  // sized once to the largest block; `size` of them are the block
+  std::size_t size = 0;
+  std::size_t first_claim = 1;  // number of the block's first record, or first non-empty row
+  std::size_t first_line = 1;   // CSV: line of the file on which the block begins
+  bool last = false;            // the input ends with this block
+  // CSV: the block ends inside a row that grew past the longest a row may be (`quote_open`
+  // when a quoted value is still open there), or the file ends inside a quoted value.
+  bool row_unfinished = false;
+  bool quote_open = false;
+  std::string read_error;  // a read failed after the block's bytes
+};
+
+class BlockInput {
+ public:
+  enum class Kind { kRecords, kCsvRows };
+  BlockInput(int fd, Kind kind) : fd_(fd), kind_(kind) {}
+
+  // CSV: the header row (a leading byte-order mark and empty lines passed over). False when the
+  // file holds no row or the read failed (`error` then set).
+  bool read_header(std::string& header, std::size_t& line, std::string& error);
+  // The next block of at most `claims` records or rows (and, for rows, about `bytes` bytes).
+  // False when nothing is left.
+  bool next(InputBlock& block, std::size_t claims, std::size_t bytes);
+  // Bytes handed out in blocks so far.
+  std::size_t consumed() const { return consumed_; }
+
+ private:
+  bool next_records(InputBlock& block, std::size_t claims);
+  bool next_rows(InputBlock& block, std::size_t claims, std::size_t bytes);
+  // Reads more of the file after the pending bytes; false at the end or on an error.
+  bool read_more();
+
+  int fd_;
+  Kind kind_;
+  bool ended_ = false;
+  std::string error_;
+  std::string pending_;  // CSV: bytes read and not yet handed out, from `start_`
+  std::size_t start_ = 0;
+  std::size_t claims_ = 0;  // records or non-empty rows handed out
+  std::size_t lines_ = 0;   // CSV: lines handed out
+  std::size_t consumed_ = 0;
+};
+
+}  // namespace quorvelin

@@ -1,0 +1,45 @@
+#pragma once
+// What a run of `quorvelin price` did: claims by status, return codes, the total payment, and
+// each older-period calculator that could not be called, reported once with its count.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "batch/priced_claim.hpp"
+
+namespace quorvelin {
+
+struct RunCounts {
+  std::size_t claims = 0;
+  std::size_t priced = 0;
+  std::size_t rejected = 0;
+  std::size_t not_priced = 0;
+  std::array<std::size_t, 100> return_codes{};
+  std::size_t other_return_codes = 0;  // not two digits
+  unsigned long long total_payment_cents = 0;
+
+  void count(const PricedClaim& claim, PricingStatus status);
+  void add(const RunCounts& other);
+};
+
+struct MissingCalculator {
+  std::string module;
+  std::size_t claims = 0;
+  std::size_t first_record = 0;
+  std::string thru_date;  // of the first record
+  std::string reason;     // the not-priced message of the first record
+};
+
+// Counts a claim of `module` into the list, keeping the first record's details.
+void add_missing(std::vector<MissingCalculator>& list, const MissingCalculator& claim);
+
+// Lines for standard error, each beginning with `program`.
+std::string summary_text(const std::string& program, const RunCounts& counts, double seconds);
+std::string missing_text(const std::string& program, const std::vector<MissingCalculator>& list);
+// The same as one JSON object. `complete`: the whole input was priced and written.
+std::string summary_json(const RunCounts& counts, const std::vector<MissingCalculator>& missing,
+                         double seconds, bool complete);
+
+}  // namespace quorvelin
