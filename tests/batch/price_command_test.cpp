@@ -96,7 +96,7 @@ std::string paid_claim_line() {
 }
 
 // Sanitizers keep shadow memory and freed blocks: memory bounds are shown in normal builds.
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryMeasured = false;
 #else
 constexpr bool kMemoryMeasured = true;
