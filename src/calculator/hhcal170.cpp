@@ -7,8 +7,8 @@
 #include "calculator/claim_edits.hpp"
 #include "calculator/episode_rate.hpp"
 #include "calculator/pricing_call.hpp"
-#include "calculator/rural_test.hpp"
 #include "records/bill_types.hpp"
+#include "records/rural_areas.hpp"
 
 namespace quorvelin {
 namespace {

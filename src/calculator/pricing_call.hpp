@@ -4,10 +4,10 @@
 
 #include "calculator/fixed_amount.hpp"
 #include "calculator/pricing_trace.hpp"
+#include "calculator/visit_counts.hpp"
 #include "calculator/wage_adjustment.hpp"
 #include "calculator/work_number.hpp"
 #include "records/claim_record.hpp"
-#include "records/claim_visits.hpp"
 #include "records/reference_tables.hpp"
 
 namespace quorvelin {

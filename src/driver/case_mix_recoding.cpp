@@ -128,10 +128,6 @@ struct Recoding {
   }
 };
 
-bool begins_with_equation(const Text<5>& code) {
-  return code.chars[0] >= '1' && code.chars[0] <= '5';
-}
-
 // Returns whether the pass went by the episode timing.
 bool run_pass(Recoding& recoding, CaseMixEntry& entry, CaseMixWork& work, bool second_pass) {
   const char timing = recoding.claim.hha_episode_timing.chars[0];

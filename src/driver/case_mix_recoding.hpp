@@ -8,6 +8,11 @@
 
 namespace quorvelin {
 
+// Codes of the five payment equations begin with their number.
+inline bool begins_with_equation(const Text<5>& code) {
+  return code.chars[0] >= '1' && code.chars[0] <= '5';
+}
+
 // The driver's work codes for one case-mix entry.
 struct CaseMixWork {
   Text<5> wk_hrg_search_code;  // looked up in the HRG table

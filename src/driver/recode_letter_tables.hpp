@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "records/field_types.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
 
@@ -25,7 +25,7 @@ struct EquationLetters {
 };
 
 struct LetterPeriod {
-  std::uint64_t through_before;  // the period ends before this through date (its order key)
+  DateKey through_before;  // the period ends before this through date
   std::array<EquationLetters, 5> equations;
 };
 

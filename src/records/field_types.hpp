@@ -48,28 +48,11 @@ struct Text {
       if (chars[i] != ' ') return false;
     return true;
   }
-  // Character-code order, as dates and codes are compared. A short text is compared in
-  // registers as one number whose first character is its most significant byte.
-  int compare(const Text& other) const {
-    if constexpr (N <= 8) {
-      const std::uint64_t a = order_key(chars);
-      const std::uint64_t b = order_key(other.chars);
-      return a < b ? -1 : (a > b ? 1 : 0);
-    } else {
-      return std::memcmp(chars, other.chars, N);
-    }
-  }
   friend bool operator==(const Text& a, const Text& b) {
     return std::memcmp(a.chars, b.chars, N) == 0;
   }
 
  private:
-  static std::uint64_t order_key(const char* p) {
-    std::uint64_t key = 0;
-    std::memcpy(&key, p, N);
-    if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
-    return key;
-  }
   struct Blanks {
     char chars[N];
   };
@@ -248,6 +231,14 @@ struct Unsigned {
       for (char c : digits) u = u * 10 + digit_of(c);
       return u;
     }
+  }
+  // As whole() < Limit for a limit of one digit, without the value: every character but the last
+  // counts zero by its low four bits, and the last counts less than Limit.
+  template <unsigned Limit>
+  bool whole_is_below() const {
+    static_assert(Limit >= 1 && Limit <= 10 && N >= 2 && N <= 9);
+    return (field_digits::chars_word<N - 1>(digits) & 0x0F0F0F0F0F0F0F0Full) == 0 &&
+           (static_cast<unsigned char>(digits[N - 1]) & 0x0Fu) < Limit;
   }
   // Stores x in this field's picture: decimals beyond S and integer digits beyond N are
   // dropped, the sign is dropped.

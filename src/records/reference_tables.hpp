@@ -91,6 +91,13 @@ struct HoldCbsaRecord {
   Text<8> hold_cbsa_effdate;
   Unsigned<6, 4> hold_cbsa_wageind;
   Filler<5> filler_19;
+
+  // No row chosen yet: blank code and date, wage index zero.
+  void reset() {
+    hold_cbsa.blank();
+    hold_cbsa_effdate.blank();
+    hold_cbsa_wageind.zero();
+  }
 };
 
 // The MSA table row chosen for the claim (24 bytes).
@@ -99,7 +106,23 @@ struct HoldMsaRecord {
   Text<8> hold_msa_effdate;
   Unsigned<6, 4> hold_msa_wageind;
   Filler<6> filler_18;
+
+  // No row chosen yet: blank code and date, wage index zero.
+  void reset() {
+    hold_msa.blank();
+    hold_msa_effdate.blank();
+    hold_msa_wageind.zero();
+  }
 };
+
+// Both hold records as a claim starts from them wherever it is priced: zero bytes, as at program
+// start, then no row chosen.
+inline void reset_hold_records(HoldMsaRecord& hold_msa, HoldCbsaRecord& hold_cbsa) {
+  std::memset(&hold_msa, 0, sizeof(hold_msa));
+  hold_msa.reset();
+  std::memset(&hold_cbsa, 0, sizeof(hold_cbsa));
+  hold_cbsa.reset();
+}
 
 // Version texts of the driver and the calculator (22 bytes used).
 struct VersionArea {

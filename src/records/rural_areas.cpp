@@ -1,4 +1,4 @@
-#include "calculator/rural_test.hpp"
+#include "records/rural_areas.hpp"
 
 #include <array>
 #include <cstring>
