@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "calculator/amount_fields.hpp"
 #include "calculator/claim_edits.hpp"
 #include "calculator/episode_rate.hpp"
 #include "calculator/pricing_call.hpp"
@@ -36,8 +35,7 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
                    rate_units,
                    trace,
                    CalculatorWork{},
-                   VisitCounts{},
-                   nullptr};
+                   VisitCounts{}};
   if (trace) {
     *trace = PricingTrace{};
     trace->wage_index = call.wage_index.index.decimal();
@@ -54,7 +52,7 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   const bool initial_payment = is_initial_payment_bill(claim.hha_tob);
   const bool final_claim = is_final_claim_bill(claim.hha_tob);
   if (passes_claim_edits(claim, initial_payment, final_claim)) {
-    EpisodeRateRow row = select_episode_rate(claim.hha_init_pay_indicator, call.rural);
+    const EpisodeRateRow row = select_episode_rate(claim.hha_init_pay_indicator, call.rural);
     call.wk.wk_episode_rate = row.episode_rate;
     call.wk.wk_outlier_loss_amt = row.outlier_loss_amt;
     if (trace) trace->episode_rate = call.wk.wk_episode_rate.decimal();

@@ -1,7 +1,7 @@
 #include "driver/claim_checks.hpp"
 
 #include "calculator/visit_counts.hpp"
-#include "driver/date_compare.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
 namespace {

@@ -9,11 +9,11 @@
 #include "driver/calculator_routing.hpp"
 #include "driver/case_mix_weight_lookup.hpp"
 #include "driver/claim_checks.hpp"
-#include "driver/date_compare.hpp"
 #include "driver/lookup_index.hpp"
 #include "driver/older_claim_layout.hpp"
 #include "driver/revenue_rate_lookup.hpp"
 #include "driver/wage_index_lookup.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
 namespace {

@@ -61,14 +61,17 @@ inline int compare_date(const Text<8>& date, DateLiteral literal) {
   return compare_date_keys(date_order_key(date), literal.key);
 }
 
-// A text of other than eight characters, compared by character code over the characters it has.
-[[gnu::cold, gnu::pure]] int compare_date_with_text(const Text<8>& date, std::string_view other);
-
-// A date held as text elsewhere; one of eight characters is compared as a date.
+// A date held as text elsewhere. One of eight characters is compared as a date; any other is
+// compared by character code over the characters it has, and never read beyond them.
 inline int compare_date(const Text<8>& date, std::string_view other) {
-  if (other.size() != 8) [[unlikely]]
-    return compare_date_with_text(date, other);
-  return compare_date_keys(date_order_key(date), date_order_key(other.data()));
+  if (other.size() == 8) [[likely]]
+    return compare_date_keys(date_order_key(date), date_order_key(other.data()));
+  for (std::size_t i = 0; i < 8 && i < other.size(); ++i) {
+    const auto a = static_cast<unsigned char>(date.chars[i]);
+    const auto b = static_cast<unsigned char>(other[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return other.size() < 8 ? 1 : -1;
 }
 
 // An effective date of the through date's year and not after it: its key lies from the year's
