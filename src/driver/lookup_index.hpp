@@ -121,6 +121,17 @@ class CodeIndex {
 
   std::size_t codes() const { return codes_; }
 
+  // How many slots past its home the probe for `code` steps, to its slot or to the empty slot
+  // that says the table holds none of it: codes whose homes collide take more than none.
+  std::size_t steps_from_home(const Text<N>& code) const {
+    const std::uint64_t key = key_of(code);
+    std::size_t steps = 0;
+    for (std::size_t s = home(key, shift_); slots_[s].key != key && slots_[s].key != 0;
+         s = (s + 1) & mask_)
+      ++steps;
+    return steps;
+  }
+
  private:
   // The N characters as one number: equal keys are equal codes. Only equality and the hash
   // read it, so the bytes stay in memory order. A bit above the characters makes every code's
