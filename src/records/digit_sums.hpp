@@ -42,6 +42,43 @@ inline int three_place_value(std::uint64_t sums) {
   return static_cast<int>((sums & 0xFF) * 100 + ((sums >> 8) & 0xFF) * 10 + ((sums >> 16) & 0xFF));
 }
 
+// Place-by-place sums of the first three characters of eight-character groups, with the digit
+// test of every character: the groups of Count records of Stride bytes, at Offset in each, the
+// first Split records summed apart from the rest. Each group is read as one word, first character
+// lowest; sums of up to 28 groups fit their bytes.
+struct GroupSums {
+  std::uint64_t first = 0;
+  std::uint64_t rest = 0;
+  DigitTest test;
+
+  // Whether any of the five characters after the first three, in any group, has a digit value
+  // other than zero.
+  bool any_value_after_three() const { return (test.any & 0x0F0F0F0F0F000000ull) != 0; }
+};
+
+template <int Count, int Split, std::size_t Stride, std::size_t Offset>
+[[gnu::always_inline]] inline GroupSums sum_first_three_of_groups(const char* records) {
+  static_assert(Count <= 28 && Split <= Count && Offset + 8 <= Stride);
+  constexpr std::uint64_t kFirstThreeDigits = 0x0F0F0Full;
+  const auto chars_of = [records](int n) {
+    return field_digits::load_in_reading_order<std::uint64_t>(records + n * Stride + Offset);
+  };
+  GroupSums sums;
+#pragma GCC unroll 28
+  for (int n = 0; n < Split; ++n) {
+    const std::uint64_t chars = chars_of(n);
+    sums.test.add(chars);
+    sums.first += chars & kFirstThreeDigits;
+  }
+#pragma GCC unroll 28
+  for (int n = Split; n < Count; ++n) {
+    const std::uint64_t chars = chars_of(n);
+    sums.test.add(chars);
+    sums.rest += chars & kFirstThreeDigits;
+  }
+  return sums;
+}
+
 // The value of a three-digit count, or 0 when any of its characters is not a digit: the three
 // characters go into one word below five '0's, which is tested and read at once.
 inline int three_digit_value_or_zero(const Unsigned<3>& count) {
@@ -56,7 +93,7 @@ inline int three_digit_value_or_zero(const Unsigned<3>& count) {
 // '0'; the digits are summed place by place (a place of at most 28 counts stays within its
 // byte).
 template <int Count, std::size_t Stride, std::size_t Offset>
-std::optional<int> total_of_three_digit_counts(const char* records) {
+inline std::optional<int> total_of_three_digit_counts(const char* records) {
   static_assert(Count % 2 == 0 && Count <= 28);
   // A count's characters and the byte after them are read as one word.
   static_assert(Offset + 4 <= Stride);

@@ -323,6 +323,17 @@ struct Unsigned {
   }
 };
 
+// Two numbers below 10^4 into two five-digit fields, each a '0' and four digits: the eight digits
+// are worked out at once as one number of eight digits.
+inline void store_two_below_ten_thousand(Unsigned<5>& first, std::uint32_t a, Unsigned<5>& second,
+                                         std::uint32_t b) {
+  const std::uint64_t digits = field_digits::eight_digit_word(a * 10'000 + b);
+  first.digits[0] = '0';
+  std::memcpy(first.digits + 1, &digits, 4);
+  second.digits[0] = '0';
+  std::memcpy(second.digits + 1, reinterpret_cast<const char*>(&digits) + 4, 4);
+}
+
 // Copies the bytes of one field into another of the same width.
 template <typename To, typename From>
 void copy_chars(To& to, const From& from) {
