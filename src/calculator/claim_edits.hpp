@@ -7,7 +7,7 @@
 namespace quorvelin {
 
 // Edits of the claim, given which of the two bill lists its type is on; false when one failed
-// and set the return code. Inline: every claim passes through them once.
+// and set the return code.
 inline bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim) {
   if (compare_date(claim.hha_admit_date, claim.hha_serv_from_date) > 0) {
     claim.set_rtc("40");

@@ -45,8 +45,7 @@ int case_mix_days_total(const ClaimRecord& claim) {
 
 namespace {
 
-// Each variant is its own loop, so an entry's pricing tests nothing about the variant, and a
-// function of its own, so each saves only the registers it uses.
+// Each variant is its own loop, so an entry's pricing tests nothing about the variant.
 template <EpisodeVariant Variant>
 [[gnu::noinline]] void price_entries(PricingCall& call) {
   CalculatorWork& wk = call.wk;

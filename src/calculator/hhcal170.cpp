@@ -12,7 +12,7 @@
 namespace quorvelin {
 namespace {
 
-// A line's cost and add-on amount lie side by side: one store of zeros for both.
+// A line's cost and add-on amount lie side by side and start at zero together.
 static_assert(offsetof(RevenueLine, hha_revenue_add_on_visit_amt) ==
               offsetof(RevenueLine, hha_revenue_cost) + sizeof(RevenueLine::hha_revenue_cost));
 void zero_cost_and_add_on(RevenueLine& line) {
@@ -27,8 +27,7 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   version.calculator_version.assign("C2017.0");
 
   // The calculator works on the claim in place: no step can stop it midway (the one divisor that
-  // comes from the claim, the partial episode's days, is checked first), so a copy written back
-  // at exit would only cost two passes over the record.
+  // comes from the claim, the partial episode's days, is checked first).
   PricingCall call{claim,
                    claim_wage_index(amount_of(wage_index.hold_cbsa_wageind)),
                    is_rural_area(claim.hha_cbsa),

@@ -13,8 +13,7 @@ inline constexpr const char* kOutlierCodes[] = {"01", "08", "11", "13", "02"};
 
 }  // namespace totals_detail
 
-// The episode's return code and payment totals. Inline: the common call, an episode without an
-// outlier, then costs a few stores.
+// The episode's return code and payment totals.
 inline void post_case_mix_totals(PricingCall& call, bool outlier_branch) {
   using namespace totals_detail;
   ClaimOutputs& out = call.claim.hha_outputs;

@@ -46,8 +46,7 @@ bool check_claim(ClaimRecord& claim, BillKind kind) {
     return false;
   }
   if (final_claim) {
-    // The lines are all read whatever they hold, so they are tested together rather than
-    // each by a branch of its own.
+    // Every line of a final claim carries a revenue code.
     bool any_blank_code = false;
 #pragma GCC unroll 6
     for (const RevenueLine& line : claim.hha_revenue_data)

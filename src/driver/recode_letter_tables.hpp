@@ -18,7 +18,7 @@ struct LetterLevels {
 };
 
 // The level of each capital letter, 'A' first, for position 2 and position 3 of the code of one
-// equation. Every recoded entry reads two of them, so a level is one read rather than a search.
+// equation.
 struct EquationLetters {
   char clinical[26];    // 'A', 'B' or 'C'
   char functional[26];  // 'F', 'G' or 'H'
