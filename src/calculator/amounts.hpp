@@ -227,7 +227,9 @@ template <std::size_t N, std::size_t S, std::int64_t L, std::int64_t H>
 inline auto store_amount(Unsigned<N, S>& field, Amount<static_cast<int>(S), L, H> x) {
   static_assert(N <= 18);
   constexpr std::int64_t kLimit = amounts_detail::power_of_ten(static_cast<int>(N));
-  constexpr std::int64_t kLargest = (-L > H ? -L : H) < kLimit ? (-L > H ? -L : H) : kLimit - 1;
+  constexpr amounts_detail::Wide kMost =
+      amounts_detail::largest(amounts_detail::magnitude_of(L), amounts_detail::magnitude_of(H));
+  constexpr auto kLargest = static_cast<std::int64_t>(kMost < kLimit ? kMost : kLimit - 1);
   std::uint64_t magnitude = amounts_detail::magnitude(x.units);
   if constexpr (L <= -kLimit || H >= kLimit) {
     if (magnitude >= static_cast<std::uint64_t>(kLimit)) magnitude %= kLimit;
