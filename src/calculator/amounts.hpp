@@ -179,7 +179,7 @@ struct Figure {
   int scale;
 };
 
-consteval Figure figure(const char* text) {
+constexpr Figure figure(const char* text) {
   Figure f{0, 0};
   bool after_point = false;
   for (const char* p = text; *p != '\0'; ++p) {

@@ -102,8 +102,8 @@ EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& ta
   // Codes of the five equations are keyed without their fifth character.
   EntryLookup e{entry, work, work.wk_hrg_search_code, initial, final_claim, indicator};
   if (begins_with_equation(e.key)) e.key.chars[4] = ' ';
-  return index != nullptr ? weigh_by_rows(claim, table, *index, e)
-                          : weigh_by_rows(claim, table, scanned_runs<HrgRows>(table), e);
+  return select_from_runs<HrgRows>(
+      table, index, [&](const auto& runs) { return weigh_by_rows(claim, table, runs, e); });
 }
 
 }  // namespace

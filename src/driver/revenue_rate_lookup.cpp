@@ -51,10 +51,8 @@ void select_revenue_rates(ClaimRecord& claim, RevDollRateUnits& units, const Run
 
 void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units,
                           const RevenueRateIndex* index) {
-  if (index != nullptr)
-    select_revenue_rates(claim, units, index->lookup());
-  else
-    select_revenue_rates(claim, units, scanned_runs<RevRows>(table));
+  select_from_runs<RevRows>(table, index,
+                            [&](const auto& runs) { select_revenue_rates(claim, units, runs); });
 }
 
 }  // namespace quorvelin

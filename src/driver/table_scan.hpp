@@ -76,4 +76,12 @@ ScannedRuns<Rows, Table> scanned_runs(const Table& table) {
   return {table};
 }
 
+// Hands `select` the runs of `table`: through its index when one is given, by the scan
+// otherwise.
+template <typename Rows, typename Table, typename Index, typename Select>
+auto select_from_runs(const Table& table, const Index* index, Select select) {
+  if (index != nullptr) return select(index->lookup());
+  return select(scanned_runs<Rows>(table));
+}
+
 }  // namespace quorvelin

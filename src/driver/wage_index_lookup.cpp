@@ -53,18 +53,14 @@ void select_msa_wage_index(ClaimRecord& claim, HoldMsaRecord& hold, const Runs& 
 
 void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold,
                             const WageIndexIndex* index) {
-  if (index != nullptr)
-    select_cbsa_wage_index(claim, hold, *index);
-  else
-    select_cbsa_wage_index(claim, hold, scanned_runs<CbsaRows>(table));
+  select_from_runs<CbsaRows>(table, index,
+                             [&](const auto& runs) { select_cbsa_wage_index(claim, hold, runs); });
 }
 
 void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold,
                            const MsaIndex* index) {
-  if (index != nullptr)
-    select_msa_wage_index(claim, hold, *index);
-  else
-    select_msa_wage_index(claim, hold, scanned_runs<MsaRows>(table));
+  select_from_runs<MsaRows>(table, index,
+                            [&](const auto& runs) { select_msa_wage_index(claim, hold, runs); });
 }
 
 }  // namespace quorvelin
