@@ -56,10 +56,7 @@ class CodeIndex {
         ++run->run.rows;
         continue;
       }
-      run = nullptr;
-      bool unloaded = true;
-      for (char c : code.chars) unloaded = unloaded && static_cast<unsigned char>(c) == 0xFF;
-      if (!unloaded) run = index.add_if_new(key_of(code), n);
+      run = is_unloaded_code(code) ? nullptr : index.add_if_new(key_of(code), n);
     }
     return index;
   }

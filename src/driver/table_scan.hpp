@@ -12,17 +12,9 @@
 
 namespace quorvelin {
 
-// An entry that holds no record is hex FF throughout; its code never equals a claim's code,
-// whatever bytes the claim carries.
-template <typename Code>
-bool is_unloaded_code(const Code& code) {
-  for (char c : code.chars)
-    if (static_cast<unsigned char>(c) != 0xFF) return false;
-  return true;
-}
-
 // Entry number (counted from 1) of the first row whose code equals `code`, or 0 when the table
-// has none.
+// has none. A code of an entry that holds no record never equals a claim's code, whatever bytes
+// the claim carries.
 template <typename Table, typename CodeOf, typename Code>
 std::size_t find_first_row(const Table& table, CodeOf code_of, const Code& code) {
   if (is_unloaded_code(code)) return 0;

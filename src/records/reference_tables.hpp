@@ -69,6 +69,14 @@ struct MsaEntry {
   Unsigned<6, 4> tb_wageind;
 };
 
+// An entry that holds no record is hex FF throughout, its code too.
+template <std::size_t N>
+bool is_unloaded_code(const Text<N>& code) {
+  for (char c : code.chars)
+    if (static_cast<unsigned char>(c) != 0xFF) return false;
+  return true;
+}
+
 template <typename Entry, std::size_t Capacity>
 struct Table {
   static constexpr std::size_t capacity = Capacity;
