@@ -33,13 +33,8 @@ struct WorkAreas {
 };
 
 void reset(WorkAreas& areas) {
-  std::memset(&areas, 0, sizeof(areas));
-  areas.hold_msa.hold_msa.blank();
-  areas.hold_msa.hold_msa_effdate.blank();
-  areas.hold_msa.hold_msa_wageind.zero();
-  areas.hold_cbsa.hold_cbsa.blank();
-  areas.hold_cbsa.hold_cbsa_effdate.blank();
-  areas.hold_cbsa.hold_cbsa_wageind.zero();
+  reset_hold_records(areas.hold_msa, areas.hold_cbsa);
+  std::memset(&areas.version, 0, sizeof(areas.version));
 }
 
 // Full-capacity tables through the loader, from files written once to a temporary folder.

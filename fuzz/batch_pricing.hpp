@@ -53,8 +53,7 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
   HoldCbsaRecord hold_cbsa;
   VersionArea version;
   PricingTrace trace;
-  std::memset(&hold_msa, 0, sizeof hold_msa);
-  std::memset(&hold_cbsa, 0, sizeof hold_cbsa);
+  reset_hold_records(hold_msa, hold_cbsa);
   std::memset(&version, 0, sizeof version);
   DriverOptions options;
   options.trace = &trace;

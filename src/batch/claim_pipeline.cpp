@@ -47,14 +47,7 @@ struct WorkAreas {
 // Every claim starts from the same work areas, so a claim's output does not depend on which
 // claims the same thread priced before it.
 void reset_work_areas(WorkAreas& areas) {
-  std::memset(&areas.hold_msa, 0, sizeof(areas.hold_msa));
-  areas.hold_msa.hold_msa.blank();
-  areas.hold_msa.hold_msa_effdate.blank();
-  areas.hold_msa.hold_msa_wageind.zero();
-  std::memset(&areas.hold_cbsa, 0, sizeof(areas.hold_cbsa));
-  areas.hold_cbsa.hold_cbsa.blank();
-  areas.hold_cbsa.hold_cbsa_effdate.blank();
-  areas.hold_cbsa.hold_cbsa_wageind.zero();
+  reset_hold_records(areas.hold_msa, areas.hold_cbsa);
   std::memset(&areas.version, 0, sizeof(areas.version));
 }
 

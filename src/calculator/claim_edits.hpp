@@ -1,31 +1,15 @@
 #pragma once
 // The edits a claim must pass before it is priced.
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
 #include "records/claim_record.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
-namespace claim_edits_detail {
-
-// A date's eight characters as one number in their character-code order (the first is the
-// most significant byte): the order test is one compare in registers.
-inline std::uint64_t date_order_key(const Text<8>& date) {
-  std::uint64_t key;
-  std::memcpy(&key, date.chars, sizeof(key));
-  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
-  return key;
-}
-
-}  // namespace claim_edits_detail
 
 // Edits of the claim, given which of the two bill lists its type is on; false when one failed
-// and set the return code. Inline: every claim passes through them once.
+// and set the return code.
 inline bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim) {
-  using claim_edits_detail::date_order_key;
-  if (date_order_key(claim.hha_admit_date) > date_order_key(claim.hha_serv_from_date)) {
+  if (compare_date(claim.hha_admit_date, claim.hha_serv_from_date) > 0) {
     claim.set_rtc("40");
     return false;
   }

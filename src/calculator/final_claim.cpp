@@ -4,8 +4,6 @@
 namespace quorvelin {
 namespace {
 
-// Fewer visits than this in all and the episode is paid per visit.
-constexpr int kLowUtilisationVisits = 5;
 constexpr int kMaxCaseMixDays = 60;
 
 EpisodeVariant choose_variant(const ClaimRecord& claim) {

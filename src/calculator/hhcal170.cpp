@@ -3,17 +3,16 @@
 #include <cstddef>
 #include <cstring>
 
-#include "calculator/amount_fields.hpp"
 #include "calculator/claim_edits.hpp"
 #include "calculator/episode_rate.hpp"
 #include "calculator/pricing_call.hpp"
-#include "calculator/rural_test.hpp"
 #include "records/bill_types.hpp"
+#include "records/rural_areas.hpp"
 
 namespace quorvelin {
 namespace {
 
-// A line's cost and add-on amount lie side by side: one store of zeros for both.
+// A line's cost and add-on amount lie side by side and start at zero together.
 static_assert(offsetof(RevenueLine, hha_revenue_add_on_visit_amt) ==
               offsetof(RevenueLine, hha_revenue_cost) + sizeof(RevenueLine::hha_revenue_cost));
 void zero_cost_and_add_on(RevenueLine& line) {
@@ -28,16 +27,14 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   version.calculator_version.assign("C2017.0");
 
   // The calculator works on the claim in place: no step can stop it midway (the one divisor that
-  // comes from the claim, the partial episode's days, is checked first), so a copy written back
-  // at exit would only cost two passes over the record.
+  // comes from the claim, the partial episode's days, is checked first).
   PricingCall call{claim,
                    claim_wage_index(amount_of(wage_index.hold_cbsa_wageind)),
                    is_rural_area(claim.hha_cbsa),
                    rate_units,
                    trace,
                    CalculatorWork{},
-                   VisitCounts{},
-                   nullptr};
+                   VisitCounts{}};
   if (trace) {
     *trace = PricingTrace{};
     trace->wage_index = call.wage_index.index.decimal();
@@ -54,7 +51,7 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   const bool initial_payment = is_initial_payment_bill(claim.hha_tob);
   const bool final_claim = is_final_claim_bill(claim.hha_tob);
   if (passes_claim_edits(claim, initial_payment, final_claim)) {
-    EpisodeRateRow row = select_episode_rate(claim.hha_init_pay_indicator, call.rural);
+    const EpisodeRateRow row = select_episode_rate(claim.hha_init_pay_indicator, call.rural);
     call.wk.wk_episode_rate = row.episode_rate;
     call.wk.wk_outlier_loss_amt = row.outlier_loss_amt;
     if (trace) trace->episode_rate = call.wk.wk_episode_rate.decimal();

@@ -1,15 +1,7 @@
-#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator/supply_amounts.hpp"
 
 namespace quorvelin {
-namespace {
-
-// Shares of one decimal; the trace shows them as such.
-constexpr Decimal kFirstEpisodePercentage = Decimal::parse("0.6");
-constexpr Decimal kLaterEpisodePercentage = Decimal::parse("0.5");
-
-}  // namespace
 
 // The first bill of an episode is paid a share of the episode's expected payment, priced from
 // the first case-mix entry; the final claim settles the rest.
@@ -31,20 +23,15 @@ void price_initial_percentage(PricingCall& call) {
   }
 
   CaseMixEntry& entry = claim.hha_hrg_data[0];
-  // A six-digit weight of four decimals times a seven-digit rate: below 10^13.
-  const WorkAmount<9> wk_weighted_episode_amt =
-      round_to<2>(FixedAmount<6>{amount_of(entry.hha_hrg_wgts).units * wk.wk_episode_rate.units()});
-  const WorkWageAmounts adjusted = wage_adjust_work(call, wk_weighted_episode_amt.amount());
+  const auto wk_weighted_episode_amt =
+      keep_digits<9>(round_to<2>(amount_of(entry.hha_hrg_wgts) * wk.wk_episode_rate));
+  const WorkWageAmounts adjusted = wage_adjust_work(call, wk_weighted_episode_amt);
   look_up_supply_amount(call, entry.hha_hrg_output_code);
-  // Three nine-digit amounts.
-  const std::int64_t share_base = adjusted.total().units + wk.wk_supply_amt.units();
+  const auto share_base = adjusted.total() + wk.wk_supply_amt;
 
   const bool first_episode = claim.hha_serv_from_date == claim.hha_admit_date;
-  const Decimal percentage = first_episode ? kFirstEpisodePercentage : kLaterEpisodePercentage;
-  static_assert(kFirstEpisodePercentage.scale() == 1 && kLaterEpisodePercentage.scale() == 1);
-  store_amount(
-      claim.hha_outputs.hha_total_payment,
-      round_to<2>(FixedAmount<3>{share_base * static_cast<std::int64_t>(percentage.units())}));
+  const auto percentage = either(first_episode, kFirstEpisodePercentage, kLaterEpisodePercentage);
+  store_amount(claim.hha_outputs.hha_total_payment, round_to<2>(share_base * percentage));
   claim.set_rtc(first_episode ? "05" : "04");
   entry.hha_hrg_pay = claim.hha_outputs.hha_total_payment;
 
@@ -55,7 +42,7 @@ void price_initial_percentage(PricingCall& call) {
     t.labor_amount = adjusted.wk_labor_amt.decimal();
     t.nonlabor_amount = adjusted.wk_nonlabor_amt.decimal();
     t.supply_amount = wk.wk_supply_amt.decimal();
-    t.proportion = percentage;
+    t.proportion = percentage.decimal();
     t.payment = claim.hha_outputs.hha_total_payment.value();
   }
 }

@@ -1,4 +1,3 @@
-#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 
 namespace quorvelin {
@@ -8,11 +7,6 @@ namespace {
 constexpr long long kMissingDate = 29990101;
 // When all three lines carry it, no add-on is wanted.
 constexpr long long kNoAddOnDate = 99999999;
-
-// Factors of four decimals.
-constexpr FixedAmount<4> kAddOnFactorPt = as_fixed<4>(Decimal::parse("0.6700"));
-constexpr FixedAmount<4> kAddOnFactorSlp = as_fixed<4>(Decimal::parse("0.6266"));
-constexpr FixedAmount<4> kAddOnFactorSn = as_fixed<4>(Decimal::parse("0.8451"));
 
 // Lines (0-based) of the three disciplines that can carry the first-episode add-on.
 constexpr int kPhysicalTherapy = 0;
@@ -31,10 +25,9 @@ int choose_add_on_line(long long e1, long long e3, long long e4) {
   return kPhysicalTherapy;  // e1 == e3, both earlier than e4
 }
 
-FixedAmount<4> add_on_factor(int line) {
-  if (line == kPhysicalTherapy) return kAddOnFactorPt;
-  if (line == kSpeechPathology) return kAddOnFactorSlp;
-  return kAddOnFactorSn;
+auto add_on_factor(int line) {
+  return either(line == kPhysicalTherapy, kAddOnFactorPt,
+                either(line == kSpeechPathology, kAddOnFactorSlp, kAddOnFactorSn));
 }
 
 void clear_add_on_amounts(ClaimRecord& claim) {
@@ -75,17 +68,15 @@ void price_low_utilisation(PricingCall& call) {
   // The add-on before its wage adjustment, which decides the return code. Held at its full
   // value and from zero, so the code follows the amount this claim was given whatever the
   // record carried in. Entry has zeroed every line's add-on amount already.
-  FixedAmount<2> add_on_payment{};
+  Unsigned64<9> add_on_payment;
   int line = -1;
   const bool none_wanted = (e1 == kNoAddOnDate && e3 == kNoAddOnDate && e4 == kNoAddOnDate) ||
                            (e1 == kMissingDate && e3 == kMissingDate && e4 == kMissingDate);
   if (!none_wanted) {
     line = choose_add_on_line(e1, e3, e4);
-    // A nine-digit rate times a factor of four decimals: below 10^13.
-    add_on_payment =
-        store_amount(lines[line].hha_revenue_add_on_visit_amt,
-                     round_to<2>(FixedAmount<6>{amount_of(lines[line].hha_revenue_doll_rate).units *
-                                                add_on_factor(line).units}));
+    add_on_payment = store_amount(
+        lines[line].hha_revenue_add_on_visit_amt,
+        round_to<2>(amount_of(lines[line].hha_revenue_doll_rate) * add_on_factor(line)));
     if (call.trace) call.trace->lupa.add_on_unadjusted = add_on_payment.decimal();
   }
   const bool withheld = line >= 0 && add_on_withheld(call);
@@ -100,7 +91,7 @@ void price_low_utilisation(PricingCall& call) {
 
   // Every amount the total adds up is one the visit amounts stored: the add-on amounts of the
   // other lines are still the zeros of entry.
-  const FixedAmount<2> total = price_lupa_visit_amounts(call);
+  const auto total = price_lupa_visit_amounts(call);
   claim.set_rtc(add_on_payment.units > 0 ? "14" : "06");
 
   for (int d = 0; d < 3; ++d)

@@ -1,6 +1,6 @@
 #pragma once
 // The calculator's intermediate amounts, handed to an auditor's view when one is asked for.
-// The calculator fills it only when given one; otherwise it costs a null test per step.
+// The calculator fills it only when given one.
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Non-routine supply amounts by the priced code's severity level, looked up for each priced
-// entry: inline, with the level of every character in one table.
+// entry, with the level of every character in one table.
 
 #include <array>
 
@@ -8,24 +8,6 @@
 
 namespace quorvelin {
 namespace supply_amounts_detail {
-
-// Held as the work field itself: each figure is kept to its digits once, at compile time, and
-// the lookup copies it.
-inline consteval WorkAmount<9> cents(const char* figure) {
-  return as_fixed<2>(Decimal::parse(figure));
-}
-
-// Non-routine supply amounts by severity level (rows 1 to 6) and by area and quality-data
-// group (columns: rural "0"/"1", rural "2"/"3", urban "0"/"1", urban "2"/"3"). Each is a
-// published figure; none is derived from another.
-inline constexpr std::array<std::array<WorkAmount<9>, 4>, 6> kSupplyAmounts = {{
-    {cents("14.59"), cents("14.30"), cents("14.16"), cents("13.89")},
-    {cents("52.68"), cents("51.65"), cents("51.15"), cents("50.15")},
-    {cents("144.46"), cents("141.63"), cents("140.24"), cents("137.51")},
-    {cents("214.62"), cents("210.42"), cents("208.35"), cents("204.30")},
-    {cents("330.96"), cents("324.47"), cents("321.29"), cents("315.05")},
-    {cents("569.21"), cents("558.06"), cents("554.79"), cents("541.85")},
-}};
 
 // Severity level 1 to 6 from the fifth character of the priced code, 0 when it has none.
 constexpr int severity_level(char fifth) {
@@ -65,7 +47,6 @@ inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels(
 
 // Leaves WK-SUPPLY-AMT as it was when the indicator or the code has no amount, so a later
 // entry of the same claim reuses an earlier entry's amount.
-// Inlined into each entry's pricing: it is a few loads and tests.
 [[gnu::always_inline]] inline void look_up_supply_amount(PricingCall& call,
                                                          const Text<5>& priced_code) {
   using namespace supply_amounts_detail;

@@ -1,7 +1,6 @@
 #pragma once
 // The case-mix path's totals, with or without an outlier.
 
-#include "calculator/amount_fields.hpp"
 #include "calculator/pricing_call.hpp"
 
 namespace quorvelin {
@@ -14,24 +13,18 @@ inline constexpr const char* kOutlierCodes[] = {"01", "08", "11", "13", "02"};
 
 }  // namespace totals_detail
 
-// The episode's return code and payment totals. Inline: the common call, an episode without an
-// outlier, then costs a few stores.
+// The episode's return code and payment totals.
 inline void post_case_mix_totals(PricingCall& call, bool outlier_branch) {
   using namespace totals_detail;
   ClaimOutputs& out = call.claim.hha_outputs;
   const CalculatorWork& wk = call.wk;
   const int type = wk.wk_episode_type >= 0 && wk.wk_episode_type <= 4 ? wk.wk_episode_type : 0;
   if (outlier_branch) {
-    store_amount(out.hha_outlier_payment, wk.wk_outlier_amt.amount());
-    // Two nine-digit amounts.
-    store_amount(out.hha_total_payment,
-                 FixedAmount<2>{wk.wk_outlier_amt.units() + wk.wk_episode_pay_total.units()});
+    store_amount(out.hha_outlier_payment, wk.wk_outlier_amt);
+    store_amount(out.hha_total_payment, wk.wk_outlier_amt + wk.wk_episode_pay_total.value);
     call.claim.set_rtc(kOutlierCodes[type]);
   } else {
-    if (call.pay_total_chars)
-      copy_chars(out.hha_total_payment, *call.pay_total_chars);
-    else
-      store_amount(out.hha_total_payment, wk.wk_episode_pay_total.amount());
+    store_amount(out.hha_total_payment, wk.wk_episode_pay_total);
     call.claim.set_rtc(kNoOutlierCodes[type]);
   }
   if (call.trace) call.trace->episode_type = wk.wk_episode_type;

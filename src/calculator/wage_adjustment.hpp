@@ -1,107 +1,66 @@
 #pragma once
 // Wage adjustment: the labor share of an amount scaled by the area's wage index, plus the
-// non-labor share, each rounded to cents. Every pricing path adjusts several amounts per claim,
-// so the common case is inline and in 64-bit integers; the exact 128-bit path stays the
-// reference and takes every case the 64-bit one cannot hold.
+// non-labor share, each rounded to cents from the exact product.
 
 #include <cstdint>
 
-#include "calculator/fixed_amount.hpp"
-#include "records/decimal.hpp"
+#include "calculator/amounts.hpp"
+#include "calculator/rates_2017.hpp"
 
 namespace quorvelin {
 
-// The two halves of a wage adjustment, each rounded to cents.
-struct WageAdjusted {
-  Decimal labor;
-  Decimal nonlabor;
-  Decimal total() const { return labor + nonlabor; }
-};
+// A wage index as its six-digit field of four decimals holds it.
+using WageIndex = FieldAmount<6, 4>;
 
-inline constexpr Decimal kLaborShare = Decimal::parse("0.78535");
-inline constexpr Decimal kNonlaborShare = Decimal::parse("0.21465");
-
-// Always in exact 128-bit arithmetic.
-WageAdjusted wage_adjust_exact(Decimal amount, Decimal wage_index);
-
-namespace wage_adjustment_detail {
-
-// Scales of the fields an adjustment reads: the wage index has four decimals, the shares five
-// (every amount two).
-inline constexpr int kWageIndexScale = 4;
-static_assert(kLaborShare.scale() == 5 && kNonlaborShare.scale() == 5);
-
-}  // namespace wage_adjustment_detail
-
-// The two halves in cents, for the steps that work in 64-bit amounts.
-struct WageAdjustedCents {
-  FixedAmount<2> labor;
-  FixedAmount<2> nonlabor;
-  // Each half is below 10^17 cents (see wage_adjust_exact_cents), so the sum fits.
-  FixedAmount<2> total() const { return {labor.units + nonlabor.units}; }
-};
-
-// The exact path for an amount of at most eleven digits in cents: with a wage index below 100,
-// each half is below 10^17 cents and fits 64 bits.
-WageAdjustedCents wage_adjust_exact_cents(
-    FixedAmount<2> amount, FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index);
-
-// The same result as wage_adjust_exact for such an amount. Every amount the steps adjust and
-// every wage index is at least zero: rounding then needs no sign, and a product below 2^63
-// plus half a divisor stays below 2^64.
-inline WageAdjustedCents wage_adjust(
-    FixedAmount<2> amount, FixedAmount<wage_adjustment_detail::kWageIndexScale> wage_index) {
-  constexpr auto kLaborUnits = static_cast<std::int64_t>(kLaborShare.units());
-  constexpr auto kNonlaborUnits = static_cast<std::int64_t>(kNonlaborShare.units());
-  std::int64_t labor;     // 4 + 5 + 2 decimals
-  std::int64_t nonlabor;  // 5 + 2 decimals
-  if (amount.units >= 0 && wage_index.units >= 0 &&
-      !__builtin_mul_overflow(wage_index.units, kLaborUnits, &labor) &&
-      !__builtin_mul_overflow(labor, amount.units, &labor) &&
-      !__builtin_mul_overflow(amount.units, kNonlaborUnits, &nonlabor)) {
-    constexpr std::uint64_t kLaborDivisor = 1'000'000'000;
-    constexpr std::uint64_t kNonlaborDivisor = 100'000;
-    return {{static_cast<std::int64_t>((static_cast<std::uint64_t>(labor) + kLaborDivisor / 2) /
-                                       kLaborDivisor)},
-            {static_cast<std::int64_t>(
-                (static_cast<std::uint64_t>(nonlabor) + kNonlaborDivisor / 2) / kNonlaborDivisor)}};
-  }
-  return wage_adjust_exact_cents(amount, wage_index);
-}
-
-// The wage index of one claim, with what every adjustment of the claim shares worked out once.
-// An index up to 1,666,665 units (its six-digit field read with each character at most 15)
-// times the labor share is at most 130,891,535,775; times an amount below 10^8 cents, plus half
-// the divisor, that stays below 1.31 x 10^19 < 2^64. Such amounts need no test of sign or
-// overflow; any other index sends every amount to the checked path.
+// The wage index of one claim, with its product with the labor share worked out once: every
+// adjustment of the claim multiplies by it.
 struct ClaimWageIndex {
-  FixedAmount<wage_adjustment_detail::kWageIndexScale> index;
-  std::uint64_t labor_factor = 0;            // index x labor share, nine decimals
-  std::uint64_t unchecked_amount_limit = 0;  // cents below this take the unchecked path
+  WageIndex index;
+  decltype(WageIndex{} * kLaborShare) labor_factor;  // nine decimals
 };
 
-inline ClaimWageIndex claim_wage_index(FixedAmount<wage_adjustment_detail::kWageIndexScale> index) {
-  constexpr std::uint64_t kMaxIndexUnits = 1'666'665;
-  constexpr std::uint64_t kAmountLimit = 100'000'000;
-  const auto units = static_cast<std::uint64_t>(index.units);  // a negative index is huge
-  const bool bounded = units <= kMaxIndexUnits;
-  return {index, bounded ? units * static_cast<std::uint64_t>(kLaborShare.units()) : 0,
-          bounded ? kAmountLimit : 0};
+inline ClaimWageIndex claim_wage_index(WageIndex index) {
+  return {index, index * kLaborShare};
 }
 
-// The same result as wage_adjust_exact.
-inline WageAdjustedCents wage_adjust(FixedAmount<2> amount, const ClaimWageIndex& wage_index) {
-  const auto a = static_cast<std::uint64_t>(amount.units);  // a negative amount is huge
-  if (a < wage_index.unchecked_amount_limit) {
-    constexpr std::uint64_t kLaborDivisor = 1'000'000'000;
-    constexpr std::uint64_t kNonlaborDivisor = 100'000;
-    constexpr auto kNonlaborUnits = static_cast<std::uint64_t>(kNonlaborShare.units());
-    return {{static_cast<std::int64_t>((wage_index.labor_factor * a + kLaborDivisor / 2) /
-                                       kLaborDivisor)},
-            {static_cast<std::int64_t>((a * kNonlaborUnits + kNonlaborDivisor / 2) /
-                                       kNonlaborDivisor)}};
+// The two halves of a wage adjustment, each rounded to cents.
+template <typename Labor, typename Nonlabor>
+struct WageAdjusted {
+  Labor labor;
+  Nonlabor nonlabor;
+  auto total() const { return labor + nonlabor; }
+};
+
+// Every amount the steps adjust is never negative. The labor half is the factor times the
+// amount at eleven decimals, rounded to two: in 64 bits while that product stays below 2^64,
+// in 128 bits beyond, which only an amount of over a million can reach.
+template <std::int64_t L, std::int64_t H>
+auto wage_adjust(Amount<2, L, H> amount, const ClaimWageIndex& wage_index) {
+  static_assert(L >= 0, "wage adjustment of an amount that is never negative");
+  using namespace amounts_detail;
+  constexpr std::int64_t kLargestFactor = decltype(wage_index.labor_factor)::highest;
+  constexpr std::int64_t kDivisor = 1'000'000'000;  // eleven decimals to two
+  using Labor = Amount<2, 0, within_64_bits(rounded_quotient(Wide{kLargestFactor} * H, kDivisor))>;
+  const auto nonlabor = round_to<2>(amount * kNonlaborShare);
+  constexpr std::uint64_t kHalf = kDivisor / 2;
+  constexpr Wide kLargestProduct = Wide{kLargestFactor} * H + kHalf;
+  constexpr Wide kTwoTo64 = Wide{1} << 64;
+  const auto factor = static_cast<std::uint64_t>(wage_index.labor_factor.units);
+  const auto a = static_cast<std::uint64_t>(amount.units);
+  if constexpr (kLargestProduct < kTwoTo64) {
+    return WageAdjusted<Labor, decltype(nonlabor)>{
+        Labor(static_cast<std::int64_t>((factor * a + kHalf) / kDivisor)), nonlabor};
+  } else {
+    // Amounts below this take the 64-bit product whatever the index.
+    constexpr std::uint64_t kAmountLimit =
+        static_cast<std::uint64_t>((kTwoTo64 - 1 - kHalf) / kLargestFactor);
+    const std::uint64_t labor =
+        a < kAmountLimit ? (factor * a + kHalf) / kDivisor
+                         : static_cast<std::uint64_t>(
+                               (static_cast<unsigned __int128>(factor) * a + kHalf) / kDivisor);
+    return WageAdjusted<Labor, decltype(nonlabor)>{Labor(static_cast<std::int64_t>(labor)),
+                                                   nonlabor};
   }
-  return wage_adjust(amount, wage_index.index);
 }
 
 }  // namespace quorvelin

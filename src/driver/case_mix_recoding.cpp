@@ -36,23 +36,6 @@ struct Recoding {
     if (second < 26) at(kFunctional) = letters.functional[second];
   }
 
-  // Position 4 by the therapy visits within the lower equations (0 to 13 visits) and within
-  // the upper ones (14 to 19); '\0' where the count lies outside the range.
-  static char lower_therapy_level(long long t) {
-    if (t <= 5) return 'K';
-    if (t == 6) return 'L';
-    if (t <= 9) return 'M';
-    if (t == 10) return 'N';
-    if (t <= 13) return 'P';
-    return '\0';
-  }
-  static char upper_therapy_level(long long t) {
-    if (t == 14 || t == 15) return 'K';
-    if (t == 16 || t == 17) return 'L';
-    if (t == 18 || t == 19) return 'M';
-    return '\0';
-  }
-
   void five_step(int pair) {
     letter_step(5, pair);
     const long long t = therapy_visits;
@@ -127,10 +110,6 @@ struct Recoding {
       group_recode(3);
   }
 };
-
-bool begins_with_equation(const Text<5>& code) {
-  return code.chars[0] >= '1' && code.chars[0] <= '5';
-}
 
 // Returns whether the pass went by the episode timing.
 bool run_pass(Recoding& recoding, CaseMixEntry& entry, CaseMixWork& work, bool second_pass) {

@@ -8,6 +8,11 @@
 
 namespace quorvelin {
 
+// Codes of the five payment equations begin with their number.
+inline bool begins_with_equation(const Text<5>& code) {
+  return code.chars[0] >= '1' && code.chars[0] <= '5';
+}
+
 // The driver's work codes for one case-mix entry.
 struct CaseMixWork {
   Text<5> wk_hrg_search_code;  // looked up in the HRG table
@@ -20,16 +25,40 @@ struct CaseMixWork {
 // `HHA-EPISODE-TIMING`, which the later entries of the claim then see.
 void recode_case_mix_entry_by_passes(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work);
 
+// Position 4 of a code by the therapy visits within the lower equations of a group (0 to 13
+// visits) and within the upper ones (14 to 19); '\0' where the count lies outside the range.
+constexpr char lower_therapy_level(long long t) {
+  if (t <= 5) return 'K';
+  if (t == 6) return 'L';
+  if (t <= 9) return 'M';
+  if (t == 10) return 'N';
+  if (t <= 13) return 'P';
+  return '\0';
+}
+constexpr char upper_therapy_level(long long t) {
+  if (t == 14 || t == 15) return 'K';
+  if (t == 16 || t == 17) return 'L';
+  if (t == 18 || t == 19) return 'M';
+  return '\0';
+}
+
 namespace recoding_detail {
 
-// The therapy level of each count under 20 within its equation group: the lower equation's
-// levels up to 13 visits, the upper one's from 14.
-inline constexpr char kGroupTherapyLevels[21] = "KKKKKKLMMMNPPPKKLLMM";
+// The therapy level of each count under 20 within its equation group, from the two rules above.
+struct GroupTherapyLevels {
+  char level[20];
+};
+constexpr GroupTherapyLevels group_therapy_levels() {
+  GroupTherapyLevels levels{};
+  for (int t = 0; t < 20; ++t)
+    levels.level[t] = t < 14 ? lower_therapy_level(t) : upper_therapy_level(t);
+  return levels;
+}
+inline constexpr GroupTherapyLevels kGroupTherapyLevels = group_therapy_levels();
 
 }  // namespace recoding_detail
 
-// The same; where the passes come to the code in one step, that step alone. Inline, as the
-// lookup of every entry calls it.
+// The same; where the passes come to the code in one step, that step alone.
 inline void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work) {
   // Most entries go by an episode timing of '1' or '3'. Under 20 therapy visits the first pass
   // then takes the equation of the group for the visits, the letters of its pair and the level
@@ -55,7 +84,7 @@ inline void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseM
       if (first < 26) code.chars[1] = letters.clinical[first];
       if (second < 26) code.chars[2] = letters.functional[second];
     }
-    code.chars[3] = recoding_detail::kGroupTherapyLevels[therapy];
+    code.chars[3] = recoding_detail::kGroupTherapyLevels.level[therapy];
   }
   entry.hha_hrg_output_code = code;
   work.wk_hrg_search_code = code;

@@ -2,8 +2,8 @@
 // The weight of each case-mix entry of the claim, after recoding the billed code where the
 // therapy visits call for it.
 
-#include "driver/bill_kind.hpp"
 #include "driver/lookup_index.hpp"
+#include "records/bill_types.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 

@@ -1,14 +1,13 @@
 #include "driver/claim_checks.hpp"
 
-#include "driver/date_compare.hpp"
-#include "driver/visit_counts.hpp"
-#include "records/claim_visits.hpp"
+#include "calculator/visit_counts.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
 namespace {
 
 // The first day of service that episode pricing covers.
-constexpr const char* kEarliestDate = "20001001";
+constexpr DateLiteral kEarliestDate("20001001");
 
 bool dates_pass(const ClaimRecord& claim) {
   if (compare_date(claim.hha_serv_from_date, kEarliestDate) < 0 ||
@@ -38,8 +37,7 @@ bool check_claim(ClaimRecord& claim, BillKind kind) {
   }
   clean_and_total_visits(claim);
   const bool no_case_mix_code = claim.hha_hrg_data[0].hha_hrg_input_code.is_blank();
-  if (final_claim && no_case_mix_code &&
-      !fewer_than_five_visits(claim.hha_outputs.hha_total_visits)) {
+  if (final_claim && no_case_mix_code && !is_low_utilisation(claim.hha_outputs.hha_total_visits)) {
     claim.set_rtc("75");
     return false;
   }
@@ -48,8 +46,7 @@ bool check_claim(ClaimRecord& claim, BillKind kind) {
     return false;
   }
   if (final_claim) {
-    // The lines are all read whatever they hold, so they are tested together rather than
-    // each by a branch of its own.
+    // Every line of a final claim carries a revenue code.
     bool any_blank_code = false;
 #pragma GCC unroll 6
     for (const RevenueLine& line : claim.hha_revenue_data)

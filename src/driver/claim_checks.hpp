@@ -2,7 +2,7 @@
 // The driver's checks of a claim before any lookup: bill type, dates, visit counts, and the
 // presence of the case-mix and revenue codes.
 
-#include "driver/bill_kind.hpp"
+#include "records/bill_types.hpp"
 #include "records/claim_record.hpp"
 
 namespace quorvelin {

@@ -9,11 +9,11 @@
 #include "driver/calculator_routing.hpp"
 #include "driver/case_mix_weight_lookup.hpp"
 #include "driver/claim_checks.hpp"
-#include "driver/date_compare.hpp"
 #include "driver/lookup_index.hpp"
 #include "driver/older_claim_layout.hpp"
 #include "driver/revenue_rate_lookup.hpp"
 #include "driver/wage_index_lookup.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
 namespace {
@@ -26,20 +26,8 @@ std::string printable(const Text<8>& date) {
   return text;
 }
 
-// As claim.rtc_is("00"), the two characters compared as one number.
-bool no_return_code_yet(const ClaimRecord& claim) {
-  std::uint16_t rtc;
-  std::memcpy(&rtc, claim.rtc().digits, sizeof(rtc));
-  std::uint16_t zeros;
-  std::memcpy(&zeros, "00", sizeof(zeros));
-  return rtc == zeros;
-}
-
-void reset_hold_cbsa(HoldCbsaRecord& hold) {
-  hold.hold_cbsa.blank();
-  hold.hold_cbsa_effdate.blank();
-  hold.hold_cbsa_wageind.zero();
-}
+// Claims through dates before this one are of the older MSA areas.
+constexpr DateLiteral kFirstCbsaDate("20060101");
 
 // An older calculator takes the claim in its own layout. When the module cannot be called the
 // claim stays as it was, so it never looks like a payment.
@@ -74,7 +62,7 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
                        VersionArea& version, const DriverOptions& options) {
   version.driver_version.assign("D2017.0");
   claim.hha_outputs.reset();
-  reset_hold_cbsa(hold_cbsa);
+  hold_cbsa.reset();
   // Every per-unit rate zero: the area holds nothing but those digits.
   RevDollRateUnits units;
   std::memset(&units, '0', sizeof(units));
@@ -85,15 +73,15 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
 
   // The index, when given, belongs to these tables.
   const LookupIndex* index = options.index;
-  if (compare_date(claim.hha_serv_thru_date, "20060101") < 0)
+  if (compare_date(claim.hha_serv_thru_date, kFirstCbsaDate) < 0)
     lookup_msa_wage_index(claim, msa_table, hold_msa, index ? &index->msa : nullptr);
   else
     lookup_cbsa_wage_index(claim, cbsa_table, hold_cbsa, index ? &index->cbsa : nullptr);
-  if (no_return_code_yet(claim))
+  if (claim.rtc_is("00"))
     lookup_case_mix_weights(claim, hrg_table, index ? &index->hrg : nullptr, kind);
-  if (no_return_code_yet(claim) && kind == BillKind::kFinalClaim)
+  if (claim.rtc_is("00") && kind == BillKind::kFinalClaim)
     lookup_revenue_rates(claim, rev_table, units, index ? &index->rev : nullptr);
-  if (!no_return_code_yet(claim)) return {};
+  if (!claim.rtc_is("00")) return {};
 
   const CalculatorRoute* route = route_for(claim.hha_serv_thru_date);
   if (route == nullptr) {

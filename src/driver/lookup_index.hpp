@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/revenue_rate_columns.hpp"
-#include "records/field_types.hpp"
+#include "records/dates.hpp"
 #include "records/reference_tables.hpp"
 
 namespace quorvelin {
@@ -56,10 +56,7 @@ class CodeIndex {
         ++run->run.rows;
         continue;
       }
-      run = nullptr;
-      bool unloaded = true;
-      for (char c : code.chars) unloaded = unloaded && static_cast<unsigned char>(c) == 0xFF;
-      if (!unloaded) run = index.add_if_new(key_of(code), n);
+      run = is_unloaded_code(code) ? nullptr : index.add_if_new(key_of(code), n);
     }
     return index;
   }
@@ -120,6 +117,17 @@ class CodeIndex {
   }
 
   std::size_t codes() const { return codes_; }
+
+  // How many slots past its home the probe for `code` steps, to its slot or to the empty slot
+  // that says the table holds none of it: codes whose homes collide take more than none.
+  std::size_t steps_from_home(const Text<N>& code) const {
+    const std::uint64_t key = key_of(code);
+    std::size_t steps = 0;
+    for (std::size_t s = home(key, shift_); slots_[s].key != key && slots_[s].key != 0;
+         s = (s + 1) & mask_)
+      ++steps;
+    return steps;
+  }
 
  private:
   // The N characters as one number: equal keys are equal codes. Only equality and the hash
@@ -187,10 +195,12 @@ struct RunIndex {
     return index;
   }
 
-  // A row a lookup selected and the entry number (from 1) it describes.
+  // A row a lookup selected and the entry number (from 1) it describes; `run` says whether
+  // the table holds any row of the code.
   struct Selected {
     const Row* row;
     std::size_t entry;
+    bool run;
   };
 
   // What a lookup reads of the index, held by a lookup of several codes (see Probe).
@@ -204,13 +214,13 @@ struct RunIndex {
     template <typename Take>
     Selected last_row_of_run(const Text<N>& code, Take take) const {
       const auto* slot = probe.find(code);
-      if (slot == nullptr) return {nullptr, 0};
-      if (take(slot->last)) return {&slot->last, slot->run.end};
+      if (slot == nullptr) return {nullptr, 0, false};
+      if (take(slot->last)) return {&slot->last, slot->run.end, true};
       const CodeRun run = slot->run;
       const Row* const first = rows + (run.end - run.rows);
       for (const Row* row = rows + (run.end - 1); row != first;)
-        if (take(*--row)) return {row, static_cast<std::size_t>(row - rows) + 1};
-      return {nullptr, 0};
+        if (take(*--row)) return {row, static_cast<std::size_t>(row - rows) + 1, true};
+      return {nullptr, 0, true};
     }
   };
 
@@ -222,22 +232,18 @@ struct RunIndex {
   }
 };
 
-// An effective date as a number in the order of its characters (see date_compare.hpp).
-using DateKey = std::uint64_t;
-
-// A wage index row: its effective date and its index with the last character forced.
-struct WageIndexRow {
+// A row of an effective date and one six-digit figure (a wage index, a weight), the figure's
+// last character forced and then tested, as the lookups take it.
+struct DatedFigureRow {
   DateKey effective;
-  Unsigned<6, 4> wage_index;
-  bool wage_index_numeric;
+  Unsigned<6, 4> figure;
+  bool figure_numeric;
 };
 
-// A case-mix row: its effective date and its first weight with the last character forced.
-struct CaseMixRow {
-  DateKey effective;
-  Unsigned<6, 4> weight;
-  bool weight_numeric;
-};
+inline DatedFigureRow dated_figure_row(const Text<8>& effective, Unsigned<6, 4> figure) {
+  figure.force_last_digit();
+  return {date_order_key(effective), figure, figure.numeric()};
+}
 
 // The two rates of one choice of columns and whether both are numbers, side by side as the
 // lookup reads them.
@@ -252,13 +258,53 @@ struct RevenueRateRow {
   ColumnRates columns[kRateColumnChoices];
 };
 
-using WageIndexIndex = RunIndex<5, WageIndexRow>;
-using CaseMixIndex = RunIndex<5, CaseMixRow>;
-using RevenueRateIndex = RunIndex<4, RevenueRateRow>;
+inline RevenueRateRow revenue_rate_row(const RevTableEntry& e) {
+  RevenueRateRow row{};
+  row.effective = date_order_key(e.tb_rev_effdate);
+  for (int c = 0; c < kRateColumnChoices; ++c) {
+    const LineRates rates = forced_line_rates(e, static_cast<RateColumns>(c));
+    row.columns[c] = {rates, line_rates_numeric(rates)};
+  }
+  return row;
+}
+
+// What the lookups read of each table: the code of an entry and its row in the form above. The
+// index keeps the rows of every entry; the literal scan forms the rows of the run it walks.
+template <typename Entry, std::size_t N, Text<N> Entry::*Code, Text<8> Entry::*Effective,
+          Unsigned<6, 4> Entry::*Figure>
+struct DatedFigureRows {
+  static constexpr std::size_t kCodeWidth = N;
+  using Row = DatedFigureRow;
+  static const Text<N>& code(const Entry& e) { return e.*Code; }
+  static Row row(const Entry& e) { return dated_figure_row(e.*Effective, e.*Figure); }
+};
+
+using CbsaRows = DatedFigureRows<CbsaEntry, 5, &CbsaEntry::cbsax_cbsa, &CbsaEntry::cbsax_eff_date,
+                                 &CbsaEntry::cbsax_wage_index>;
+using MsaRows =
+    DatedFigureRows<MsaEntry, 4, &MsaEntry::tb_msa, &MsaEntry::tb_effdate, &MsaEntry::tb_wageind>;
+// The first weight of a case-mix row.
+using HrgRows = DatedFigureRows<HrgTableEntry, 5, &HrgTableEntry::tb_hrg_hrg,
+                                &HrgTableEntry::tb_hrg_effdate, &HrgTableEntry::tb_hrg_wgts>;
+
+struct RevRows {
+  static constexpr std::size_t kCodeWidth = 4;
+  using Row = RevenueRateRow;
+  static const Text<4>& code(const RevTableEntry& e) { return e.tb_rev_code; }
+  static Row row(const RevTableEntry& e) { return revenue_rate_row(e); }
+};
+
+template <typename Rows>
+using IndexOf = RunIndex<Rows::kCodeWidth, typename Rows::Row>;
+
+using WageIndexIndex = IndexOf<CbsaRows>;
+using MsaIndex = IndexOf<MsaRows>;
+using CaseMixIndex = IndexOf<HrgRows>;
+using RevenueRateIndex = IndexOf<RevRows>;
 
 struct LookupIndex {
   WageIndexIndex cbsa;
-  CodeIndex<4> msa;
+  MsaIndex msa;
   CaseMixIndex hrg;
   RevenueRateIndex rev;
 };

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "driver/date_compare.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
 namespace {
@@ -49,27 +49,21 @@ consteval EquationLetters eq(const char* position2, const char* position3) {
   return letters;
 }
 
-consteval std::uint64_t date_key(const char* date) {
-  std::uint64_t key = 0;
-  for (int i = 0; i < 8; ++i) key = key << 8 | static_cast<unsigned char>(date[i]);
-  return key;
-}
-
 // One table a period, equations 1 to 5; pair k serves equation k, equation 5 takes pair 2 or 4.
 constexpr LetterPeriod kLetterPeriods[] = {
-    {date_key("20150101"),
+    {DateLiteral("20150101").key,
      {eq("A-D / E-H / I-Z", "A-E / F / G-Z"), eq("A-F / G-N / O-Z", "A-F / G / H-Z"),
       eq("A-B / C-E / F-Z", "A-H / I / J-Z"), eq("A-H / I-P / Q-Z", "A-G / H / I-Z"),
       eq("A-G / H-N / O-Z", "A-F / G / H-Z")}},
-    {date_key("20160101"),
+    {DateLiteral("20160101").key,
      {eq("A-B / C-D / E-Z", "A-O / P / Q-Z"), eq("A-B / C-H / I-Z", "A-D / E-N / O-Z"),
       eq("A / B / C-Z", "A-J / K / L-Z"), eq("A-F / G-M / N-Z", "A / B-H / I-Z"),
       eq("A-D / E-Q / R-Z", "A-C / D-F / G-Z")}},
-    {date_key("20170101"),
+    {DateLiteral("20170101").key,
      {eq("A-B / C-D / E-Z", "A-O / P / Q-Z"), eq("A-B / C-H / I-Z", "A-G / H-N / O-Z"),
       eq("A / B / C-Z", "A-G / H-K / L-Z"), eq("A-D / E-M / N-Z", "A / B-H / I-Z"),
       eq("A-D / E-Q / R-Z", "A-C / D-G / H-Z")}},
-    {date_key("20180101"),
+    {DateLiteral("20180101").key,
      {eq("A-B / C-D / E-Z", "A-N / O / P-Z"), eq("A-B / C-H / I-Z", "A-G / H-N / O-Z"),
       eq("A-B / C / D-Z", "A-G / H-K / L-Z"), eq("A-B / C-J / K-Z", "A-B / C-J / K-Z"),
       eq("A-D / E-Q / R-Z", "A-C / D-G / H-Z")}},
@@ -87,7 +81,7 @@ static_assert(periods_in_date_order());
 const LetterPeriod* letter_period_for(const Text<8>& through_date) {
   // The periods follow one another; claims are mostly of the latest, so the search starts
   // there: the period of a date is the first whose end is after it.
-  const std::uint64_t through = date_order_key(through_date.chars);
+  const DateKey through = date_order_key(through_date);
   constexpr std::size_t kPeriods = std::size(kLetterPeriods);
   if (through >= kLetterPeriods[kPeriods - 1].through_before) return nullptr;
   std::size_t n = kPeriods - 1;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "records/field_types.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
 
@@ -18,14 +18,14 @@ struct LetterLevels {
 };
 
 // The level of each capital letter, 'A' first, for position 2 and position 3 of the code of one
-// equation. Every recoded entry reads two of them, so a level is one read rather than a search.
+// equation.
 struct EquationLetters {
   char clinical[26];    // 'A', 'B' or 'C'
   char functional[26];  // 'F', 'G' or 'H'
 };
 
 struct LetterPeriod {
-  std::uint64_t through_before;  // the period ends before this through date (its order key)
+  DateKey through_before;  // the period ends before this through date
   std::array<EquationLetters, 5> equations;
 };
 

@@ -1,8 +1,8 @@
 #include "driver/revenue_rate_lookup.hpp"
 
-#include "calculator/rural_test.hpp"
-#include "driver/date_compare.hpp"
 #include "driver/table_scan.hpp"
+#include "records/dates.hpp"
+#include "records/rural_areas.hpp"
 
 namespace quorvelin {
 namespace {
@@ -10,9 +10,11 @@ namespace {
 // 2006 claims of rural areas took the rural per-visit rate and the other areas' per-unit rate,
 // whether or not quality data was submitted.
 bool rural_exception_of_2006(const ClaimRecord& claim, bool rural) {
-  return rural && compare_date(claim.hha_serv_thru_date, "20051231") > 0 &&
-         compare_date(claim.hha_serv_thru_date, "20070101") < 0 &&
-         compare_date(claim.hha_serv_from_date, "20051231") > 0;
+  constexpr DateLiteral kLastOf2005("20051231");
+  constexpr DateLiteral kFirstOf2007("20070101");
+  return rural && compare_date(claim.hha_serv_thru_date, kLastOf2005) > 0 &&
+         compare_date(claim.hha_serv_thru_date, kFirstOf2007) < 0 &&
+         compare_date(claim.hha_serv_from_date, kLastOf2005) > 0;
 }
 
 RateColumns columns_of(const ClaimRecord& claim) {
@@ -27,50 +29,21 @@ void store_line_rates(ClaimRecord& claim, RevDollRateUnits& units, int n, const 
   units.wk_rev_doll_rate_units[n] = rates.per_unit;
 }
 
-void lookup_by_scan(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units) {
-  const RateColumns columns = columns_of(claim);
-  for (int n = 0; n < kRevenueLines; ++n) {
-    const RevTableEntry* selected = nullptr;
-    const bool found = scan_code_rows(
-        table, [](const RevTableEntry& row) -> const Text<4>& { return row.tb_rev_code; },
-        claim.hha_revenue_data[n].hha_revenue_code,
-        [&](const RevTableEntry& row) {
-          if (compare_date(claim.hha_serv_thru_date, row.tb_rev_effdate) >= 0) selected = &row;
-          return ScanStep::kNext;
-        });
-    // A line without an effective row would be paid at another claim's rate.
-    if (!found || selected == nullptr) {
-      claim.set_rtc("80");
-      return;
-    }
-    const LineRates rates = forced_line_rates(*selected, columns);
-    if (!line_rates_numeric(rates)) {
-      claim.set_rtc("80");
-      return;
-    }
-    store_line_rates(claim, units, n, rates);
-  }
-}
-
-// The same selection from the index: the last row of the run effective by the through date is
-// the first such row from the run's end, and its rates were forced and tested when the index
-// was built.
-void lookup_by_index(ClaimRecord& claim, RevDollRateUnits& units, const RevenueRateIndex& index) {
+// The last row of each line's run effective by the through date, in the claim's columns. A line
+// without an effective row would be paid at another claim's rate.
+template <typename Runs>
+void select_revenue_rates(ClaimRecord& claim, RevDollRateUnits& units, const Runs& runs) {
   const int columns = static_cast<int>(columns_of(claim));
-  const DateKey through = date_order_key(claim.hha_serv_thru_date.chars);
-  const RevenueRateIndex::Lookup lookup = index.lookup();
+  const DateKey through = date_order_key(claim.hha_serv_thru_date);
   for (int n = 0; n < kRevenueLines; ++n) {
-    const RevenueRateRow* selected =
-        lookup
-            .last_row_of_run(
-                claim.hha_revenue_data[n].hha_revenue_code,
-                [through](const RevenueRateRow& row) { return row.effective <= through; })
-            .row;
-    if (selected == nullptr || !selected->columns[columns].numeric) {
+    const auto selected = runs.last_row_of_run(
+        claim.hha_revenue_data[n].hha_revenue_code,
+        [through](const RevenueRateRow& row) { return row.effective <= through; });
+    if (!selected.row || !selected.row->columns[columns].numeric) {
       claim.set_rtc("80");
       return;
     }
-    store_line_rates(claim, units, n, selected->columns[columns].rates);
+    store_line_rates(claim, units, n, selected.row->columns[columns].rates);
   }
 }
 
@@ -78,10 +51,8 @@ void lookup_by_index(ClaimRecord& claim, RevDollRateUnits& units, const RevenueR
 
 void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units,
                           const RevenueRateIndex* index) {
-  if (index != nullptr)
-    lookup_by_index(claim, units, *index);
-  else
-    lookup_by_scan(claim, table, units);
+  select_from_runs<RevRows>(table, index,
+                            [&](const auto& runs) { select_revenue_rates(claim, units, runs); });
 }
 
 }  // namespace quorvelin

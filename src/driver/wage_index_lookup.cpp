@@ -2,95 +2,65 @@
 
 #include <cstring>
 
-#include "driver/date_compare.hpp"
 #include "driver/table_scan.hpp"
 #include "records/bill_types.hpp"
+#include "records/dates.hpp"
 
 namespace quorvelin {
-
 namespace {
 
-void lookup_cbsa_by_scan(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold) {
-  const Text<8>& thru = claim.hha_serv_thru_date;
-  const CbsaEntry* selected = nullptr;
-  const bool found = scan_code_rows(
-      table, [](const CbsaEntry& row) -> const Text<5>& { return row.cbsax_cbsa; }, claim.hha_cbsa,
-      [&](const CbsaEntry& row) {
-        if (same_year(thru, row.cbsax_eff_date) && compare_date(thru, row.cbsax_eff_date) >= 0)
-          selected = &row;
-        return ScanStep::kNext;
-      });
-  if (!found || selected == nullptr) {
-    // Without a wage index of its year the claim would be paid without its labor share.
+// The area's row effective in the through date's year and not after it; without one the claim
+// would be paid without its labor share.
+template <typename Runs>
+void select_cbsa_wage_index(ClaimRecord& claim, HoldCbsaRecord& hold, const Runs& runs) {
+  const DateKey through = date_order_key(claim.hha_serv_thru_date);
+  const auto selected = runs.last_row_of_run(claim.hha_cbsa, [through](const DatedFigureRow& row) {
+    return in_year_up_to(row.effective, through);
+  });
+  if (!selected.row || !selected.row->figure_numeric) {
     claim.set_rtc("30");
     return;
   }
-  Unsigned<6, 4> wage_index = selected->cbsax_wage_index;
-  wage_index.force_last_digit();
-  if (!wage_index.numeric()) {
-    claim.set_rtc("30");
-    return;
-  }
-  hold.hold_cbsa = selected->cbsax_cbsa;
-  hold.hold_cbsa_effdate = selected->cbsax_eff_date;
-  hold.hold_cbsa_wageind = wage_index;
+  // The row's code is the claim's, byte for byte.
+  hold.hold_cbsa = claim.hha_cbsa;
+  date_of_order_key(selected.row->effective, hold.hold_cbsa_effdate);
+  hold.hold_cbsa_wageind = selected.row->figure;
 }
 
-// The same selection from the index. A date of the through date's year not after it has a key
-// from the year's first key (the year's four characters followed by zero bytes) to the through
-// date's key, so one unsigned compare of the distances tests both. The last such row of the run
-// is the first from its end. The row's code is the claim's, byte for byte, and its date is the
-// key's characters.
-void lookup_cbsa_by_index(ClaimRecord& claim, HoldCbsaRecord& hold, const WageIndexIndex& index) {
-  const DateKey through = date_order_key(claim.hha_serv_thru_date.chars);
-  const DateKey year_start = through & ~DateKey{0xFFFFFFFF};
-  const WageIndexRow* selected =
-      index
-          .last_row_of_run(claim.hha_cbsa,
-                           [through, year_start](const WageIndexRow& row) {
-                             return row.effective - year_start <= through - year_start;
-                           })
-          .row;
-  if (selected == nullptr || !selected->wage_index_numeric) {
+// The older areas' row effective by the from date (initial payments) or the through date
+// (final claims).
+template <typename Runs>
+void select_msa_wage_index(ClaimRecord& claim, HoldMsaRecord& hold, const Runs& runs) {
+  Text<4> msa;
+  std::memcpy(msa.chars, claim.hha_cbsa.chars + 1, sizeof(msa.chars));
+  const BillKind kind = bill_kind(claim.hha_tob);
+  const bool dated = kind != BillKind::kNeither;
+  const DateKey date = date_order_key(kind == BillKind::kInitialPayment ? claim.hha_serv_from_date
+                                                                        : claim.hha_serv_thru_date);
+  const auto selected = runs.last_row_of_run(
+      msa, [dated, date](const DatedFigureRow& row) { return dated && row.effective <= date; });
+  if (!selected.run) {
     claim.set_rtc("30");
     return;
   }
-  hold.hold_cbsa = claim.hha_cbsa;
-  date_of_order_key(selected->effective, hold.hold_cbsa_effdate.chars);
-  hold.hold_cbsa_wageind = selected->wage_index;
+  if (!selected.row) return;
+  hold.hold_msa = msa;
+  date_of_order_key(selected.row->effective, hold.hold_msa_effdate);
+  hold.hold_msa_wageind = selected.row->figure;
 }
 
 }  // namespace
 
 void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold,
                             const WageIndexIndex* index) {
-  if (index != nullptr)
-    lookup_cbsa_by_index(claim, hold, *index);
-  else
-    lookup_cbsa_by_scan(claim, table, hold);
+  select_from_runs<CbsaRows>(table, index,
+                             [&](const auto& runs) { select_cbsa_wage_index(claim, hold, runs); });
 }
 
 void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold,
-                           const CodeIndex<4>* index) {
-  Text<4> msa;
-  std::memcpy(msa.chars, claim.hha_cbsa.chars + 1, sizeof(msa.chars));
-  const bool initial = is_initial_payment_bill(claim.hha_tob);
-  const bool final_claim = is_final_claim_bill(claim.hha_tob);
-  const auto copy = [&hold](const MsaEntry& row) {
-    hold.hold_msa = row.tb_msa;
-    hold.hold_msa_effdate = row.tb_effdate;
-    hold.hold_msa_wageind = row.tb_wageind;
-    hold.hold_msa_wageind.force_last_digit();
-  };
-  const bool found = scan_code_rows(
-      table, [](const MsaEntry& row) -> const Text<4>& { return row.tb_msa; }, msa,
-      [&](const MsaEntry& row) {
-        if (initial && compare_date(claim.hha_serv_from_date, row.tb_effdate) >= 0) copy(row);
-        if (final_claim && compare_date(claim.hha_serv_thru_date, row.tb_effdate) >= 0) copy(row);
-        return ScanStep::kNext;
-      },
-      index);
-  if (!found) claim.set_rtc("30");
+                           const MsaIndex* index) {
+  select_from_runs<MsaRows>(table, index,
+                            [&](const auto& runs) { select_msa_wage_index(claim, hold, runs); });
 }
 
 }  // namespace quorvelin

@@ -20,6 +20,6 @@ void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsa
 // last row effective by the from date (initial payments) or the through date (final claims) is
 // copied, and nothing is copied when none is.
 void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold,
-                           const CodeIndex<4>* index = nullptr);
+                           const MsaIndex* index = nullptr);
 
 }  // namespace quorvelin

@@ -1,9 +1,9 @@
 #pragma once
-// The two bill-type lists, compared as exact three-character strings.
+// The two bill-type lists, compared as exact three-character strings, and which of them a
+// claim's type of bill is on.
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -16,57 +16,49 @@ inline constexpr std::array<std::string_view, 22> kFinalClaimBillTypes = {
     "329", "339", "327", "337", "32G", "33G", "32I", "33I", "32J", "33J", "32M",
     "33M", "32Q", "32F", "32K", "32P", "32H", "33Q", "33F", "33K", "33P", "33H"};
 
-constexpr bool all_three_characters(std::span<const std::string_view> types) {
-  for (std::string_view t : types)
-    if (t.size() != 3) return false;
-  return true;
-}
-static_assert(all_three_characters(kInitialPaymentBillTypes));
-static_assert(all_three_characters(kFinalClaimBillTypes));
+enum class BillKind : std::uint8_t { kNeither, kInitialPayment, kFinalClaim };
 
-// Every listed type is "32" or "33" followed by one character. The driver and the calculator
-// ask several times for each claim, so a list is kept as a flag for each third character
-// after each of the two beginnings: one test of the first two characters and one table read.
-struct BillTypeSet {
-  std::array<std::array<bool, 256>, 2> listed_after{};  // after "32", after "33"
-};
+namespace bill_types_detail {
 
-constexpr bool begins_32_or_33(std::string_view t) {
-  return t[0] == '3' && (t[1] == '2' || t[1] == '3');
-}
+// Every listed type is "32" or "33" followed by one character, so the kind is kept for each
+// third character after each of the two beginnings: one test of the first two characters and
+// one table read answer for both lists.
+using KindTable = std::array<std::array<BillKind, 256>, 2>;  // after "32", after "33"
 
-template <std::size_t N>
-constexpr BillTypeSet bill_type_set(const std::array<std::string_view, N>& types) {
-  BillTypeSet set;
-  for (std::string_view t : types)
-    set.listed_after[t[1] - '2'][static_cast<unsigned char>(t[2])] = true;
-  return set;
+constexpr void list_kind(KindTable& table, std::span<const std::string_view> types, BillKind kind) {
+  for (std::string_view t : types) {
+    if (t.size() != 3 || t[0] != '3' || (t[1] != '2' && t[1] != '3'))
+      throw "a listed type of bill is \"32\" or \"33\" and one character";
+    BillKind& listed = table[t[1] - '2'][static_cast<unsigned char>(t[2])];
+    if (listed != BillKind::kNeither) throw "a type of bill on both lists";
+    listed = kind;
+  }
 }
 
-constexpr bool all_begin_32_or_33(std::span<const std::string_view> types) {
-  for (std::string_view t : types)
-    if (!begins_32_or_33(t)) return false;
-  return true;
+constexpr KindTable kind_table() {
+  KindTable table{};
+  list_kind(table, kInitialPaymentBillTypes, BillKind::kInitialPayment);
+  list_kind(table, kFinalClaimBillTypes, BillKind::kFinalClaim);
+  return table;
 }
-static_assert(all_begin_32_or_33(kInitialPaymentBillTypes));
-static_assert(all_begin_32_or_33(kFinalClaimBillTypes));
 
-inline constexpr BillTypeSet kInitialPaymentBills = bill_type_set(kInitialPaymentBillTypes);
-inline constexpr BillTypeSet kFinalClaimBills = bill_type_set(kFinalClaimBillTypes);
+inline constexpr KindTable kKinds = kind_table();
 
-inline bool is_listed_bill(const Text<3>& tob, const BillTypeSet& set) {
-  if (tob.chars[0] != '3') return false;
+}  // namespace bill_types_detail
+
+inline BillKind bill_kind(const Text<3>& tob) {
+  if (tob.chars[0] != '3') return BillKind::kNeither;
   const unsigned after = static_cast<unsigned char>(tob.chars[1]) - static_cast<unsigned>('2');
-  if (after > 1) return false;
-  return set.listed_after[after][static_cast<unsigned char>(tob.chars[2])];
+  if (after > 1) return BillKind::kNeither;
+  return bill_types_detail::kKinds[after][static_cast<unsigned char>(tob.chars[2])];
 }
 
 inline bool is_initial_payment_bill(const Text<3>& tob) {
-  return is_listed_bill(tob, kInitialPaymentBills);
+  return bill_kind(tob) == BillKind::kInitialPayment;
 }
 
 inline bool is_final_claim_bill(const Text<3>& tob) {
-  return is_listed_bill(tob, kFinalClaimBills);
+  return bill_kind(tob) == BillKind::kFinalClaim;
 }
 
 }  // namespace quorvelin

@@ -64,8 +64,7 @@ class Decimal {
   static constexpr Units pow10(int n) {
     return decimal_detail::kPowersOfTen[n < 0 ? 0 : (n > 38 ? 38 : n)];
   }
-  // Quotient and remainder of magnitudes (m >= 0, d > 0). Amounts of pricing fit in 64 bits,
-  // where the division is a machine instruction rather than a call of the 128-bit routine.
+  // Quotient and remainder of magnitudes (m >= 0, d > 0), in 64 bits where both fit.
   static constexpr Units quotient(Units m, Units d) {
     if (m <= kMax64 && d <= kMax64)
       return static_cast<std::uint64_t>(m) / static_cast<std::uint64_t>(d);

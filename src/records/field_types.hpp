@@ -48,28 +48,11 @@ struct Text {
       if (chars[i] != ' ') return false;
     return true;
   }
-  // Character-code order, as dates and codes are compared. A short text is compared in
-  // registers as one number whose first character is its most significant byte.
-  int compare(const Text& other) const {
-    if constexpr (N <= 8) {
-      const std::uint64_t a = order_key(chars);
-      const std::uint64_t b = order_key(other.chars);
-      return a < b ? -1 : (a > b ? 1 : 0);
-    } else {
-      return std::memcmp(chars, other.chars, N);
-    }
-  }
   friend bool operator==(const Text& a, const Text& b) {
     return std::memcmp(a.chars, b.chars, N) == 0;
   }
 
  private:
-  static std::uint64_t order_key(const char* p) {
-    std::uint64_t key = 0;
-    std::memcpy(&key, p, N);
-    if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
-    return key;
-  }
   struct Blanks {
     char chars[N];
   };
@@ -249,6 +232,14 @@ struct Unsigned {
       return u;
     }
   }
+  // As whole() < Limit for a limit of one digit, without the value: every character but the last
+  // counts zero by its low four bits, and the last counts less than Limit.
+  template <unsigned Limit>
+  bool whole_is_below() const {
+    static_assert(Limit >= 1 && Limit <= 10 && N >= 2 && N <= 9);
+    return (field_digits::chars_word<N - 1>(digits) & 0x0F0F0F0F0F0F0F0Full) == 0 &&
+           (static_cast<unsigned char>(digits[N - 1]) & 0x0Fu) < Limit;
+  }
   // Stores x in this field's picture: decimals beyond S and integer digits beyond N are
   // dropped, the sign is dropped.
   void store(Decimal x) {
@@ -331,6 +322,17 @@ struct Unsigned {
     }
   }
 };
+
+// Two numbers below 10^4 into two five-digit fields, each a '0' and four digits: the eight digits
+// are worked out at once as one number of eight digits.
+inline void store_two_below_ten_thousand(Unsigned<5>& first, std::uint32_t a, Unsigned<5>& second,
+                                         std::uint32_t b) {
+  const std::uint64_t digits = field_digits::eight_digit_word(a * 10'000 + b);
+  first.digits[0] = '0';
+  std::memcpy(first.digits + 1, &digits, 4);
+  second.digits[0] = '0';
+  std::memcpy(second.digits + 1, reinterpret_cast<const char*>(&digits) + 4, 4);
+}
 
 // Copies the bytes of one field into another of the same width.
 template <typename To, typename From>

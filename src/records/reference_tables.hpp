@@ -69,6 +69,14 @@ struct MsaEntry {
   Unsigned<6, 4> tb_wageind;
 };
 
+// An entry that holds no record is hex FF throughout, its code too.
+template <std::size_t N>
+bool is_unloaded_code(const Text<N>& code) {
+  for (char c : code.chars)
+    if (static_cast<unsigned char>(c) != 0xFF) return false;
+  return true;
+}
+
 template <typename Entry, std::size_t Capacity>
 struct Table {
   static constexpr std::size_t capacity = Capacity;
@@ -91,6 +99,13 @@ struct HoldCbsaRecord {
   Text<8> hold_cbsa_effdate;
   Unsigned<6, 4> hold_cbsa_wageind;
   Filler<5> filler_19;
+
+  // No row chosen yet: blank code and date, wage index zero.
+  void reset() {
+    hold_cbsa.blank();
+    hold_cbsa_effdate.blank();
+    hold_cbsa_wageind.zero();
+  }
 };
 
 // The MSA table row chosen for the claim (24 bytes).
@@ -99,7 +114,23 @@ struct HoldMsaRecord {
   Text<8> hold_msa_effdate;
   Unsigned<6, 4> hold_msa_wageind;
   Filler<6> filler_18;
+
+  // No row chosen yet: blank code and date, wage index zero.
+  void reset() {
+    hold_msa.blank();
+    hold_msa_effdate.blank();
+    hold_msa_wageind.zero();
+  }
 };
+
+// Both hold records as a claim starts from them wherever it is priced: zero bytes, as at program
+// start, then no row chosen.
+inline void reset_hold_records(HoldMsaRecord& hold_msa, HoldCbsaRecord& hold_cbsa) {
+  std::memset(&hold_msa, 0, sizeof(hold_msa));
+  hold_msa.reset();
+  std::memset(&hold_cbsa, 0, sizeof(hold_cbsa));
+  hold_cbsa.reset();
+}
 
 // Version texts of the driver and the calculator (22 bytes used).
 struct VersionArea {

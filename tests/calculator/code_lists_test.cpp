@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "calculator/rural_test.hpp"
 #include "records/bill_types.hpp"
+#include "records/rural_areas.hpp"
 
 namespace quorvelin {
 namespace {

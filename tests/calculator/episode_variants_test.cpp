@@ -3,9 +3,8 @@
 #include <random>
 #include <string>
 
-#include "calculator/wage_adjustment.hpp"
-#include "calculator/work_number.hpp"
 #include "calculator_case.hpp"
+#include "exact_reference.hpp"
 
 namespace quorvelin::testing {
 namespace {
@@ -156,7 +155,7 @@ TEST(EpisodeVariants, AmountsAreThoseOfExactArithmetic) {
         pep_weighted = divide_round(Decimal::of(pep_days) * weight * rate, sixty, 2);
         weighted = divide_round(pep_weighted.value() * days, Decimal::of(pep_days), 2);
       }
-      const WageAdjusted adjusted = wage_adjust_exact(weighted, wage_index);
+      const ExactWageAdjusted adjusted = wage_adjust_exact(weighted, wage_index);
       const Cents labor = adjusted.labor;
       const Cents nonlabor = adjusted.nonlabor;
       const EntryTrace& t = c.trace.entries[e];

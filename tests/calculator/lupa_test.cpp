@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "calculator/amount_fields.hpp"
+#include "calculator/amounts.hpp"
 #include "calculator/pricing_call.hpp"
-#include "calculator/wage_adjustment.hpp"
-#include "calculator/work_number.hpp"
 #include "calculator_case.hpp"
+#include "exact_reference.hpp"
 
 namespace quorvelin::testing {
 namespace {

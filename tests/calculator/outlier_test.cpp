@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "calculator/wage_adjustment.hpp"
-#include "calculator/work_number.hpp"
 #include "calculator_case.hpp"
+#include "exact_reference.hpp"
 
 namespace quorvelin::testing {
 namespace {

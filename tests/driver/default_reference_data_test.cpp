@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "calculator/rural_test.hpp"
 #include "driver_fixture.hpp"
+#include "records/rural_areas.hpp"
 
 namespace quorvelin {
 namespace {

@@ -167,8 +167,7 @@ struct PricingAreas {
   VersionArea version;
 
   PricingAreas() {
-    std::memset(&hold_msa, 0, sizeof(hold_msa));
-    std::memset(&hold_cbsa, 0, sizeof(hold_cbsa));
+    reset_hold_records(hold_msa, hold_cbsa);
     std::memset(&version, 0, sizeof(version));
   }
 

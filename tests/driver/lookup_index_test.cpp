@@ -190,10 +190,7 @@ void expect_first_entries(const Table& table, CodeOf code_of, const CodeIndex<N,
     EXPECT_EQ(index.first_entry(code), first) << text;
     std::uint32_t rows = 0;
     if (first != 0)
-      walk_code_run(table, first, code_of, code, [&rows](const auto&) {
-        ++rows;
-        return ScanStep::kNext;
-      });
+      walk_code_run(table, first, code_of, code, [&rows](const auto&, std::size_t) { ++rows; });
     EXPECT_EQ(index.run_of(code).rows, rows) << text;
   }
 }
@@ -212,7 +209,7 @@ TEST(LookupIndex, FirstEntryOfEveryCodeAsTheScanFindsIt) {
     expect_first_entries(*t.hrg, hrg, index.hrg.by_code,
                          {"1AFK ", "5BGK ", "6ABC1", "1AFKS", kAllFf5, "9ZZZZ"});
     expect_first_entries(*t.rev, rev, index.rev.by_code, {"0420", "0570", "0999", kAllFf4, "0100"});
-    expect_first_entries(*t.msa, msa, index.msa, {"0180", "0200", kAllFf4, "1234"});
+    expect_first_entries(*t.msa, msa, index.msa.by_code, {"0180", "0200", kAllFf4, "1234"});
   }
 }
 
@@ -224,8 +221,8 @@ TEST(LookupIndex, EmptyTablesHoldNoCode) {
   EXPECT_EQ(index.rev.by_code.codes(), 0u);
   Text<4> zeros;
   zeros.fill('\0');
-  EXPECT_EQ(index.msa.codes(), 1u);
-  EXPECT_EQ(index.msa.first_entry(zeros), 1u);
+  EXPECT_EQ(index.msa.by_code.codes(), 1u);
+  EXPECT_EQ(index.msa.by_code.first_entry(zeros), 1u);
 }
 
 TEST(LookupIndex, PricesEveryClaimAsTheScanFromEntryOne) {

@@ -143,33 +143,6 @@ TEST(UnsignedField, ReadsAndStoresAsTheDigitLoop) {
   expect_digit_loop_results<20, 2>(random);  // wider than 64 bits hold: the general path
 }
 
-// Texts compare in character-code order, bytes read unsigned: the same sign as a byte-wise
-// comparison for any bytes, dates and codes of digits, blanks and high bytes alike.
-template <std::size_t N>
-void expect_byte_order(std::mt19937_64& random) {
-  const char alphabet[] = {' ', '0', '1', '9', 'A', 'Z', '\x7F', '\x80', '\xFF'};
-  Text<N> a;
-  Text<N> b;
-  for (int n = 0; n < 5000; ++n) {
-    for (std::size_t i = 0; i < N; ++i) {
-      a.chars[i] = alphabet[random() % sizeof(alphabet)];
-      // Often equal up to some position, so every position gets to decide.
-      b.chars[i] = random() % 3 == 0 ? alphabet[random() % sizeof(alphabet)] : a.chars[i];
-    }
-    const auto sign = [](int x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); };
-    ASSERT_EQ(sign(a.compare(b)), sign(std::memcmp(a.chars, b.chars, N)))
-        << a.view() << " / " << b.view();
-  }
-}
-
-TEST(TextField, ComparesInCharacterCodeOrder) {
-  std::mt19937_64 random(8);
-  expect_byte_order<1>(random);
-  expect_byte_order<5>(random);
-  expect_byte_order<8>(random);
-  expect_byte_order<12>(random);
-}
-
 TEST(ClaimRecordStartUp, TextBlankDecimalZeroFillersUntouched) {
   ClaimRecord claim;
   std::memset(&claim, 0, sizeof(claim));

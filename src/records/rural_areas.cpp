@@ -1,4 +1,4 @@
-#include "calculator/rural_test.hpp"
+#include "records/rural_areas.hpp"
 
 #include <array>
 #include <cstring>
@@ -18,7 +18,7 @@ constexpr bool is_digit(char c) {
 }
 
 // Every listed code is "50" and three digits, so the three digits pick one place of a table of
-// a thousand: one load instead of fifty compares, twice for each claim.
+// a thousand.
 constexpr bool all_fifty_and_three_digits() {
   for (std::string_view code : kRuralAreaCodes)
     if (code.size() != 5 || code[0] != '5' || code[1] != '0' || !is_digit(code[2]) ||

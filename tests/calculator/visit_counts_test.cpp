@@ -1,4 +1,4 @@
-#include "records/claim_visits.hpp"
+#include "calculator/visit_counts.hpp"
 
 #include <gtest/gtest.h>
 
