@@ -10,7 +10,7 @@
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
 #include "batch/column_values.hpp"
-#include "manager/scoped_env.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "batch/claim_builder.hpp"
-#include "manager/scoped_env.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "batch/claim_builder.hpp"
-#include "manager/scoped_env.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "batch/claim_builder.hpp"
 #include "batch/claim_readers.hpp"
-#include "manager/scoped_env.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "driver/calculator_modules.hpp"
 #include "driver_fixture.hpp"
-#include "manager/scoped_env.hpp"
 #include "screens/script_fixture.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {
@@ -330,9 +330,9 @@ TEST(ModuleHostsAtTheDesk, TheDeskKeepsOneHostPerModuleForTheRun) {
                          "key Alt+S\nkey Alt+E\nkey Alt+S\nkey Alt+X\n");
   int pricings = 0;
   run.steps.load = load_reference_tables;
-  run.steps.price = [&](ManagerAreas& a, const DriverOptions& options) {
+  run.steps.price = [&](ManagerAreas& a) {
     ++pricings;
-    return ManagerSteps::price_claim(a, options);
+    return ManagerSteps::price_claim(a);
   };
   run.run();
   EXPECT_EQ(run.panels(), "WELCOME CLAIM PMT CLAIM PMT");

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "manager/scoped_env.hpp"
 #include "records/bill_types.hpp"
 #include "records/messages.hpp"
 #include "screens/script_fixture.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

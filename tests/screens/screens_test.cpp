@@ -6,9 +6,9 @@
 #include <cstring>
 #include <set>
 
-#include "manager/scoped_env.hpp"
 #include "screens/conversation.hpp"
 #include "screens/script_fixture.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

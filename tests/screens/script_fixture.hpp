@@ -63,10 +63,11 @@ struct ScriptRun {
       if (loading) loading(errors, load);
       return load;
     };
-    steps.price = [this](ManagerAreas& a, const DriverOptions& options) {
+    steps.price = [this](ManagerAreas& a) {
       ++pricings;
       priced.push_back(a.claim);
-      EXPECT_EQ(options.trace, &a.trace);
+      EXPECT_TRUE(a.pricer.has_value());  // the load made it
+      a.trace = PricingTrace{};
       a.claim.hha_outputs.reset();
       std::memset(&a.hold_cbsa, '0', sizeof(a.hold_cbsa));
       if (pricing) pricing(a);
