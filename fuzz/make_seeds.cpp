@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/claim_builder.hpp"
 #include "batch/claim_csv.hpp"
+#include "records/claim_builder.hpp"
 #include "records/reference_tables.hpp"
 
 namespace {
 
 using quorvelin::ClaimRecord;
-using quorvelin::testing::RecordBuilder;
+using quorvelin::testing::ClaimBuilder;
 namespace fs = std::filesystem;
 
 fs::path corpus;
@@ -32,14 +32,12 @@ std::string bytes_of(const void* area, std::size_t size) {
 }
 
 // A final claim of 2017 in an urban area, with visits on each of the six lines.
-RecordBuilder final_claim(std::array<int, 6> visits) {
-  RecordBuilder b = quorvelin::testing::standard_claim_2017();
-  b.set("hha_claim_id", "SEED0000001").set("hha_provider_id", "123456");
-  for (int n = 0; n < 6; ++n) {
-    const std::string line = "_" + std::to_string(n + 1);
-    b.set("hha_revenue_qty_cov_visits" + line, std::to_string(visits[n]));
-    b.set("hha_revenue_qty_outl_units" + line, std::to_string(visits[n] * 4));
-  }
+ClaimBuilder final_claim(std::array<int, 6> visits) {
+  ClaimBuilder b = quorvelin::testing::standard_claim_2017();
+  b.set("hha_claim_id", "SEED0000001").set("hha_provider_id", "123456").visits(visits);
+  for (int n = 1; n <= 6; ++n)
+    b.set(quorvelin::testing::line_field("hha_revenue_qty_outl_units", n),
+          std::to_string(visits[n - 1] * 4));
   b.set("hha_revenue_earliest_date_1", "20170302").set("hha_revenue_earliest_date_4", "20170301");
   return b;
 }

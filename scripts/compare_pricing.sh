@@ -28,7 +28,7 @@ libraries() {
 tool() {
   tree=$1
   out=$2
-  g++ -std=c++20 -O1 -I"$tree/src" -I"$tree" "$root/scripts/pricing_compare/price_both_ways.cpp" \
+  g++ -std=c++20 -O1 -I"$tree/src" -I"$tree" -I"$tree/tests" "$root/scripts/pricing_compare/price_both_ways.cpp" \
     $(libraries "$tree") -lform -lpanel -lncurses -ldl -lpthread -o "$out"
 }
 tool "$root" "$work/tool-this"

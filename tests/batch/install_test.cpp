@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "batch/claim_builder.hpp"
+#include "records/claim_builder.hpp"
 #include "tables/scoped_env.hpp"
 
 namespace quorvelin {

@@ -5,16 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
-#include "batch/claim_builder.hpp"
+#include "records/claim_builder.hpp"
 #include "tables/reference_data.hpp"
 
 namespace quorvelin {
 namespace {
 
-using testing::RecordBuilder;
+using testing::ClaimBuilder;
 
 std::shared_ptr<const PricingTables> default_tables() {
   const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
@@ -26,32 +27,14 @@ std::shared_ptr<const PricingTables> default_tables() {
   return make_pricing_tables(std::move(tables));
 }
 
-// A final claim of 2017 with the given visits on its six lines.
-RecordBuilder paid_claim(const char* const (&visits)[6] = {"003", "001", "001", "005", "001",
-                                                           "001"}) {
-  RecordBuilder b;
-  b.set("hha_tob", "329")
-      .set("hha_cbsa", "10180")
-      .set("hha_serv_from_date", "20170301")
-      .set("hha_serv_thru_date", "20170429")
-      .set("hha_admit_date", "20170301")
-      .set("hha_hrg_input_code_1", "1AFKS")
-      .set("hha_hrg_no_of_days_1", "060")
-      .set("hha_pep_indicator", "N")
-      .set("hha_init_pay_indicator", "0")
-      .set("hha_med_review_indicator_1", "N")
-      .set("hha_recode_digit", "1");
-  const char* codes[6] = {"0420", "0430", "0440", "0550", "0560", "0570"};
-  for (int i = 0; i < 6; ++i) {
-    b.set("hha_revenue_code_" + std::to_string(i + 1), codes[i]);
-    b.set("hha_revenue_qty_cov_visits_" + std::to_string(i + 1), visits[i]);
-  }
-  return b;
+// The standard final claim of 2017 with the given visits on its six lines.
+ClaimBuilder paid_claim(std::array<int, 6> visits = {3, 1, 1, 5, 1, 1}) {
+  return testing::standard_claim_2017().visits(visits);
 }
 
 // Units of fifteen minutes on every line, enough for an outlier payment.
-RecordBuilder with_outlier_units(RecordBuilder b) {
-  for (int i = 1; i <= 6; ++i) b.set("hha_revenue_qty_outl_units_" + std::to_string(i), "00400");
+ClaimBuilder with_outlier_units(ClaimBuilder b) {
+  for (int n = 1; n <= 6; ++n) b.set(testing::line_field("hha_revenue_qty_outl_units", n), "400");
   return b;
 }
 
@@ -91,12 +74,10 @@ TEST(Pricer, ATraceChangesNothingOfThePricedClaim) {
   };
   const Case cases[] = {
       {"case-mix episode", paid_claim().claim(), false},
-      {"many visits without outlier units",
-       paid_claim({"060", "040", "020", "090", "030", "050"}).claim(), false},
+      {"many visits without outlier units", paid_claim({60, 40, 20, 90, 30, 50}).claim(), false},
       {"many visits with outlier units",
-       with_outlier_units(paid_claim({"060", "040", "020", "090", "030", "050"})).claim(), true},
-      {"low-utilisation episode", paid_claim({"001", "000", "000", "001", "000", "000"}).claim(),
-       false},
+       with_outlier_units(paid_claim({60, 40, 20, 90, 30, 50})).claim(), true},
+      {"low-utilisation episode", paid_claim({1, 0, 0, 1, 0, 0}).claim(), false},
       {"initial claim", paid_claim().set("hha_tob", "322").claim(), false},
       {"rejected bill type", paid_claim().set("hha_tob", "999").claim(), false},
   };
