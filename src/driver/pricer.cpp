@@ -5,12 +5,13 @@
 
 namespace quorvelin {
 
+PricingTables::PricingTables(std::unique_ptr<const ReferenceTables> loaded)
+    : tables(std::move(loaded)),
+      index(build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev)) {}
+
 std::shared_ptr<const PricingTables> make_pricing_tables(
     std::unique_ptr<const ReferenceTables> tables) {
-  auto made = std::make_shared<PricingTables>();
-  made->index = build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev);
-  made->tables = std::move(tables);
-  return made;
+  return std::make_shared<const PricingTables>(std::move(tables));
 }
 
 Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules)

@@ -16,6 +16,10 @@ namespace quorvelin {
 // Loaded tables and the index built from them, read-only from then on and shared by every
 // pricer of the run; a reload makes new ones.
 struct PricingTables {
+  // The index is built in place: it is copied rather than moved, and a copy of full tables'
+  // index costs the start-up time of a run.
+  explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded);
+
   std::unique_ptr<const ReferenceTables> tables;
   LookupIndex index;
 };
