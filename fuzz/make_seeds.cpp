@@ -170,8 +170,7 @@ void pipeline_seeds(const std::vector<ClaimRecord>& claims) {
   const std::string csv = priced_csv(claims, claims.size());
   write("price_pipeline_fuzz", "csv-to-jsonl", run(kFromCsv | kToJsonl | kModule | kJobs3) + csv);
   write("price_pipeline_fuzz", "csv-to-csv", run(kFromCsv | kToCsv | kModule | kJobs8) + csv);
-  write("price_pipeline_fuzz", "many-records-to-jsonl",
-        run(kToJsonl | kModule | kMany | (6 << 5)) + records);
+  write("price_pipeline_fuzz", "many-records-no-module", run(kMany | (6 << 5)) + records);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //   bit 0     the file is CSV (otherwise records)
 //   bits 1-2  the output: records, CSV, JSON lines (3 is records again)
 //   bit 3     the stand-in calculator of 2016 is installed (QUORVELIN_MODULES)
-//   bit 4     a record file is repeated to a few thousand claims, enough for several threads
-//             to price at once
+//   bit 4     a record file priced to records is repeated to a few thousand claims, enough
+//             for several threads to price at once (the other outputs are written by the same
+//             threads and turns, at a far higher cost a claim)
 //   bits 5-7  the number of jobs, from kJobs
 // The file is priced at one job and at the chosen number: both give the same status, the same
 // output bytes and the same diagnostics, and each output is whole.
@@ -148,8 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::uint8_t run = data[0];
   const bool csv = (run & kFromCsv) != 0;
+  const char* const to = kOutputs[(run >> 1) & 3];
+  const bool repeat = !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0;
   const std::string_view given(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string file = !csv && (run & kManyClaims) != 0 ? repeated(given) : std::string(given);
+  const std::string file = repeat ? repeated(given) : std::string(given);
   input->assign(file);
 
   const bool with_module = kStandInModuleRuns && (run & kWithModule) != 0;
@@ -161,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PriceOptions options;
   options.input = input->path();
   options.from = csv ? "csv" : "record";
-  options.to = kOutputs[(run >> 1) & 3];
+  options.to = to;
   const unsigned jobs = kJobs[run >> 5];
   const PriceRun one = price(options, 1, *output_one);
   const PriceRun many = price(options, jobs, *output_many);
