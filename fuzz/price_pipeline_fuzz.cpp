@@ -183,8 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++byte;
     broken("the same output at any jobs", "first difference at byte " + std::to_string(byte) + at);
   }
-  if (with_module)
-    QUORVELIN_FUZZ_CHECK(one.errors.find("calculator HHCAL160 ") == std::string::npos,
-                         "the installed stand-in is called", one.errors.substr(0, 200));
+  if (with_module) {
+    // A claim that was not priced is reported by its record number; the messages of a CSV
+    // file that cannot be read may quote any bytes of it.
+    std::istringstream lines(one.errors);
+    for (std::string line; std::getline(lines, line);)
+      QUORVELIN_FUZZ_CHECK(!line.starts_with("quorvelin price: record ") ||
+                               line.find("HHCAL160") == std::string::npos,
+                           "the installed stand-in is called", line);
+  }
   return 0;
 }
