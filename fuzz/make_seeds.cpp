@@ -116,6 +116,14 @@ void reference_seeds() {
   }
 }
 
+// The first claims as a CSV file carries them, with every column.
+std::string priced_csv(const std::vector<ClaimRecord>& claims, std::size_t count) {
+  using namespace quorvelin;
+  std::string all = csv_claim_header();
+  for (std::size_t i = 0; i < count; ++i) append_csv_claim(all, claims[i], false);
+  return all;
+}
+
 void batch_seeds(const std::vector<ClaimRecord>& claims) {
   using namespace quorvelin;
   std::string records;
@@ -133,9 +141,28 @@ void batch_seeds(const std::vector<ClaimRecord>& claims) {
       "C1,329,10180,20170301,20170429,20170301,1AFKS,60,0420,3,0550,5,\"AB,\"\"C\"\r\n"
       "C2,322,99905,20170301,20170429,20170301,1AFKS,60,,,,,\r\n";
   write("price_csv_fuzz", "hand-written", char(4) + csv);
-  std::string all = csv_claim_header();
-  for (std::size_t i = 0; i < 2; ++i) append_csv_claim(all, claims[i], false);
-  write("price_csv_fuzz", "all-columns", char(40) + all);
+  write("price_csv_fuzz", "all-columns", char(40) + priced_csv(claims, 2));
+}
+
+// `quorvelin price` whole: the first byte chooses the formats, the stand-in module, repeating
+// the claims and the jobs (see price_pipeline_fuzz.cpp).
+void pipeline_seeds(const std::vector<ClaimRecord>& claims) {
+  constexpr unsigned char kFromCsv = 1, kToCsv = 2, kToJsonl = 4, kModule = 8, kMany = 16;
+  constexpr unsigned char kJobs3 = 1 << 5, kJobs4 = 2 << 5, kJobs8 = 4 << 5;
+  const auto run = [](unsigned flags) { return std::string(1, static_cast<char>(flags)); };
+  ClaimRecord of_2015 = claims[0];
+  std::memcpy(of_2015.hha_serv_thru_date.chars, "20150430", 8);
+  std::string records;
+  for (const ClaimRecord& claim : claims) records += bytes_of(&claim, sizeof(ClaimRecord)) + "\n";
+  records += bytes_of(&of_2015, sizeof(ClaimRecord)) + "\n";
+  write("price_pipeline_fuzz", "records", run(kModule | kJobs4) + records);
+  write("price_pipeline_fuzz", "records-to-csv", run(kToCsv | kJobs3) + records);
+  write("price_pipeline_fuzz", "records-to-jsonl", run(kToJsonl | kModule | kJobs4) + records);
+  write("price_pipeline_fuzz", "many-records", run(kModule | kMany | kJobs8) + records);
+  const std::string csv = priced_csv(claims, claims.size());
+  write("price_pipeline_fuzz", "csv-to-jsonl", run(kFromCsv | kToJsonl | kModule | kJobs3) + csv);
+  write("price_pipeline_fuzz", "csv-to-csv", run(kFromCsv | kToCsv | kModule | kJobs8) + csv);
+  write("price_pipeline_fuzz", "many-records-no-module", run(kMany | (6 << 5)) + records);
 }
 
 }  // namespace
@@ -146,5 +173,6 @@ int main(int argc, char** argv) {
   driver_seeds(claims);
   reference_seeds();
   batch_seeds(claims);
+  pipeline_seeds(claims);
   return 0;
 }
