@@ -109,7 +109,9 @@ void check_output(const PriceOptions& options, std::string_view file, const Pric
       QUORVELIN_FUZZ_CHECK(run.output.size() / kRecordLine == claims,
                            "every record read is written", run.errors);
   } else if (options.to == "csv") {
-    QUORVELIN_FUZZ_CHECK(std::string_view(run.output).starts_with(csv_output_header()),
+    // A CSV input whose header cannot be read stops the run before anything is written.
+    QUORVELIN_FUZZ_CHECK(std::string_view(run.output).starts_with(csv_output_header()) ||
+                             (run.output.empty() && run.status == 2),
                          "a CSV output starts with its header", shown(run.output.substr(0, 80)));
   } else {
     QUORVELIN_FUZZ_CHECK(run.output.empty() || run.output.back() == '\n',
@@ -165,6 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.input = input->path();
   options.from = csv ? "csv" : "record";
   options.to = to;
+  // The summary tells the time taken, which no two runs share.
+  options.quiet = true;
   const unsigned jobs = kJobs[run >> 5];
   const PriceRun one = price(options, 1, *output_one);
   const PriceRun many = price(options, jobs, *output_many);
