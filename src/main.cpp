@@ -6,6 +6,7 @@
 #include "batch/price_command.hpp"
 #include "manager/hhmgr.hpp"
 #include "manager/settings.hpp"
+#include "serve/serve_command.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Quorvelin prices home health episode claims of the 2017 payment period."};
@@ -16,10 +17,13 @@ int main(int argc, char** argv) {
       "  REVFILE            revenue rate file (default: <data>/REV.txt)\n"
       "  QUORVELIN_PANELS   panel file (default: <data>/HH_QUORVELIN.pan)\n"
       "  QUORVELIN_MODULES  folder of the older-period calculator modules (no default)\n"
+      "  QUORVELIN_TOKEN_FILE  serve: file holding the access token for --allow-remote\n"
+      "  QUORVELIN_BODY_LIMIT  serve: largest request body in bytes (default: 16777216)\n"
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";
-  app.footer("Batch pricing: quorvelin price --help\n\n" + settings);
+  app.footer("Batch pricing: quorvelin price --help\nService: quorvelin serve --help\n\n" +
+             settings);
   std::string script;
   std::string script_record;
   app.add_option("--script", script, "drive the screens from an events file (for tests)");
@@ -52,8 +56,33 @@ int main(int argc, char** argv) {
       "loaded, a malformed claim, or a file that cannot be read or written).\n\n" +
       settings);
 
+  quorvelin::ServeOptions serve;
+  CLI::App* serve_cmd = app.add_subcommand("serve", "price claims over HTTP, with the desk page");
+  serve_cmd->add_option("--listen", serve.listen, "address and port, ADDR:PORT (port 0: any free)")
+      ->capture_default_str();
+  serve_cmd->add_flag("--allow-remote", serve.allow_remote,
+                      "listen beyond this machine; every request then needs the bearer token "
+                      "of QUORVELIN_TOKEN_FILE");
+  serve_cmd->add_option("--cors-origin", serve.cors_origin,
+                        "allow this one origin to call the API from a browser");
+  serve_cmd->add_option("--threads", serve.threads, "connections served at once")
+      ->check(CLI::Range(1u, 1024u))
+      ->capture_default_str();
+  serve_cmd->footer(
+      "Endpoints:\n"
+      "  POST /v1/price        claims as application/json (one object or an array),\n"
+      "                        application/x-ndjson or text/csv; answered in the same form\n"
+      "  GET /v1/return-codes  return codes and their messages\n"
+      "  GET /v1/tables        the loaded reference tables\n"
+      "  GET /healthz          {\"status\":\"ok\"}\n"
+      "  GET /                 the desk page\n"
+      "Signals: SIGHUP reloads the reference files; SIGTERM or SIGINT stops after the requests\n"
+      "in flight. Exit status: 0 stopped by a signal; 2 it could not start.\n\n" +
+      settings);
+
   CLI11_PARSE(app, argc, argv);
   if (price_cmd->parsed()) return quorvelin::run_price(price);
+  if (serve_cmd->parsed()) return quorvelin::run_serve(serve);
   quorvelin::InteractiveOptions options;
   if (!script.empty()) options.script = script.c_str();
   if (!script_record.empty()) options.script_record = script_record.c_str();

@@ -1,0 +1,34 @@
+#pragma once
+// The claims of a request body, one at a time, each from its start-up state with the body's
+// values in its fields: a JSON object's keys are the CSV column names, its values strings or
+// numbers in the forms a CSV cell takes.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "records/claim_record.hpp"
+
+namespace quorvelin {
+
+struct RequestError;
+
+class ClaimSource {
+ public:
+  enum class Result { kClaim, kEnd, kError };
+  virtual ~ClaimSource() = default;
+  // The next claim; on kError, `error` says which claim (counted from 1) and what is wrong.
+  virtual Result next(ClaimRecord& claim, RequestError& error) = 0;
+};
+
+// A JSON body: one object (`single` is then set) or an array of objects. Nothing when the body
+// is not such JSON; `error` then says why.
+std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single,
+                                         RequestError& error);
+// JSON Lines: one object a line; empty lines are passed over.
+std::unique_ptr<ClaimSource> json_line_claims(std::string_view body);
+// CSV as batch pricing reads it. Nothing when the header does not name claim fields.
+std::unique_ptr<ClaimSource> csv_claims(std::string_view body, RequestError& error);
+
+}  // namespace quorvelin

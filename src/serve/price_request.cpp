@@ -1,0 +1,201 @@
+#include "serve/price_request.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "batch/claim_csv.hpp"
+#include "batch/claim_json.hpp"
+#include "driver/not_priced_message.hpp"
+#include "records/messages.hpp"
+#include "serve/claim_sources.hpp"
+
+namespace quorvelin {
+namespace {
+
+constexpr std::size_t kChunkClaims = 1024;
+// A large body is priced by helper threads as well, about one for each this many bytes.
+constexpr std::size_t kBytesPerHelper = std::size_t{1} << 18;
+
+std::string lower_case(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pricer& pricer,
+                   PricingTrace& trace) {
+  const bool traced = format != BodyFormat::kCsv;
+  const DriverOutcome outcome = pricer.price(claim, traced ? &trace : nullptr);
+  // A claim whose calculator could not be called is not shown with a payment message.
+  const std::string message = outcome.calculator_missing ? not_priced_message(outcome)
+                                                         : return_code_message(claim.rtc());
+  const bool with_trace = traced && outcome.calculator == "HHCAL170";
+  const PricedClaim priced{claim, pricer.hold_cbsa(), outcome.calculator,
+                           with_trace ? &trace : nullptr};
+  if (format == BodyFormat::kCsv)
+    append_csv_row(out, priced, message);
+  else
+    append_json_line(out, priced, message);
+}
+
+// Reads the body's claims a chunk at a time; each thread prices a chunk with its own pricer
+// and appends it to the answer in its turn, so the answer keeps the body's order.
+class BodyPricing {
+ public:
+  BodyPricing(ClaimSource& source, BodyFormat format, bool json_array,
+              const std::shared_ptr<PricerPool>& pool, std::size_t most_claims, std::string& answer)
+      : source_(source),
+        format_(format),
+        json_array_(json_array),
+        pool_(pool),
+        most_claims_(most_claims),
+        answer_(answer) {}
+
+  void run() {
+    PricerPool::Lease pricer = PricerPool::lease(pool_);
+    PricingTrace trace;
+    std::vector<ClaimRecord> claims(kChunkClaims);
+    std::string out;
+    for (;;) {
+      std::size_t count = 0;
+      std::size_t number = 0;
+      if (!read_chunk(claims, count, number)) return;
+      out.clear();
+      for (std::size_t i = 0; i < count; ++i) {
+        append_priced(out, format_, claims[i], *pricer, trace);
+        if (json_array_) out.back() = ',';
+      }
+      write_in_turn(out, number);
+    }
+  }
+
+  bool failed() const { return failed_; }
+  const RequestError& error() const { return error_; }
+
+ private:
+  bool read_chunk(std::vector<ClaimRecord>& claims, std::size_t& count, std::size_t& number) {
+    std::lock_guard lock(input_mutex_);
+    if (input_done_) return false;
+    number = chunks_read_++;
+    while (count < claims.size()) {
+      const ClaimSource::Result got = source_.next(claims[count], error_);
+      if (got == ClaimSource::Result::kClaim && claims_read_ == most_claims_) {
+        error_ = {413,
+                  "the body holds more than " + std::to_string(most_claims_) +
+                      " claims; send them in several requests",
+                  ""};
+        failed_ = true;
+      }
+      if (got == ClaimSource::Result::kError) failed_ = true;
+      if (got != ClaimSource::Result::kClaim || failed_) {
+        input_done_ = true;
+        break;
+      }
+      ++claims_read_;
+      ++count;
+    }
+    return true;
+  }
+
+  void write_in_turn(const std::string& out, std::size_t number) {
+    std::unique_lock lock(output_mutex_);
+    turn_.wait(lock, [&] { return chunks_written_ == number; });
+    if (!failed_) answer_.append(out);
+    ++chunks_written_;
+    turn_.notify_all();
+  }
+
+  ClaimSource& source_;
+  const BodyFormat format_;
+  const bool json_array_;
+  const std::shared_ptr<PricerPool>& pool_;
+  const std::size_t most_claims_;
+  std::string& answer_;
+
+  std::mutex input_mutex_;
+  bool input_done_ = false;
+  bool failed_ = false;  // written under the input lock, read after the threads end
+  std::size_t chunks_read_ = 0;
+  std::size_t claims_read_ = 0;
+  RequestError error_;
+
+  std::mutex output_mutex_;
+  std::condition_variable turn_;
+  std::size_t chunks_written_ = 0;
+};
+
+}  // namespace
+
+std::optional<BodyFormat> body_format_of(std::string_view content_type) {
+  std::string_view type = content_type.substr(0, content_type.find(';'));
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+  const std::string name = lower_case(type);
+  if (name == "application/json") return BodyFormat::kJson;
+  if (name == "application/x-ndjson") return BodyFormat::kJsonLines;
+  if (name == "text/csv") return BodyFormat::kCsv;
+  return std::nullopt;
+}
+
+const char* content_type_of(BodyFormat format) {
+  switch (format) {
+    case BodyFormat::kJson:
+      return "application/json";
+    case BodyFormat::kJsonLines:
+      return "application/x-ndjson";
+    case BodyFormat::kCsv:
+      break;
+  }
+  return "text/csv";
+}
+
+bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
+                const std::shared_ptr<PricerPool>& pool, std::string& answer,
+                RequestError& error) {
+  std::unique_ptr<ClaimSource> source;
+  bool single = false;
+  if (format == BodyFormat::kJson)
+    source = json_claims(body, single, error);
+  else if (format == BodyFormat::kJsonLines)
+    source = json_line_claims(body);
+  else
+    source = csv_claims(body, error);
+  if (source == nullptr) return false;
+
+  answer.clear();
+  const bool json_array = format == BodyFormat::kJson && !single;
+  if (format == BodyFormat::kCsv) answer = csv_output_header();
+  if (json_array) answer.push_back('[');
+  BodyPricing pricing(*source, format, json_array, pool, limits.most_claims, answer);
+
+  // Helpers are taken only as far as the service has them free; the thread of the request
+  // prices in any case.
+  const std::size_t wanted = std::min(body.size() / kBytesPerHelper, limits.most_helpers);
+  std::size_t helpers = 0;
+  while (helpers < wanted && limits.helpers != nullptr && limits.helpers->try_acquire()) ++helpers;
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&] { pricing.run(); });
+    pricing.run();
+  }
+  if (helpers > 0) limits.helpers->release(static_cast<std::ptrdiff_t>(helpers));
+
+  if (pricing.failed()) {
+    error = pricing.error();
+    answer.clear();
+    return false;
+  }
+  if (json_array) {
+    if (answer.back() == ',') answer.pop_back();
+    answer.push_back(']');
+  } else if (single && !answer.empty()) {
+    answer.pop_back();  // one object, without the line end of a JSON line
+  }
+  return true;
+}
+
+}  // namespace quorvelin
