@@ -3,7 +3,8 @@
 # As root it installs what is missing; otherwise it prints the install line and stops.
 set -e
 PACKAGES="make cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev \
-libbenchmark-dev libcli11-dev nlohmann-json3-dev libncurses-dev tmux python3"
+libbenchmark-dev libcli11-dev nlohmann-json3-dev libncurses-dev tmux python3 \
+libcpp-httplib-dev chromium chromium-driver python3-selenium wrk"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -3,10 +3,11 @@
 // When the queue is full the listener waits, and further callers wait in the system's listen
 // queue, so neither threads nor connections grow with the load.
 
+#include <httplib.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <httplib.h>
 #include <mutex>
 #include <thread>
 #include <vector>

@@ -254,8 +254,7 @@ bool write_whole(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single,
-                                         RequestError& error) {
+std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, RequestError& error) {
   json document;
   std::string why;
   if (!parse_json(body, document, why)) {

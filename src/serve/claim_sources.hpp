@@ -24,8 +24,7 @@ class ClaimSource {
 
 // A JSON body: one object (`single` is then set) or an array of objects. Nothing when the body
 // is not such JSON; `error` then says why.
-std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single,
-                                         RequestError& error);
+std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, RequestError& error);
 // JSON Lines: one object a line; empty lines are passed over.
 std::unique_ptr<ClaimSource> json_line_claims(std::string_view body);
 // CSV as batch pricing reads it. Nothing when the header does not name claim fields.

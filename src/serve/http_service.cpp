@@ -184,19 +184,18 @@ void install_routes(httplib::Server& server, Service& service) {
           answer_error(res, res.status, status_text(res.status));
         return httplib::Server::HandlerResponse::Handled;
       }));
-  server.set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
-        std::string what = "unknown failure";
-        try {
-          std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-          what = e.what();
-        } catch (...) {
-        }
-        write_log_line("quorvelin serve: " + req.method + " " + req.path + " failed: " + what +
-                       "\n");
-        answer_error(res, 500, "the server failed on this request; the failure has been logged");
-      });
+  server.set_exception_handler([](const httplib::Request& req, httplib::Response& res,
+                                  std::exception_ptr failure) {
+    std::string what = "unknown failure";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    write_log_line("quorvelin serve: " + req.method + " " + req.path + " failed: " + what + "\n");
+    answer_error(res, 500, "the server failed on this request; the failure has been logged");
+  });
   server.set_post_routing_handler([&service](const httplib::Request&, httplib::Response& res) {
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Cache-Control", "no-store");

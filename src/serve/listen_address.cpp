@@ -28,8 +28,7 @@ std::optional<ListenAddress> parse_listen_address(std::string_view text) {
 bool is_loopback(const ListenAddress& address) {
   if (address.host == "localhost") return true;
   in_addr v4{};
-  if (inet_pton(AF_INET, address.host.c_str(), &v4) == 1)
-    return (ntohl(v4.s_addr) >> 24) == 127;
+  if (inet_pton(AF_INET, address.host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
   in6_addr v6{};
   if (inet_pton(AF_INET6, address.host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
   return false;

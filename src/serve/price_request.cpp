@@ -31,8 +31,8 @@ void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pric
   const bool traced = format != BodyFormat::kCsv;
   const DriverOutcome outcome = pricer.price(claim, traced ? &trace : nullptr);
   // A claim whose calculator could not be called is not shown with a payment message.
-  const std::string message = outcome.calculator_missing ? not_priced_message(outcome)
-                                                         : return_code_message(claim.rtc());
+  const std::string message =
+      outcome.calculator_missing ? not_priced_message(outcome) : return_code_message(claim.rtc());
   const bool with_trace = traced && outcome.calculator == "HHCAL170";
   const PricedClaim priced{claim, pricer.hold_cbsa(), outcome.calculator,
                            with_trace ? &trace : nullptr};
@@ -154,8 +154,7 @@ const char* content_type_of(BodyFormat format) {
 }
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
-                const std::shared_ptr<PricerPool>& pool, std::string& answer,
-                RequestError& error) {
+                const std::shared_ptr<PricerPool>& pool, std::string& answer, RequestError& error) {
   std::unique_ptr<ClaimSource> source;
   bool single = false;
   if (format == BodyFormat::kJson)

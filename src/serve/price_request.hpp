@@ -40,7 +40,6 @@ struct PricingLimits {
 // Prices every claim of `body`, each from its start-up state, in order. A claim that does not
 // fit stops the request: nothing is priced then, and `error` says which claim and why.
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
-                const std::shared_ptr<PricerPool>& pool, std::string& answer,
-                RequestError& error);
+                const std::shared_ptr<PricerPool>& pool, std::string& answer, RequestError& error);
 
 }  // namespace quorvelin

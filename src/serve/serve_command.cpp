@@ -152,8 +152,7 @@ int run_serve(const ServeOptions& options) {
   }
   std::cerr << kPrefix << "listening on " << url_of(*address, port) << std::endl;
 
-  std::thread signal_thread(
-      [&] { handle_signals(signals, server, service, modules); });
+  std::thread signal_thread([&] { handle_signals(signals, server, service, modules); });
   server.listen_after_bind();
   // The server also ends when listening fails; the signal thread is then told to end.
   if (signal_thread.joinable()) {

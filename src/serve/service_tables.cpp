@@ -42,8 +42,8 @@ std::shared_ptr<const PricingTables> load_service_tables(std::vector<std::string
     if (!block.recorded()) continue;
     problems.push_back(trimmed(block.wk_file_error_label.str()) + ": status " +
                        block.wk_file_error_status.str() + ": " +
-                       trimmed(block.wk_file_error_text.str()) + " (" + kExternalNames[i] +
-                       " = " + reference_file_path(kExternalNames[i]) + ")");
+                       trimmed(block.wk_file_error_text.str()) + " (" + kExternalNames[i] + " = " +
+                       reference_file_path(kExternalNames[i]) + ")");
   }
   problems.push_back(
       "no claims can be priced; set CBSAXFILE, HRGFILE and REVFILE to the reference files, or "
