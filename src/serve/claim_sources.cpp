@@ -199,7 +199,9 @@ constexpr std::size_t kLongestCsvLine = std::size_t{1} << 22;
 // in-memory file holds the body for it (nothing is written to disk).
 class CsvClaims : public ClaimSource {
  public:
-  CsvClaims(int fd, std::size_t buffer) : fd_(fd), lines_(fd, buffer), rows_(lines_) {}
+  // `place` counts the lines and claims of the body before these rows.
+  CsvClaims(int fd, std::size_t buffer, CsvPlace place)
+      : fd_(fd), lines_(fd, buffer), rows_(lines_), place_(place) {}
   ~CsvClaims() override { ::close(fd_); }
 
   bool read_header(RequestError& error) {
@@ -220,14 +222,16 @@ class CsvClaims : public ClaimSource {
     }
     return true;
   }
+  void use_columns(const CsvColumns& columns) { columns_ = columns; }
+  const CsvColumns& columns() const { return columns_; }
 
   Result next(ClaimRecord& claim, RequestError& error) override {
     std::string why;
     const CsvRowReader::Result got = rows_.next(cells_, count_, why);
     if (got == CsvRowReader::Result::kEnd) return Result::kEnd;
-    ++claims_;
-    const std::string label =
-        "claim " + std::to_string(claims_) + " (line " + std::to_string(rows_.row_line()) + "): ";
+    ++place_.claims;
+    const std::string label = "claim " + std::to_string(place_.claims) + " (line " +
+                              std::to_string(place_.lines + rows_.row_line()) + "): ";
     if (got == CsvRowReader::Result::kMalformed) {
       error.error = label + why;
       return Result::kError;
@@ -242,10 +246,10 @@ class CsvClaims : public ClaimSource {
   int fd_;
   LineInput lines_;
   CsvRowReader rows_;
+  CsvPlace place_;
   CsvColumns columns_;
   std::vector<std::string> cells_;
   std::size_t count_ = 0;
-  std::size_t claims_ = 0;
 };
 
 bool write_whole(int fd, std::string_view bytes) {
@@ -274,16 +278,75 @@ std::unique_ptr<ClaimSource> json_line_claims(std::string_view body) {
   return std::make_unique<JsonLineClaims>(body);
 }
 
-std::unique_ptr<ClaimSource> csv_claims(std::string_view body, RequestError& error) {
+namespace {
+
+// The batch CSV reader reads lines from a descriptor: an anonymous in-memory file holds the
+// text for it (nothing is written to disk).
+std::unique_ptr<CsvClaims> csv_reader(std::string_view text, CsvPlace place, RequestError& error) {
   const int fd = ::memfd_create("quorvelin-csv-body", MFD_CLOEXEC);
-  if (fd < 0 || !write_whole(fd, body)) {
+  if (fd < 0 || !write_whole(fd, text)) {
     if (fd >= 0) ::close(fd);
     error.status = 500;
     error.error = "the server could not take the body in; try again";
     return nullptr;
   }
-  auto claims = std::make_unique<CsvClaims>(fd, std::min(body.size() + 1, kLongestCsvLine));
-  if (!claims->read_header(error)) return nullptr;
+  return std::make_unique<CsvClaims>(fd, std::min(text.size() + 1, kLongestCsvLine), place);
+}
+
+}  // namespace
+
+std::unique_ptr<ClaimSource> csv_claims(std::string_view body, RequestError& error) {
+  std::unique_ptr<CsvClaims> claims = csv_reader(body, {}, error);
+  if (claims == nullptr || !claims->read_header(error)) return nullptr;
+  return claims;
+}
+
+bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, RequestError& error) {
+  // A quoted value may hold a line end, so only a body without quotes is cut at lines.
+  if (parts < 2 || body.find('"') != std::string_view::npos) return false;
+  std::size_t header_end = 0;
+  std::size_t lines = 0;
+  for (;;) {
+    const std::size_t nl = body.find('\n', header_end);
+    if (nl == std::string_view::npos) return false;
+    ++lines;
+    const std::string_view line = body.substr(header_end, nl - header_end);
+    header_end = nl + 1;
+    if (!line.empty() && line != "\r") break;
+  }
+  std::unique_ptr<CsvClaims> header = csv_reader(body.substr(0, header_end), {}, error);
+  if (header == nullptr || !header->read_header(error)) {
+    cut.failed = true;
+    return false;
+  }
+  cut.columns = header->columns();
+  // Each part ends at a line end; the lines and claims before it are counted as it is cut.
+  const std::size_t size = (body.size() - header_end) / parts + 1;
+  CsvPlace place{lines, 0};
+  std::size_t begin = header_end;
+  while (begin < body.size()) {
+    std::size_t end = std::min(body.size(), begin + size);
+    const std::size_t nl = body.find('\n', end == 0 ? 0 : end - 1);
+    end = nl == std::string_view::npos ? body.size() : nl + 1;
+    cut.parts.push_back({body.substr(begin, end - begin), place});
+    for (std::size_t at = begin; at < end;) {
+      const std::size_t next = std::min(body.find('\n', at), end - 1) + 1;
+      const std::string_view line = body.substr(at, next - at);
+      ++place.lines;
+      if (line != "\n" && line != "\r\n") ++place.claims;
+      at = next;
+    }
+    begin = end;
+  }
+  cut.claims = place.claims;
+  return true;
+}
+
+std::unique_ptr<ClaimSource> csv_part_claims(const CsvParts& cut, std::size_t part,
+                                             RequestError& error) {
+  std::unique_ptr<CsvClaims> claims =
+      csv_reader(cut.parts[part].text, cut.parts[part].place, error);
+  if (claims != nullptr) claims->use_columns(cut.columns);
   return claims;
 }
 

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "batch/claim_csv.hpp"
 #include "records/claim_record.hpp"
 
 namespace quorvelin {
@@ -29,5 +31,30 @@ std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, Re
 std::unique_ptr<ClaimSource> json_line_claims(std::string_view body);
 // CSV as batch pricing reads it. Nothing when the header does not name claim fields.
 std::unique_ptr<ClaimSource> csv_claims(std::string_view body, RequestError& error);
+
+// Lines and claims of a CSV body before a part of it, so that a claim is named by its place in
+// the whole body.
+struct CsvPlace {
+  std::size_t lines = 0;
+  std::size_t claims = 0;
+};
+
+// A large CSV body cut at line ends into parts that threads read at once.
+struct CsvParts {
+  CsvColumns columns;  // of the body's header
+  struct Part {
+    std::string_view text;
+    CsvPlace place;
+  };
+  std::vector<Part> parts;
+  std::size_t claims = 0;  // in all parts
+  bool failed = false;     // the header was refused; `error` says why
+};
+
+// Cuts `body` into about `parts` parts. False when it is not cut: a body with quoted values (a
+// value may hold a line end) or without rows, or when its header is refused (`cut.failed`).
+bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, RequestError& error);
+std::unique_ptr<ClaimSource> csv_part_claims(const CsvParts& cut, std::size_t part,
+                                             RequestError& error);
 
 }  // namespace quorvelin

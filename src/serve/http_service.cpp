@@ -80,15 +80,35 @@ void price(const httplib::Request& req, httplib::Response& res, Service& service
                      req.get_header_value("Content-Type") + "\"");
     return;
   }
-  std::string answer;
+  std::vector<std::string> answer;
   RequestError error;
   if (!price_body(*format, req.body, service.limits, service.tables.current(), answer, error)) {
     answer_error(res, error.status, error.error, error.field);
     return;
   }
   res.status = 200;
-  res.body = std::move(answer);
-  res.set_header("Content-Type", content_type_of(*format));
+  if (answer.size() == 1) {
+    res.body = std::move(answer[0]);
+    res.set_header("Content-Type", content_type_of(*format));
+    return;
+  }
+  // The parts of a large answer are written one after another, not joined first.
+  auto pieces = std::make_shared<std::vector<std::string>>(std::move(answer));
+  std::size_t length = 0;
+  for (const std::string& piece : *pieces) length += piece.size();
+  res.set_content_provider(
+      length, content_type_of(*format),
+      [pieces](std::size_t offset, std::size_t wanted, httplib::DataSink& sink) {
+        std::size_t start = 0;
+        for (const std::string& piece : *pieces) {
+          if (offset < start + piece.size()) {
+            const std::size_t at = offset - start;
+            return sink.write(piece.data() + at, std::min(wanted, piece.size() - at));
+          }
+          start += piece.size();
+        }
+        return false;
+      });
 }
 
 void page(const httplib::Request& req, httplib::Response& res, const Service& service) {

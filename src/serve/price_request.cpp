@@ -26,6 +26,13 @@ std::string lower_case(std::string_view text) {
   return out;
 }
 
+RequestError too_many_claims(std::size_t most) {
+  return {
+      413,
+      "the body holds more than " + std::to_string(most) + " claims; send them in several requests",
+      ""};
+}
+
 void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pricer& pricer,
                    PricingTrace& trace) {
   const bool traced = format != BodyFormat::kCsv;
@@ -84,10 +91,7 @@ class BodyPricing {
     while (count < claims.size()) {
       const ClaimSource::Result got = source_.next(claims[count], error_);
       if (got == ClaimSource::Result::kClaim && claims_read_ == most_claims_) {
-        error_ = {413,
-                  "the body holds more than " + std::to_string(most_claims_) +
-                      " claims; send them in several requests",
-                  ""};
+        error_ = too_many_claims(most_claims_);
         failed_ = true;
       }
       if (got == ClaimSource::Result::kError) failed_ = true;
@@ -128,6 +132,49 @@ class BodyPricing {
   std::size_t chunks_written_ = 0;
 };
 
+// A large CSV body without quoted values: each thread reads, prices and writes a part of its
+// own, and the parts' answers are joined in order.
+bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
+                     const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& answer,
+                     RequestError& error) {
+  if (cut.claims > limits.most_claims) {
+    error = too_many_claims(limits.most_claims);
+    return false;
+  }
+  const std::size_t n = cut.parts.size();
+  std::vector<std::string> answers(n);
+  std::vector<RequestError> errors(n);
+  std::vector<char> priced(n, 0);
+  const auto price_part = [&](std::size_t i) {
+    std::unique_ptr<ClaimSource> source = csv_part_claims(cut, i, errors[i]);
+    if (source == nullptr) return;
+    // A priced row is about five times the row of an unpriced claim file: room made at once
+    // saves copying the part as it grows.
+    answers[i].reserve(cut.parts[i].text.size() * 5 + 4096);
+    BodyPricing pricing(*source, BodyFormat::kCsv, false, pool, limits.most_claims, answers[i]);
+    pricing.run();
+    if (pricing.failed())
+      errors[i] = pricing.error();
+    else
+      priced[i] = 1;
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 1; i < n; ++i) threads.emplace_back(price_part, i);
+    price_part(0);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!priced[i]) {
+      error = errors[i];
+      return false;
+    }
+  }
+  answer.clear();
+  answer.push_back(csv_output_header());
+  for (std::string& part : answers) answer.push_back(std::move(part));
+  return true;
+}
+
 }  // namespace
 
 std::optional<BodyFormat> body_format_of(std::string_view content_type) {
@@ -154,7 +201,27 @@ const char* content_type_of(BodyFormat format) {
 }
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
-                const std::shared_ptr<PricerPool>& pool, std::string& answer, RequestError& error) {
+                const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& pieces,
+                RequestError& error) {
+  // Helpers are taken only as far as the service has them free; the thread of the request
+  // prices in any case.
+  const std::size_t wanted = std::min(body.size() / kBytesPerHelper, limits.most_helpers);
+  std::size_t helpers = 0;
+  while (helpers < wanted && limits.helpers != nullptr && limits.helpers->try_acquire()) ++helpers;
+  struct Release {
+    const PricingLimits& limits;
+    std::size_t helpers;
+    ~Release() {
+      if (helpers > 0) limits.helpers->release(static_cast<std::ptrdiff_t>(helpers));
+    }
+  } release{limits, helpers};
+
+  if (format == BodyFormat::kCsv && helpers > 0) {
+    CsvParts cut;
+    if (csv_parts(body, helpers + 1, cut, error))
+      return price_csv_parts(cut, limits, pool, pieces, error);
+    if (cut.failed) return false;
+  }
   std::unique_ptr<ClaimSource> source;
   bool single = false;
   if (format == BodyFormat::kJson)
@@ -165,27 +232,22 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
     source = csv_claims(body, error);
   if (source == nullptr) return false;
 
-  answer.clear();
+  pieces.assign(1, std::string());
+  std::string& answer = pieces[0];
   const bool json_array = format == BodyFormat::kJson && !single;
   if (format == BodyFormat::kCsv) answer = csv_output_header();
   if (json_array) answer.push_back('[');
   BodyPricing pricing(*source, format, json_array, pool, limits.most_claims, answer);
 
-  // Helpers are taken only as far as the service has them free; the thread of the request
-  // prices in any case.
-  const std::size_t wanted = std::min(body.size() / kBytesPerHelper, limits.most_helpers);
-  std::size_t helpers = 0;
-  while (helpers < wanted && limits.helpers != nullptr && limits.helpers->try_acquire()) ++helpers;
   {
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&] { pricing.run(); });
     pricing.run();
   }
-  if (helpers > 0) limits.helpers->release(static_cast<std::ptrdiff_t>(helpers));
 
   if (pricing.failed()) {
     error = pricing.error();
-    answer.clear();
+    pieces.clear();
     return false;
   }
   if (json_array) {

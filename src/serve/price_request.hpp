@@ -6,6 +6,7 @@
 #include <semaphore>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "serve/service_tables.hpp"
 
@@ -37,9 +38,11 @@ struct PricingLimits {
   std::size_t most_helpers = 0;  // helpers one request may take
 };
 
-// Prices every claim of `body`, each from its start-up state, in order. A claim that does not
-// fit stops the request: nothing is priced then, and `error` says which claim and why.
+// Prices every claim of `body`, each from its start-up state, in order; the answer is the
+// pieces of `answer` one after another. A claim that does not fit stops the request: nothing
+// is answered then, and `error` says which claim and why.
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
-                const std::shared_ptr<PricerPool>& pool, std::string& answer, RequestError& error);
+                const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& answer,
+                RequestError& error);
 
 }  // namespace quorvelin
