@@ -53,9 +53,14 @@ rows=$(($(wc -l < "$work/priced.csv") - 1))
 echo "seconds: $best  claims answered: $rows  claims per second: $(echo "$claims / $best" | bc)"
 echo
 
-echo "== memory over 1,000,000 one-claim requests"
+echo "== memory over 1,000,000 one-claim requests (runs of ${seconds}s until then, at most 30)"
 echo "resident before: $(rss)"
-BODY=$work/one-claim.json THREADS=$threads REQUESTS=1000000 \
-  wrk -t"$threads" -c64 -d300s -s "$root/bench/serve_post.lua" "$url/v1/price" |
-  grep -E 'requests in|Non-2xx|Socket errors|Requests/sec'
-echo "resident after:  $(rss)"
+total=0
+runs_done=0
+while [ "$total" -lt 1000000 ] && [ "$runs_done" -lt 30 ]; do
+  n=$(BODY=$work/one-claim.json wrk -t"$threads" -c64 -d"${seconds}s" \
+    -s "$root/bench/serve_post.lua" "$url/v1/price" | sed -n 's/^ *\([0-9]*\) requests in.*/\1/p')
+  total=$((total + n))
+  runs_done=$((runs_done + 1))
+  echo "after $total requests: resident $(rss)"
+done

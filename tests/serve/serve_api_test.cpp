@@ -207,6 +207,28 @@ TEST_F(ServeApi, LargeBodyPricedInItsOrder) {
   ASSERT_TRUE(csv);
   ASSERT_EQ(csv->status, 200) << csv->body;
   EXPECT_TRUE(csv->body == batch_output(file, "csv"));
+
+  // Threads that share one reader of the body (JSON Lines is not cut) keep its order too.
+  const std::vector<json> claims = example_objects();
+  std::string json_lines;
+  for (int i = 0; i < 1000; ++i) json_lines += claims[i % claims.size()].dump() + "\n";
+  auto ndjson = post(c, json_lines, "application/x-ndjson");
+  ASSERT_TRUE(ndjson);
+  ASSERT_EQ(ndjson->status, 200) << ndjson->body.substr(0, 300);
+  EXPECT_TRUE(ndjson->body == batch_output(file, "jsonl").substr(0, ndjson->body.size()));
+  EXPECT_EQ(lines_of(ndjson->body).size(), 1000u);
+  EXPECT_GT(json_lines.size(), std::size_t{256} << 10) << "large enough for helper threads";
+
+  // A bad claim deep in a body that is cut is named by its place in the whole body.
+  std::string bad = body;
+  std::size_t at = 0;
+  for (int line = 1; line < 3500; ++line) at = bad.find('\n', at) + 1;
+  bad.insert(at, lines[1].substr(0, lines[1].find(',')) + ",x1\n\n");
+  auto refused = post(c, bad, "text/csv");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_NE(refused->body.find("claim 3499 (line 3500): 2 values"), std::string::npos)
+      << refused->body;
 }
 
 TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
