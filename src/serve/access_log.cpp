@@ -25,6 +25,12 @@ void append_printable(std::string& out, std::string_view text) {
 
 }  // namespace
 
+std::string printable(std::string_view text) {
+  std::string out;
+  append_printable(out, text);
+  return out;
+}
+
 std::string access_log_line(std::chrono::system_clock::time_point when, std::string_view method,
                             std::string_view path, int status, long long micros) {
   using namespace std::chrono;

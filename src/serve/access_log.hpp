@@ -12,6 +12,9 @@ namespace quorvelin {
 std::string access_log_line(std::chrono::system_clock::time_point when, std::string_view method,
                             std::string_view path, int status, long long micros);
 
+// `text` with bytes that are not printable written as \xHH.
+std::string printable(std::string_view text);
+
 // Writes a line in one call, so lines of threads do not interleave.
 void write_log_line(const std::string& line);
 

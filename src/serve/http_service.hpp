@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <map>
-#include <semaphore>
 #include <string>
 
 #include "serve/price_request.hpp"
@@ -17,7 +16,8 @@ class Server;
 namespace quorvelin {
 
 struct Service {
-  explicit Service(std::shared_ptr<PricerPool> pool) : tables(std::move(pool)) {}
+  Service(std::shared_ptr<PricerPool> pool, std::size_t helper_threads)
+      : tables(std::move(pool)), helpers(helper_threads) {}
 
   ServiceTables tables;
   std::map<std::string, WebFile> page;
@@ -25,7 +25,7 @@ struct Service {
   std::string token;         // asked of every request when not empty
   std::string cors_origin;   // empty: no CORS headers
   std::size_t body_limit = std::size_t{16} << 20;
-  std::counting_semaphore<1024> helpers{0};  // threads that help price large bodies
+  HelperThreads helpers;  // threads that help price large bodies
   PricingLimits limits;
 };
 

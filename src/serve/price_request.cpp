@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "batch/claim_csv.hpp"
@@ -65,7 +64,8 @@ class BodyPricing {
   void run() {
     PricerPool::Lease pricer = PricerPool::lease(pool_);
     PricingTrace trace;
-    std::vector<ClaimRecord> claims(kChunkClaims);
+    // Grown as claims are read, so a request of one claim holds one.
+    std::vector<ClaimRecord> claims;
     std::string out;
     for (;;) {
       std::size_t count = 0;
@@ -88,7 +88,8 @@ class BodyPricing {
     std::lock_guard lock(input_mutex_);
     if (input_done_) return false;
     number = chunks_read_++;
-    while (count < claims.size()) {
+    while (count < kChunkClaims) {
+      if (count == claims.size()) claims.emplace_back();
       const ClaimSource::Result got = source_.next(claims[count], error_);
       if (got == ClaimSource::Result::kClaim && claims_read_ == most_claims_) {
         error_ = too_many_claims(most_claims_);
@@ -158,11 +159,7 @@ bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
     else
       priced[i] = 1;
   };
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 1; i < n; ++i) threads.emplace_back(price_part, i);
-    price_part(0);
-  }
+  limits.helpers->run(n - 1, price_part);
   for (std::size_t i = 0; i < n; ++i) {
     if (!priced[i]) {
       error = errors[i];
@@ -206,15 +203,7 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
   // Helpers are taken only as far as the service has them free; the thread of the request
   // prices in any case.
   const std::size_t wanted = std::min(body.size() / kBytesPerHelper, limits.most_helpers);
-  std::size_t helpers = 0;
-  while (helpers < wanted && limits.helpers != nullptr && limits.helpers->try_acquire()) ++helpers;
-  struct Release {
-    const PricingLimits& limits;
-    std::size_t helpers;
-    ~Release() {
-      if (helpers > 0) limits.helpers->release(static_cast<std::ptrdiff_t>(helpers));
-    }
-  } release{limits, helpers};
+  const std::size_t helpers = limits.helpers != nullptr ? limits.helpers->reserve(wanted) : 0;
 
   if (format == BodyFormat::kCsv && helpers > 0) {
     CsvParts cut;
@@ -239,11 +228,10 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
   if (json_array) answer.push_back('[');
   BodyPricing pricing(*source, format, json_array, pool, limits.most_claims, answer);
 
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&] { pricing.run(); });
+  if (helpers > 0)
+    limits.helpers->run(helpers, [&](std::size_t) { pricing.run(); });
+  else
     pricing.run();
-  }
 
   if (pricing.failed()) {
     error = pricing.error();

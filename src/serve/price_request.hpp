@@ -3,11 +3,11 @@
 
 #include <cstddef>
 #include <optional>
-#include <semaphore>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "serve/helper_threads.hpp"
 #include "serve/service_tables.hpp"
 
 namespace quorvelin {
@@ -33,9 +33,8 @@ struct RequestError {
 // What one request may ask of the service.
 struct PricingLimits {
   std::size_t most_claims = 250000;  // the answer of a claim is many times its body
-  // Threads that help price large bodies, shared by every request; null: none.
-  std::counting_semaphore<1024>* helpers = nullptr;
-  std::size_t most_helpers = 0;  // helpers one request may take
+  HelperThreads* helpers = nullptr;  // shared by every request; null: none
+  std::size_t most_helpers = 0;      // helpers one request may take
 };
 
 // Prices every claim of `body`, each from its start-up state, in order; the answer is the

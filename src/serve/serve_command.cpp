@@ -1,6 +1,7 @@
 #include "serve/serve_command.hpp"
 
 #include <httplib.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -25,6 +26,7 @@ constexpr time_t kReadTimeout = 5;
 constexpr time_t kWriteTimeout = 5;
 constexpr time_t kIdleTimeout = 5;
 constexpr std::size_t kRequestsPerConnection = 1000;
+constexpr int kLargeBlock = 1 << 20;
 
 // QUORVELIN_BODY_LIMIT in bytes; unset or empty means 16 MiB.
 bool body_limit_setting(std::size_t& limit) {
@@ -106,20 +108,6 @@ int run_serve(const ServeOptions& options) {
     for (const std::string& line : problems) std::cerr << kPrefix << line << "\n";
     return 2;
   }
-  CalculatorModules modules(calculator_modules_folder());
-  Service service(std::make_shared<PricerPool>(std::move(tables), &modules));
-  service.page = load_web_files(web_folder(), service.page_missing);
-  if (!service.page_missing.empty())
-    std::cerr << kPrefix << "the desk page is not served; missing: " << service.page_missing
-              << "\n";
-  service.token = token;
-  service.cors_origin = options.cors_origin;
-  service.body_limit = body_limit;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  service.helpers.release(cores);
-  service.limits.helpers = &service.helpers;
-  service.limits.most_helpers = cores - 1;
-
   // Blocked before any thread starts, so every thread inherits the mask and only the signal
   // thread sees them.
   sigset_t signals;
@@ -128,6 +116,23 @@ int run_serve(const ServeOptions& options) {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  // Bodies and answers of a megabyte or more are given back to the system when freed, so a
+  // large request leaves no memory behind with the thread that served it.
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+
+  CalculatorModules modules(calculator_modules_folder());
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  Service service(std::make_shared<PricerPool>(std::move(tables), &modules), cores - 1);
+  service.page = load_web_files(web_folder(), service.page_missing);
+  if (!service.page_missing.empty())
+    std::cerr << kPrefix << "the desk page is not served; missing: " << service.page_missing
+              << "\n";
+  service.token = token;
+  service.cors_origin = options.cors_origin;
+  service.body_limit = body_limit;
+  service.limits.helpers = &service.helpers;
+  service.limits.most_helpers = cores - 1;
 
   httplib::Server server;
   const std::size_t threads = options.threads;

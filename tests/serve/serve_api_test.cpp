@@ -378,7 +378,20 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   EXPECT_EQ(total_of(c, claim), changed);
 }
 
-// Sends `head` then, after `between`, the rest: a request that is in flight while it waits.
+int connect_to(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The request is sent in two parts, with the signal between them: it is in flight.
 TEST(ServeRun, TerminateFinishesTheRequestInFlightAndExitsZero) {
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << server.log();
@@ -387,12 +400,8 @@ TEST(ServeRun, TerminateFinishesTheRequestInFlightAndExitsZero) {
       "POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
       "application/json\r\nContent-Length: " +
       std::to_string(body.size()) + "\r\n\r\n";
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(server.port()));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int fd = connect_to(server.port());
+  ASSERT_GE(fd, 0);
   const std::string first = head + body.substr(0, 40);
   ASSERT_EQ(::send(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -415,6 +424,30 @@ TEST(ServeRun, TerminateFinishesTheRequestInFlightAndExitsZero) {
   EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer.substr(0, 200);
   EXPECT_NE(answer.find("\"hha_total_payment\":\"000141326\""), std::string::npos);
   EXPECT_EQ(server.wait_exit(), 0) << server.log();
+}
+
+TEST(ServeRun, SlowCallerIsLetGo) {
+  ServerProcess server;
+  ASSERT_GT(server.port(), 0) << server.log();
+  const int fd = connect_to(server.port());
+  ASSERT_GE(fd, 0);
+  const std::string part = "POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  ASSERT_EQ(::send(fd, part.data(), part.size(), 0), static_cast<ssize_t>(part.size()));
+  // Nothing more is sent: after the read timeout (5 s) the request is refused, after the idle
+  // timeout (5 s) the connection is closed.
+  timeval wait{20, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  const auto start = std::chrono::steady_clock::now();
+  char buffer[512];
+  while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  EXPECT_LT(waited, std::chrono::seconds(15)) << "the connection was held";
+  httplib::Client c("127.0.0.1", server.port());
+  auto health = c.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
 }
 
 TEST(ServeRun, RemoteListeningNeedsTheTokenOnEveryRequest) {
