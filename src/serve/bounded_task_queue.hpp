@@ -1,7 +1,8 @@
 #pragma once
-// The service's worker threads: a fixed number, and a bounded queue of accepted connections.
-// When the queue is full the listener waits, and further callers wait in the system's listen
-// queue, so neither threads nor connections grow with the load.
+// A fixed number of worker threads and a bounded queue of tasks, for the service's connections
+// and for the helpers of large bodies. When the queue of connections is full the listener
+// waits, and further callers wait in the system's listen queue, so neither threads nor
+// connections grow with the load.
 
 #include <httplib.h>
 

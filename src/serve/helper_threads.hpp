@@ -3,20 +3,18 @@
 // request: a request takes those that are free, so their number never grows, and the memory
 // each one works with is used again by the next body.
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "serve/bounded_task_queue.hpp"
 
 namespace quorvelin {
 
 class HelperThreads {
  public:
-  explicit HelperThreads(std::size_t count);
-  ~HelperThreads();
+  explicit HelperThreads(std::size_t count) : free_(count), threads_(count, count) {}
+  ~HelperThreads() { threads_.shutdown(); }
   HelperThreads(const HelperThreads&) = delete;
   HelperThreads& operator=(const HelperThreads&) = delete;
 
@@ -27,14 +25,9 @@ class HelperThreads {
   void run(std::size_t helpers, const std::function<void(std::size_t)>& task);
 
  private:
-  void work();
-
   std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
   std::size_t free_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  BoundedTaskQueue threads_;  // never more tasks than threads: each starts at once
 };
 
 }  // namespace quorvelin
