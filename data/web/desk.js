@@ -153,6 +153,16 @@ function showPayment(priced) {
 // the numbers they are multiplied by.
 function paymentSteps(priced) {
   const trace = priced.trace || {};
+  const total = { label: "Total payment", amount: amountOf(priced.hha_total_payment), total: true };
+  if (trace.path === "low_utilisation") {
+    // Per visit: each line's visits at its rate, wage-adjusted, and the add-on of a first episode.
+    const lupa = trace.lupa || {};
+    const steps = LINES.map((line, i) => ({
+      label: line.name, amount: amountOf((lupa.line_cost || [])[i]), part: true }));
+    steps.push({ label: "First-episode add-on", amount: amountOf(lupa.add_on_adjusted), part: true });
+    steps.push(total);
+    return steps;
+  }
   const entry = (trace.entries || [])[0] || {};
   return [
     { label: "Episode rate", amount: amountOf(trace.episode_rate) },
@@ -162,11 +172,10 @@ function paymentSteps(priced) {
       amount: amountOf(entry.labor_amount), part: true },
     { label: "Non-labor part", amount: amountOf(entry.nonlabor_amount), part: true },
     { label: "Supply amount", amount: amountOf(entry.supply_amount), part: true },
-    { label: "× proportion " + figure(entry.proportion, 6),
-      factor: true },
+    { label: "× proportion " + figure(entry.proportion, 6), factor: true },
     { label: "Episode payment", amount: amountOf(entry.payment) },
     { label: "Outlier", amount: amountOf(priced.hha_outlier_payment), part: true },
-    { label: "Total payment", amount: amountOf(priced.hha_total_payment), total: true },
+    total,
   ];
 }
 
@@ -180,13 +189,19 @@ function buildExplanation(priced) {
       ", which gives no breakdown of its amounts.";
     return;
   }
-  const path = { case_mix: "the case-mix episode payment", low_utilisation: "the low-utilisation " +
-    "per-visit payment", initial_percentage: "an initial percentage payment" }[trace.path] ||
-    "no payment path";
-  text.textContent = "Priced by " + priced.calculator + " as " + path + ": the episode rate of " +
-    figure(trace.episode_rate, 2) + " times the case-mix weight, split into a labor part " +
-    "adjusted by the wage index and a non-labor part, plus the supply amount, times the " +
-    "proportion paid, plus the outlier.";
+  const explanations = {
+    case_mix: "the case-mix episode payment: the episode rate of " +
+      figure(trace.episode_rate, 2) + " times the case-mix weight, split into a labor part " +
+      "adjusted by the wage index and a non-labor part, plus the supply amount, times the " +
+      "proportion paid, plus the outlier.",
+    initial_percentage: "an initial percentage payment: the episode amount built from the " +
+      "episode rate of " + figure(trace.episode_rate, 2) + " and the case-mix weight as for " +
+      "a final claim, times the initial percentage.",
+    low_utilisation: "a low-utilisation payment: each revenue line's visits at its per-visit " +
+      "rate, adjusted by the wage index, plus the first-episode add-on where it applies.",
+  };
+  text.textContent = "Priced by " + priced.calculator + " as " +
+    (explanations[trace.path] || "no payment path.");
 
   const steps = paymentSteps(priced);
   const rowHeight = 26, labelWidth = 250, barWidth = 380, width = labelWidth + barWidth + 90;

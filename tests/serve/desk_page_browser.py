@@ -99,6 +99,22 @@ def main():
               "the chart names the total and the wage index: " + chart_text)
         browser.save_screenshot(screenshot)
 
+        # A low-utilisation claim is explained by its lines: the third example claim.
+        type_claim(browser, {"hha_provider_id": "100002", "hha_cbsa": "99901",
+                             "hha_revenue_qty_cov_visits_1": "1",
+                             "hha_revenue_qty_cov_visits_2": "0",
+                             "hha_revenue_qty_cov_visits_4": "2",
+                             "hha_revenue_qty_cov_visits_5": "0",
+                             "hha_revenue_qty_cov_visits_6": "0"})
+        browser.find_element(By.ID, "price").click()
+        wait.until(EC.text_to_be_present_in_element((By.ID, "message"), "LUPA PAYMENT"))
+        browser.find_element(By.ID, "explain").click()
+        wait.until(EC.text_to_be_present_in_element((By.ID, "explanation-text"),
+                                                    "low-utilisation"))
+        chart_text = browser.find_element(By.CSS_SELECTOR, "#chart svg").text
+        check("Skilled nursing" in chart_text, "the chart has the lines: " + chart_text)
+        type_claim(browser, FIRST_EXAMPLE_CLAIM)
+
         # A value that does not fit its field is shown beside that field.
         type_claim(browser, {"hha_hrg_no_of_days_1": "6x"})
         browser.find_element(By.ID, "price").click()
