@@ -41,15 +41,16 @@ echo
 
 body=$work/claims-$claims.csv
 echo "== one CSV body of $claims claims ($(du -h "$body" | cut -f1)), best of $runs"
+curl -s -o "$work/priced.csv" -H 'Content-Type: text/csv' --data-binary @"$body" "$url/v1/price"
+rows=$(($(wc -l < "$work/priced.csv") - 1))
 best=
 i=0
 while [ $i -lt "$runs" ]; do
-  t=$(curl -s -o "$work/priced.csv" -w '%{time_total}' -H 'Content-Type: text/csv' \
+  t=$(curl -s -o /dev/null -w '%{time_total}' -H 'Content-Type: text/csv' \
     --data-binary @"$body" "$url/v1/price")
   if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
   i=$((i + 1))
 done
-rows=$(($(wc -l < "$work/priced.csv") - 1))
 echo "seconds: $best  claims answered: $rows  claims per second: $(echo "$claims / $best" | bc)"
 echo
 
