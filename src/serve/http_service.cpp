@@ -28,7 +28,7 @@ Route route_of(const std::string& path, const Service& service) {
   if (path == "/v1/return-codes") return Route::kReturnCodes;
   if (path == "/v1/tables") return Route::kTables;
   if (path == "/v1/price") return Route::kPrice;
-  if (path == "/index.html" || service.page.count(path) != 0) return Route::kPage;
+  if (path == "/" || path == "/index.html" || service.page.count(path) != 0) return Route::kPage;
   return Route::kNone;
 }
 

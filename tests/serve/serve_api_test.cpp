@@ -349,7 +349,7 @@ struct ReferenceCopy {
 std::string total_of(httplib::Client& c, const json& claim) {
   auto res = c.Post("/v1/price", claim.dump(), "application/json");
   if (!res) return "no answer";
-  return json::parse(res->body)["hha_total_payment"].get<std::string>();
+  return json::parse(res->body)["hha_total_payment"].dump();
 }
 
 TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
@@ -359,7 +359,8 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   httplib::Client c("127.0.0.1", server.port());
   const json claim = example_objects()[0];
   const std::string before = total_of(c, claim);
-  EXPECT_EQ(before, "000141326");
+  ASSERT_EQ(before,
+            json::parse(lines_of(batch_output(kExamples, "jsonl"))[0])["hha_total_payment"].dump());
 
   // A new wage index for the claim's area in 2017.
   std::string cbsa = read_file(kData + "/CBSAX.txt");
@@ -422,7 +423,7 @@ TEST(ServeRun, TerminateFinishesTheRequestInFlightAndExitsZero) {
   }
   ::close(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer.substr(0, 200);
-  EXPECT_NE(answer.find("\"hha_total_payment\":\"000141326\""), std::string::npos);
+  EXPECT_NE(answer.find(lines_of(batch_output(kExamples, "jsonl"))[0]), std::string::npos);
   EXPECT_EQ(server.wait_exit(), 0) << server.log();
 }
 
