@@ -1,13 +1,9 @@
 #include "serve/claim_sources.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "batch/byte_streams.hpp"
 #include "batch/claim_csv.hpp"
 #include "serve/price_request.hpp"
 
@@ -41,34 +37,35 @@ bool parse_json(std::string_view text, json& document, std::string& why) {
 
 // The column of a header that read_csv_header refused: the first that it refuses alone, or
 // else the first that appears twice.
-std::string refused_column(const std::vector<std::string>& names, std::size_t count) {
+template <typename Names>
+std::string refused_column(const Names& names, std::size_t count) {
   CsvColumns columns;
   std::string why;
-  std::vector<std::string> one(1);
   for (std::size_t i = 0; i < count; ++i) {
-    one[0] = names[i];
-    if (!read_csv_header(one, 1, columns, why)) return names[i];
+    const std::string_view one[1] = {names[i]};
+    if (!read_csv_header(one, columns, why)) return std::string(names[i]);
   }
   for (std::size_t i = 0; i < count; ++i)
-    if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
-        names.begin() + static_cast<std::ptrdiff_t>(i))
-      return names[i];
+    for (std::size_t j = 0; j < i; ++j)
+      if (find_claim_column(names[i]) != nullptr &&
+          find_claim_column(names[j]) == find_claim_column(names[i]))
+        return std::string(names[i]);
   return {};
 }
 
 // The field of a row that claim_from_csv_row refused: the first whose value it refuses alone.
-std::string refused_field(const std::vector<std::string>& cells, std::size_t count,
-                          const CsvColumns& columns) {
+template <typename Cells>
+std::string refused_field(const Cells& cells, std::size_t count, const CsvColumns& columns) {
   if (count != columns.fields.size()) return {};
   CsvColumns one;
-  std::vector<std::string> cell(1);
+  one.digits = columns.digits;
   ClaimRecord scratch;
   std::string why;
   for (std::size_t i = 0; i < count; ++i) {
     if (columns.fields[i] == nullptr) continue;
     one.fields.assign(1, columns.fields[i]);
-    cell[0] = cells[i];
-    if (!claim_from_csv_row(cell, 1, one, scratch, why)) return columns.fields[i]->name;
+    const std::string_view cell[1] = {cells[i]};
+    if (!claim_from_csv_row(cell, one, scratch, why)) return columns.fields[i]->name;
   }
   return {};
 }
@@ -193,31 +190,73 @@ class JsonLineClaims : public ClaimSource {
   ObjectReader reader_;
 };
 
-constexpr std::size_t kLongestCsvLine = std::size_t{1} << 22;
+// The rows of CSV text, cut and split by batch pricing's own rules: a row ends at the first
+// line end outside double quotes, and empty rows are passed over.
+class CsvTextRows {
+ public:
+  enum class Result { kRow, kEnd, kMalformed };
+  // `lines` counts the lines before the text; at the body's start a byte-order mark is skipped.
+  CsvTextRows(std::string_view text, std::size_t lines) : rest_(text), line_(lines) {
+    if (lines == 0 && rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
+  }
 
-// The body read by the batch CSV reader, which reads lines from a descriptor: an anonymous
-// in-memory file holds the body for it (nothing is written to disk).
+  Result next(std::vector<std::string_view>& cells, std::string& why) {
+    for (;;) {
+      if (rest_.empty()) return Result::kEnd;
+      const char* begin = rest_.data();
+      bool open = false;
+      std::size_t inside = 0;
+      const char* found = find_csv_row_end(begin, begin + rest_.size(), open, inside);
+      const std::size_t size =
+          found != nullptr ? static_cast<std::size_t>(found - begin) : rest_.size();
+      row_line_ = line_ + 1;
+      line_ += 1 + inside;
+      rest_.remove_prefix(std::min(size + 1, rest_.size()));
+      if (found == nullptr && open) {
+        why = "the body ends inside a quoted value";
+        return Result::kMalformed;
+      }
+      if (size > kMostCsvRowBytes) {
+        why = std::string("a row is longer than ")
+                  .append(std::to_string(kMostCsvRowBytes))
+                  .append(" bytes");
+        return Result::kMalformed;
+      }
+      if (size == 0 || (size == 1 && *begin == '\r')) continue;
+      row_.assign(begin, size);
+      return split_csv_row(row_.data(), row_.data() + row_.size(), cells, why) ? Result::kRow
+                                                                               : Result::kMalformed;
+    }
+  }
+  // The line the last row began on.
+  std::size_t row_line() const { return row_line_; }
+
+ private:
+  std::string_view rest_;
+  std::size_t line_;
+  std::size_t row_line_ = 0;
+  std::string row_;  // the row being split: quoted values are unquoted in place
+};
+
 class CsvClaims : public ClaimSource {
  public:
-  // `place` counts the lines and claims of the body before these rows.
-  CsvClaims(int fd, std::size_t buffer, CsvPlace place)
-      : fd_(fd), lines_(fd, buffer), rows_(lines_), place_(place) {}
-  ~CsvClaims() override { ::close(fd_); }
+  // `place` counts the lines and claims of the body before `text`.
+  CsvClaims(std::string_view text, CsvPlace place) : rows_(text, place.lines), place_(place) {}
 
   bool read_header(RequestError& error) {
     std::string why;
-    const CsvRowReader::Result got = rows_.next(cells_, count_, why);
-    if (got == CsvRowReader::Result::kEnd) {
+    const CsvTextRows::Result got = rows_.next(cells_, why);
+    if (got == CsvTextRows::Result::kEnd) {
       error.error = "the body holds no header row of field names";
       return false;
     }
-    if (got == CsvRowReader::Result::kMalformed) {
+    if (got == CsvTextRows::Result::kMalformed) {
       error.error = "the header row: " + why;
       return false;
     }
-    if (!read_csv_header(cells_, count_, columns_, why)) {
+    if (!read_csv_header(cells_, columns_, why)) {
       error.error = "the header row: " + why;
-      error.field = refused_column(cells_, count_);
+      error.field = refused_column(cells_, cells_.size());
       return false;
     }
     return true;
@@ -227,34 +266,28 @@ class CsvClaims : public ClaimSource {
 
   Result next(ClaimRecord& claim, RequestError& error) override {
     std::string why;
-    const CsvRowReader::Result got = rows_.next(cells_, count_, why);
-    if (got == CsvRowReader::Result::kEnd) return Result::kEnd;
+    const CsvTextRows::Result got = rows_.next(cells_, why);
+    if (got == CsvTextRows::Result::kEnd) return Result::kEnd;
     ++place_.claims;
-    const std::string label = "claim " + std::to_string(place_.claims) + " (line " +
-                              std::to_string(place_.lines + rows_.row_line()) + "): ";
-    if (got == CsvRowReader::Result::kMalformed) {
-      error.error = label + why;
-      return Result::kError;
-    }
-    if (claim_from_csv_row(cells_, count_, columns_, claim, why)) return Result::kClaim;
-    error.error = label + why;
-    error.field = refused_field(cells_, count_, columns_);
+    if (got != CsvTextRows::Result::kMalformed && claim_from_csv_row(cells_, columns_, claim, why))
+      return Result::kClaim;
+    error.error = std::string("claim ")
+                      .append(std::to_string(place_.claims))
+                      .append(" (line ")
+                      .append(std::to_string(rows_.row_line()))
+                      .append("): ")
+                      .append(why);
+    if (got != CsvTextRows::Result::kMalformed)
+      error.field = refused_field(cells_, cells_.size(), columns_);
     return Result::kError;
   }
 
  private:
-  int fd_;
-  LineInput lines_;
-  CsvRowReader rows_;
+  CsvTextRows rows_;
   CsvPlace place_;
   CsvColumns columns_;
-  std::vector<std::string> cells_;
-  std::size_t count_ = 0;
+  std::vector<std::string_view> cells_;
 };
-
-bool write_whole(int fd, std::string_view bytes) {
-  return write_all(fd, bytes) && ::lseek(fd, 0, SEEK_SET) == 0;
-}
 
 }  // namespace
 
@@ -278,26 +311,9 @@ std::unique_ptr<ClaimSource> json_line_claims(std::string_view body) {
   return std::make_unique<JsonLineClaims>(body);
 }
 
-namespace {
-
-// The batch CSV reader reads lines from a descriptor: an anonymous in-memory file holds the
-// text for it (nothing is written to disk).
-std::unique_ptr<CsvClaims> csv_reader(std::string_view text, CsvPlace place, RequestError& error) {
-  const int fd = ::memfd_create("quorvelin-csv-body", MFD_CLOEXEC);
-  if (fd < 0 || !write_whole(fd, text)) {
-    if (fd >= 0) ::close(fd);
-    error.status = 500;
-    error.error = "the server could not take the body in; try again";
-    return nullptr;
-  }
-  return std::make_unique<CsvClaims>(fd, std::min(text.size() + 1, kLongestCsvLine), place);
-}
-
-}  // namespace
-
 std::unique_ptr<ClaimSource> csv_claims(std::string_view body, RequestError& error) {
-  std::unique_ptr<CsvClaims> claims = csv_reader(body, {}, error);
-  if (claims == nullptr || !claims->read_header(error)) return nullptr;
+  auto claims = std::make_unique<CsvClaims>(body, CsvPlace{});
+  if (!claims->read_header(error)) return nullptr;
   return claims;
 }
 
@@ -314,12 +330,12 @@ bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, RequestE
     header_end = nl + 1;
     if (!line.empty() && line != "\r") break;
   }
-  std::unique_ptr<CsvClaims> header = csv_reader(body.substr(0, header_end), {}, error);
-  if (header == nullptr || !header->read_header(error)) {
+  CsvClaims header(body.substr(0, header_end), CsvPlace{});
+  if (!header.read_header(error)) {
     cut.failed = true;
     return false;
   }
-  cut.columns = header->columns();
+  cut.columns = header.columns();
   // Each part ends at a line end; the lines and claims before it are counted as it is cut.
   const std::size_t size = (body.size() - header_end) / parts + 1;
   CsvPlace place{lines, 0};
@@ -342,11 +358,9 @@ bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, RequestE
   return true;
 }
 
-std::unique_ptr<ClaimSource> csv_part_claims(const CsvParts& cut, std::size_t part,
-                                             RequestError& error) {
-  std::unique_ptr<CsvClaims> claims =
-      csv_reader(cut.parts[part].text, cut.parts[part].place, error);
-  if (claims != nullptr) claims->use_columns(cut.columns);
+std::unique_ptr<ClaimSource> csv_part_claims(const CsvParts& cut, std::size_t part) {
+  auto claims = std::make_unique<CsvClaims>(cut.parts[part].text, cut.parts[part].place);
+  claims->use_columns(cut.columns);
   return claims;
 }
 

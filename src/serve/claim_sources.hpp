@@ -54,7 +54,6 @@ struct CsvParts {
 // Cuts `body` into about `parts` parts. False when it is not cut: a body with quoted values (a
 // value may hold a line end) or without rows, or when its header is refused (`cut.failed`).
 bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, RequestError& error);
-std::unique_ptr<ClaimSource> csv_part_claims(const CsvParts& cut, std::size_t part,
-                                             RequestError& error);
+std::unique_ptr<ClaimSource> csv_part_claims(const CsvParts& cut, std::size_t part);
 
 }  // namespace quorvelin

@@ -41,7 +41,7 @@ void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pric
       outcome.calculator_missing ? not_priced_message(outcome) : return_code_message(claim.rtc());
   const bool with_trace = traced && outcome.calculator == "HHCAL170";
   const PricedClaim priced{claim, pricer.hold_cbsa(), outcome.calculator,
-                           with_trace ? &trace : nullptr};
+                           with_trace ? &trace : nullptr, outcome.calculator_missing};
   if (format == BodyFormat::kCsv)
     append_csv_row(out, priced, message);
   else
@@ -147,8 +147,7 @@ bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
   std::vector<RequestError> errors(n);
   std::vector<char> priced(n, 0);
   const auto price_part = [&](std::size_t i) {
-    std::unique_ptr<ClaimSource> source = csv_part_claims(cut, i, errors[i]);
-    if (source == nullptr) return;
+    std::unique_ptr<ClaimSource> source = csv_part_claims(cut, i);
     // A priced row is about five times the row of an unpriced claim file: room made at once
     // saves copying the part as it grows.
     answers[i].reserve(cut.parts[i].text.size() * 5 + 4096);

@@ -44,16 +44,17 @@ std::string url_of(const ListenAddress& address, int port) {
 }
 
 void reload(Service& service, CalculatorModules& modules) {
-  std::vector<std::string> problems;
-  std::shared_ptr<const PricingTables> tables = load_service_tables(problems);
+  std::vector<std::string> messages;
+  std::shared_ptr<const PricingTables> tables = load_service_tables(messages);
+  const std::string lead = tables == nullptr ? "reload failed: " : "reload: ";
+  std::string text;
+  for (const std::string& line : messages) text.append(kPrefix).append(lead + line).append("\n");
   if (tables == nullptr) {
-    std::string text;
-    for (const std::string& line : problems) text += kPrefix + ("reload failed: " + line) + "\n";
     std::cerr << text << kPrefix << "still pricing with the tables loaded before\n" << std::flush;
     return;
   }
   service.tables.replace(std::make_shared<PricerPool>(std::move(tables), &modules));
-  std::cerr << kPrefix << "reference files reloaded\n" << std::flush;
+  std::cerr << text << kPrefix << "reference files reloaded\n" << std::flush;
 }
 
 // Signals are taken by this thread alone: SIGHUP reloads, SIGTERM and SIGINT stop the server,
@@ -102,12 +103,10 @@ int run_serve(const ServeOptions& options) {
   }
 
   // Without every table no claim can be priced right, so the service does not start.
-  std::vector<std::string> problems;
-  std::shared_ptr<const PricingTables> tables = load_service_tables(problems);
-  if (tables == nullptr) {
-    for (const std::string& line : problems) std::cerr << kPrefix << line << "\n";
-    return 2;
-  }
+  std::vector<std::string> messages;
+  std::shared_ptr<const PricingTables> tables = load_service_tables(messages);
+  for (const std::string& line : messages) std::cerr << kPrefix << line << "\n";
+  if (tables == nullptr) return 2;
   // Blocked before any thread starts, so every thread inherits the mask and only the signal
   // thread sees them.
   sigset_t signals;

@@ -3,16 +3,6 @@
 #include "manager/settings.hpp"
 
 namespace quorvelin {
-namespace {
-
-constexpr const char* kExternalNames[3] = {"CBSAXFILE", "HRGFILE", "REVFILE"};
-
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-}  // namespace
 
 PricerPool::Lease::~Lease() {
   if (pool_ == nullptr || pricer_ == nullptr) return;
@@ -32,23 +22,18 @@ PricerPool::Lease PricerPool::lease(const std::shared_ptr<PricerPool>& pool) {
   return Lease(pool, std::make_unique<Pricer>(pool->tables_, pool->modules_));
 }
 
-std::shared_ptr<const PricingTables> load_service_tables(std::vector<std::string>& problems) {
+std::shared_ptr<const PricingTables> load_service_tables(std::vector<std::string>& messages) {
   auto tables = make_reference_tables();
   FileErrors errors{};
-  load_reference_tables(*tables, errors);
+  const ReferenceLoad load = load_reference_tables(*tables, errors);
+  // Errors and warnings alike; only an error keeps the tables from being used.
+  for (const LoadMessage& message : load_messages(errors, load))
+    messages.push_back(format_load_message(message));
   if (!errors.any()) return make_pricing_tables(std::move(tables));
-  for (int i = 0; i < 3; ++i) {
-    const FileErrorBlock& block = errors.files[i];
-    if (!block.recorded()) continue;
-    problems.push_back(trimmed(block.wk_file_error_label.str()) + ": status " +
-                       block.wk_file_error_status.str() + ": " +
-                       trimmed(block.wk_file_error_text.str()) + " (" + kExternalNames[i] + " = " +
-                       reference_file_path(kExternalNames[i]) + ")");
-  }
-  problems.push_back(
-      "no claims can be priced; set CBSAXFILE, HRGFILE and REVFILE to the reference files, or "
-      "unset them to use " +
-      default_data_folder());
+  messages.push_back(
+      std::string("no claims can be priced; set CBSAXFILE, HRGFILE and REVFILE to the reference "
+                  "files, or unset them to use ")
+          .append(default_data_folder()));
   return nullptr;
 }
 

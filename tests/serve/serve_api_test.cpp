@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,18 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
   EXPECT_EQ(csv->get_header_value("Content-Type"), "text/csv");
   EXPECT_EQ(csv->body, batch_output(kExamples, "csv"));
 
+  // The same habits as a claim file: a byte-order mark, names in capitals, CR LF line ends.
+  std::string habits = "\xEF\xBB\xBF";
+  for (const std::string& line : lines_of(read_file(kExamples))) habits += line + "\r\n\r\n";
+  std::transform(habits.begin(), habits.begin() + static_cast<std::ptrdiff_t>(habits.find('\r')),
+                 habits.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  TempFolder folder;
+  auto habit_csv = post(c, habits, "text/csv");
+  ASSERT_TRUE(habit_csv);
+  EXPECT_EQ(habit_csv->status, 200) << habit_csv->body;
+  EXPECT_EQ(habit_csv->body, batch_output(folder.write("habits.csv", habits), "csv"));
+
   std::string lines;
   for (const json& claim : claims) lines += claim.dump() + "\n\n";
   auto ndjson = post(c, lines, "application/x-ndjson");
@@ -322,6 +335,7 @@ TEST_F(ServeApi, OlderPeriodClaimWithoutItsCalculatorIsNotShownAsPaid) {
   EXPECT_EQ(priced["wk_return_message"].get<std::string>().rfind("The calculator HHCAL", 0), 0u)
       << priced["wk_return_message"];
   EXPECT_EQ(priced["trace"], nullptr);
+  EXPECT_EQ(priced["pricing_status"], "not_priced");
 }
 
 TEST_F(ServeApi, LogsOneLinePerRequest) {
@@ -375,7 +389,9 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   std::filesystem::remove(reference.folder.file("HRG.txt"));
   server.signal(SIGHUP);
   const std::string log = server.wait_for("still pricing with the tables loaded before");
-  EXPECT_NE(log.find("reload failed: HRG File: status 35"), std::string::npos) << log;
+  EXPECT_NE(log.find("reload failed: HRG File " + reference.folder.file("HRG.txt") + ": status 35"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(total_of(c, claim), changed);
 }
 
@@ -495,8 +511,9 @@ TEST(ServeRun, StartStopsWithBatchMessagesWhenATableDoesNotLoad) {
   ServerProcess server({}, {{"CBSAXFILE", "/nonexistent/CBSAX.txt"}});
   EXPECT_EQ(server.wait_exit(), 2);
   const std::string log = server.log();
-  EXPECT_NE(log.find("quorvelin serve: CBSA File: status 35"), std::string::npos) << log;
-  EXPECT_NE(log.find("(CBSAXFILE = /nonexistent/CBSAX.txt)"), std::string::npos) << log;
+  EXPECT_NE(log.find("quorvelin serve: CBSA File /nonexistent/CBSAX.txt: status 35: "),
+            std::string::npos)
+      << log;
   EXPECT_EQ(log.find("listening"), std::string::npos);
 }
 
