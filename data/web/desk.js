@@ -11,9 +11,6 @@ const LINES = [
   { n: 6, name: "Home health aide", code: "0570", earliest: false },
 ];
 
-// Return codes of a claim that was paid; any other code rejected it.
-const PAID_CODES = new Set(["00", "01", "02", "03", "04", "05", "06", "09", "11", "14"]);
-
 const form = document.getElementById("claim");
 const SVG = "http://www.w3.org/2000/svg";
 
@@ -59,15 +56,12 @@ function claimOfForm() {
   return claim;
 }
 
-// A number field as people read it: the API writes amounts either with their point or as the
-// record's digit string, whose last `scale` digits are the decimals.
+// A number field as people read it, at its field's scale: the API writes numbers as JSON
+// numbers, and a field whose bytes are no number as its raw text.
 function figure(value, scale) {
   if (value === undefined || value === null || value === "") return "";
   if (typeof value === "number") return value.toFixed(scale);
-  const text = String(value);
-  if (!/^[0-9]+$/.test(text) || scale === 0) return text.replace(/^0+(?=[0-9])/, "");
-  const whole = text.slice(0, text.length - scale).replace(/^0+(?=[0-9])/, "") || "0";
-  return whole + "." + text.slice(text.length - scale);
+  return String(value);
 }
 
 // A date of the record; all zeros is no date.
@@ -107,10 +101,13 @@ function setText(id, text) {
 }
 
 function showPayment(priced) {
-  const rtc = priced.hha_rtc;
+  // The return code in its two digits, as the payment screen shows it.
+  const rtc = typeof priced.hha_rtc === "number" ? String(priced.hha_rtc).padStart(2, "0")
+    : String(priced.hha_rtc);
   const message = priced.wk_return_message;
-  const notPriced = message.startsWith("The calculator ");
-  const paid = PAID_CODES.has(rtc) && !notPriced;
+  // Only a priced claim has figures: a rejected one and one whose calculator could not be
+  // called show their code and message alone.
+  const paid = priced.pricing_status === "priced";
   document.getElementById("payment").hidden = false;
   const code = document.getElementById("rtc");
   code.textContent = rtc;
