@@ -1,0 +1,51 @@
+#pragma once
+// One front end's pricer: the reference tables of the run with their lookup index, the
+// older-period calculators, and the work areas of one claim at a time. Every claim starts from
+// the same work areas, so what it is priced to does not depend on the claims priced before it.
+
+#include <memory>
+
+#include "calculator/pricing_trace.hpp"
+#include "driver/calculator_modules.hpp"
+#include "driver/hhdrv170.hpp"
+#include "driver/lookup_index.hpp"
+#include "manager/reference_data.hpp"
+
+namespace quorvelin {
+
+// Loaded tables and the index built from them, read-only from then on and shared by every
+// pricer of the run; a reload makes new ones.
+struct PricingTables {
+  std::unique_ptr<const ReferenceTables> tables;
+  LookupIndex index;
+};
+
+std::shared_ptr<const PricingTables> make_pricing_tables(
+    std::unique_ptr<const ReferenceTables> tables);
+
+// Not for two threads at once: each thread prices with a pricer of its own (they may share the
+// tables and the modules).
+class Pricer {
+ public:
+  // `modules` may be null: older-period calculators are then loaded for the call from the
+  // folder named by QUORVELIN_MODULES.
+  Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules);
+
+  // Resets the work areas (and `trace`, when given), then calls the driver on `claim`.
+  DriverOutcome price(ClaimRecord& claim, PricingTrace* trace = nullptr);
+
+  // The wage index row the last claim was priced with.
+  const HoldCbsaRecord& hold_cbsa() const { return hold_cbsa_; }
+  const PricingTables& tables() const { return *tables_; }
+
+ private:
+  void reset_work_areas();
+
+  std::shared_ptr<const PricingTables> tables_;
+  CalculatorModules* modules_;
+  HoldMsaRecord hold_msa_;
+  HoldCbsaRecord hold_cbsa_;
+  VersionArea version_;
+};
+
+}  // namespace quorvelin
