@@ -408,7 +408,20 @@ int connect_to(int port) {
   return fd;
 }
 
-// The request is sent in two parts, with the signal between them: it is in flight.
+// Reads one answer to a one-claim request from `fd`.
+std::string read_priced_answer(int fd) {
+  std::string answer;
+  char buffer[8192];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+    answer.append(buffer, static_cast<std::size_t>(n));
+    if (answer.find("\"trace\"") != std::string::npos && answer.back() == '}') break;
+  }
+  return answer;
+}
+
+// The second request on a kept-alive connection is sent in two parts, with the signal between
+// them: it is in flight. The first request makes sure the server has taken the connection in,
+// however slowly its threads start.
 TEST(ServeRun, TerminateFinishesTheRequestInFlightAndExitsZero) {
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << server.log();
@@ -417,8 +430,13 @@ TEST(ServeRun, TerminateFinishesTheRequestInFlightAndExitsZero) {
       "POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
       "application/json\r\nContent-Length: " +
       std::to_string(body.size()) + "\r\n\r\n";
+  const std::string priced_line = lines_of(batch_output(kExamples, "jsonl"))[0];
   const int fd = connect_to(server.port());
   ASSERT_GE(fd, 0);
+  const std::string whole = head + body;
+  ASSERT_EQ(::send(fd, whole.data(), whole.size(), 0), static_cast<ssize_t>(whole.size()));
+  ASSERT_NE(read_priced_answer(fd).find(priced_line), std::string::npos) << server.log();
+
   const std::string first = head + body.substr(0, 40);
   ASSERT_EQ(::send(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -431,15 +449,10 @@ TEST(ServeRun, TerminateFinishesTheRequestInFlightAndExitsZero) {
 
   const std::string rest = body.substr(40);
   ASSERT_EQ(::send(fd, rest.data(), rest.size(), 0), static_cast<ssize_t>(rest.size()));
-  std::string answer;
-  char buffer[8192];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-    answer.append(buffer, static_cast<std::size_t>(n));
-    if (answer.find("\"trace\"") != std::string::npos && answer.back() == '}') break;
-  }
+  const std::string answer = read_priced_answer(fd);
   ::close(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer.substr(0, 200);
-  EXPECT_NE(answer.find(lines_of(batch_output(kExamples, "jsonl"))[0]), std::string::npos);
+  EXPECT_NE(answer.find(priced_line), std::string::npos);
   EXPECT_EQ(server.wait_exit(), 0) << server.log();
 }
 
