@@ -1,6 +1,6 @@
 # Quorvelin: `make run` prices on the default data, `make test` runs every test twice
-# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), the batch and
-# driver tests under ThreadSanitizer, builds the Release package and checks it, then runs the
+# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), the batch,
+# driver and service tests under ThreadSanitizer, builds the Release package and checks it, then runs the
 # fuzz targets once over their seed corpus.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -26,7 +26,8 @@ build-release/build.ninja: Makefile
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVELIN_TESTS=OFF \
 	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
-# ThreadSanitizer: the test binary holds only the batch and driver tests (the threaded paths).
+# ThreadSanitizer: the test binary holds only the batch, driver and service tests (the threaded
+# paths).
 build-tsan/build.ninja: Makefile
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVELIN_TSAN=ON \
 	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)

@@ -91,6 +91,18 @@ class MemoryFile {
   void assign(std::string_view bytes) {
     assign(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
+  // Everything the file holds now.
+  std::string contents() const {
+    std::string bytes;
+    char block[1 << 16];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, block, sizeof block, at);
+      if (n < 0) broken("pread", path());
+      if (n == 0) return bytes;
+      bytes.append(block, static_cast<std::size_t>(n));
+      at += n;
+    }
+  }
   // A descriptor of its own, reading from the first byte.
   int open_for_reading() const {
     const int fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);

@@ -81,11 +81,10 @@ void driver_seeds(const std::vector<ClaimRecord>& claims) {
   tables += char(2) + entry<HrgTableEntry>("1AFK  20170101 005500 1AFK  005500") +
             entry<HrgTableEntry>("2BFL  20170101 017464 2BFL  017464");
   tables += char(6);
-  const std::array<std::string_view, 6> codes = {"0420", "0430", "0440", "0550", "0560", "0570"};
-  for (std::string_view code : codes)
+  for (std::string_view code : testing::kRevenueCodes)
     tables += entry<RevTableEntry>(rev_record(code, "000015505", "000005078"));
   for (std::size_t i = 0; i < claims.size(); ++i) {
-    const std::string claim = bytes_of(&claims[i], sizeof(ClaimRecord));
+    const std::string claim = testing::claim_bytes(claims[i]);
     write("driver_fuzz", "claim-" + std::to_string(i), char(0) + claim + tables);
     if (i == 0) write("driver_fuzz", "claim-at-the-end", char(2) + claim + tables);
   }
@@ -94,9 +93,8 @@ void driver_seeds(const std::vector<ClaimRecord>& claims) {
   std::string units;
   for (int n = 0; n < 6; ++n) units += "000005078";
   for (std::size_t i = 0; i < 3; ++i)
-    write(
-        "driver_fuzz", "calculator-" + std::to_string(i),
-        char(1) + bytes_of(&claims[i], sizeof(ClaimRecord)) + bytes_of(&hold, sizeof hold) + units);
+    write("driver_fuzz", "calculator-" + std::to_string(i),
+          char(1) + testing::claim_bytes(claims[i]) + bytes_of(&hold, sizeof hold) + units);
 }
 
 void reference_seeds() {
@@ -114,10 +112,18 @@ void reference_seeds() {
   }
 }
 
+// The first claims as a CSV file carries them, with every column.
+std::string priced_csv(const std::vector<ClaimRecord>& claims, std::size_t count) {
+  using namespace quorvelin;
+  std::string all = csv_claim_header();
+  for (std::size_t i = 0; i < count; ++i) append_csv_claim(all, claims[i], false);
+  return all;
+}
+
 void batch_seeds(const std::vector<ClaimRecord>& claims) {
   using namespace quorvelin;
   std::string records;
-  for (std::size_t i = 0; i < 3; ++i) records += bytes_of(&claims[i], sizeof(ClaimRecord)) + "\n";
+  for (std::size_t i = 0; i < 3; ++i) records += testing::record_line(claims[i]);
   write("price_record_fuzz", "three-claims", char(0) + records);
   write("price_record_fuzz", "no-last-newline", char(200) + records.substr(0, records.size() - 1));
   write("price_record_fuzz", "cut-short", char(7) + records.substr(0, 1000));
@@ -131,9 +137,28 @@ void batch_seeds(const std::vector<ClaimRecord>& claims) {
       "C1,329,10180,20170301,20170429,20170301,1AFKS,60,0420,3,0550,5,\"AB,\"\"C\"\r\n"
       "C2,322,99905,20170301,20170429,20170301,1AFKS,60,,,,,\r\n";
   write("price_csv_fuzz", "hand-written", char(4) + csv);
-  std::string all = csv_claim_header();
-  for (std::size_t i = 0; i < 2; ++i) append_csv_claim(all, claims[i], false);
-  write("price_csv_fuzz", "all-columns", char(40) + all);
+  write("price_csv_fuzz", "all-columns", char(40) + priced_csv(claims, 2));
+}
+
+// `quorvelin price` whole: the first byte chooses the formats, the stand-in module, repeating
+// the claims and the jobs (see price_pipeline_fuzz.cpp).
+void pipeline_seeds(const std::vector<ClaimRecord>& claims) {
+  constexpr unsigned char kFromCsv = 1, kToCsv = 2, kToJsonl = 4, kModule = 8, kMany = 16;
+  constexpr unsigned char kJobs3 = 1 << 5, kJobs4 = 2 << 5, kJobs8 = 4 << 5;
+  const auto run = [](unsigned flags) { return std::string(1, static_cast<char>(flags)); };
+  ClaimRecord of_2015 = claims[0];
+  quorvelin::testing::set_field(of_2015, "hha_serv_thru_date", "20150430");
+  std::string records;
+  for (const ClaimRecord& claim : claims) records += quorvelin::testing::record_line(claim);
+  records += quorvelin::testing::record_line(of_2015);
+  write("price_pipeline_fuzz", "records", run(kModule | kJobs4) + records);
+  write("price_pipeline_fuzz", "records-to-csv", run(kToCsv | kJobs3) + records);
+  write("price_pipeline_fuzz", "records-to-jsonl", run(kToJsonl | kModule | kJobs4) + records);
+  write("price_pipeline_fuzz", "many-records", run(kModule | kMany | kJobs8) + records);
+  const std::string csv = priced_csv(claims, claims.size());
+  write("price_pipeline_fuzz", "csv-to-jsonl", run(kFromCsv | kToJsonl | kModule | kJobs3) + csv);
+  write("price_pipeline_fuzz", "csv-to-csv", run(kFromCsv | kToCsv | kModule | kJobs8) + csv);
+  write("price_pipeline_fuzz", "many-records-no-module", run(kMany | (6 << 5)) + records);
 }
 
 }  // namespace
@@ -144,5 +169,6 @@ int main(int argc, char** argv) {
   driver_seeds(claims);
   reference_seeds();
   batch_seeds(claims);
+  pipeline_seeds(claims);
   return 0;
 }

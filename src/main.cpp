@@ -12,6 +12,7 @@
 #include "batch/price_command.hpp"
 #include "driver/calculator_modules.hpp"
 #include "manager/hhmgr.hpp"
+#include "serve/serve_command.hpp"
 #include "tables/settings.hpp"
 
 // A standard stream closed by the caller (`2>&-`) would be the number the next open gets, and
@@ -35,14 +36,17 @@ int main(int argc, char** argv) {
       "  QUORVELIN_PANELS     panel file (default: <data>/HH_QUORVELIN.pan)\n"
       "  QUORVELIN_MODULES    folder of the older-period calculator modules (no default)\n"
       "  QUORVELIN_SAVE_DIR   folder where Alt+P saves a payment (default: the working folder)\n"
+      "  QUORVELIN_TOKEN_FILE serve: file holding the access token for --allow-remote\n"
+      "  QUORVELIN_BODY_LIMIT serve: largest request body in bytes (default: 16777216)\n"
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";
   app.footer(
-      "Batch pricing: quorvelin price --help; conversion: quorvelin convert --help\n"
+      "Batch pricing: quorvelin price --help; conversion: quorvelin convert --help;\n"
+      "service: quorvelin serve --help\n"
       "Exit status: 2 a usage error (the reason and this hint); the desk program: the status\n"
-      "of its final close of the screens, 0 when they close cleanly; price and convert list\n"
-      "theirs in their --help.\n\n" +
+      "of its final close of the screens, 0 when they close cleanly; price, convert and serve\n"
+      "list theirs in their --help.\n\n" +
       settings);
   app.set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
   std::string script;
@@ -126,6 +130,31 @@ int main(int argc, char** argv) {
       "claim before it has been written), the output is the input, or a file that cannot\n"
       "be read or written.\n");
 
+  quorvelin::ServeOptions serve;
+  CLI::App* serve_cmd = app.add_subcommand("serve", "price claims over HTTP, with the desk page");
+  serve_cmd->add_option("--listen", serve.listen, "address and port, ADDR:PORT (port 0: any free)")
+      ->capture_default_str();
+  serve_cmd->add_flag("--allow-remote", serve.allow_remote,
+                      "listen beyond this machine; every request then needs the bearer token "
+                      "of QUORVELIN_TOKEN_FILE");
+  serve_cmd->add_option("--cors-origin", serve.cors_origin,
+                        "allow this one origin to call the API from a browser");
+  serve_cmd->add_option("--threads", serve.threads, "connections served at once")
+      ->check(CLI::Range(1u, 1024u))
+      ->capture_default_str();
+  serve_cmd->set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
+  serve_cmd->footer(
+      "Endpoints:\n"
+      "  POST /v1/price        claims as application/json (one object or an array),\n"
+      "                        application/x-ndjson or text/csv; answered in the same form\n"
+      "  GET /v1/return-codes  return codes and their messages\n"
+      "  GET /v1/tables        the loaded reference tables\n"
+      "  GET /healthz          {\"status\":\"ok\"}\n"
+      "  GET /                 the desk page\n"
+      "Signals: SIGHUP reloads the reference files; SIGTERM or SIGINT stops after the requests\n"
+      "in flight. Exit status: 0 stopped by a signal; 2 a usage error, or it could not start.\n\n" +
+      settings);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -133,6 +162,7 @@ int main(int argc, char** argv) {
     // A usage error: the reason and where to look, exit status 2.
     const CLI::App* command = convert_cmd->parsed() ? convert_cmd
                               : price_cmd->parsed() ? price_cmd
+                              : serve_cmd->parsed() ? serve_cmd
                                                     : &app;
     const std::string name = command == &app ? "quorvelin" : "quorvelin " + command->get_name();
     std::cerr << name << ": " << e.what() << "\nRun " << name << " --help for the options.\n";
@@ -140,6 +170,7 @@ int main(int argc, char** argv) {
   }
   if (price_cmd->parsed()) return quorvelin::run_price(price);
   if (convert_cmd->parsed()) return quorvelin::run_convert(convert);
+  if (serve_cmd->parsed()) return quorvelin::run_serve(serve);
   quorvelin::InteractiveOptions options;
   if (!script.empty()) options.script = script.c_str();
   if (!script_record.empty()) options.script_record = script_record.c_str();

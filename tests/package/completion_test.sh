@@ -24,7 +24,7 @@ check() {
   fi
 }
 
-check "quorvelin " "convert price"
+check "quorvelin " "convert price serve"
 check "quorvelin p" "price"
 check "quorvelin --" "--help --record --script --version"
 check "quorvelin price --" "--digits --from --help --input --jobs --output --quiet --summary --to --version"
@@ -40,8 +40,11 @@ check "quorvelin price --jobs " ""
 check "quorvelin price -i $work/claims." "$work/claims.csv $work/claims.dat"
 check "quorvelin price --from csv --output $work/claims.c" "$work/claims.csv"
 check "quorvelin --script $work/claims.d" "$work/claims.dat"
+check "quorvelin serve --" "--allow-remote --cors-origin --help --listen --threads --version"
+check "quorvelin serve --listen " ""
 # An option of one command is not offered for another.
 check "quorvelin --in" ""
+check "quorvelin serve --in" ""
 
 [[ $failures -eq 0 ]] || exit 1
 echo "the completion offers what each case expects"

@@ -1,0 +1,200 @@
+// `quorvelin price` whole, in this process: its reader, pricing threads, ordering and writers,
+// through `run_price`, with the claim file and the outputs in memory. The first byte chooses
+// the run and the rest is the claim file:
+//   bit 0     the file is CSV (otherwise records)
+//   bits 1-2  the output: records, CSV, JSON lines (3 is records again)
+//   bit 3     the stand-in calculator of 2016 is installed (QUORVELIN_MODULES)
+//   bit 4     a record file priced to records is repeated to a few thousand claims, enough
+//             for several threads to price at once (the other outputs are written by the same
+//             threads and turns, at a far higher cost a claim)
+//   bits 5-7  the number of jobs, from kJobs
+// The file is priced at one job and at the chosen number: both give the same status, the same
+// output bytes and the same diagnostics, and each output is whole.
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "batch/claim_csv.hpp"
+#include "batch/price_command.hpp"
+#include "fuzz_support.hpp"
+#include "records/claim_record.hpp"
+
+namespace quorvelin::fuzz {
+namespace {
+
+constexpr std::uint8_t kFromCsv = 1;
+constexpr std::uint8_t kWithModule = 8;
+constexpr std::uint8_t kManyClaims = 16;
+constexpr std::array<const char*, 4> kOutputs = {"record", "csv", "jsonl", "record"};
+constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 5, 8, 16, 64, 0};  // 0: one a core
+
+// The stand-in module is loaded into this process. Were the older calculators to run in a host
+// process started from the program's own executable, this fuzzer's executable could not be that
+// host: then this is false, and the run never installs the module.
+constexpr bool kStandInModuleRuns = true;
+
+constexpr std::size_t kRecordLine = sizeof(ClaimRecord) + 1;
+// More claims than one pricing thread takes at a time, so that several price at once.
+constexpr std::size_t kManyBytes = 2500 * kRecordLine;
+
+std::string repeated(std::string_view file) {
+  std::string out;
+  if (file.empty()) return out;
+  out.reserve(kManyBytes + file.size());
+  while (out.size() < kManyBytes) out += file;
+  return out;
+}
+
+// What std::cerr receives while it lives.
+class CapturedErrors {
+ public:
+  CapturedErrors() : was_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~CapturedErrors() { std::cerr.rdbuf(was_); }
+  CapturedErrors(const CapturedErrors&) = delete;
+  CapturedErrors& operator=(const CapturedErrors&) = delete;
+  std::string str() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* was_;
+};
+
+struct PriceRun {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+PriceRun price(PriceOptions options, unsigned jobs, MemoryFile& output) {
+  options.jobs = jobs;
+  options.output = output.path();
+  PriceRun run;
+  {
+    CapturedErrors errors;
+    run.status = run_price(options);
+    run.errors = errors.str();
+  }
+  run.output = output.contents();
+  return run;
+}
+
+std::size_t count_lines(std::string_view text) {
+  std::size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+void check_output(const PriceOptions& options, std::string_view file, const PriceRun& run) {
+  QUORVELIN_FUZZ_CHECK(run.status == 0 || run.status == 1 || run.status == 2,
+                       "the exit status is 0, 1 or 2",
+                       std::to_string(run.status) + ": " + run.errors);
+  // Status 0 or 1: every claim of the file was read and written.
+  const bool whole_file = run.status != 2;
+  const std::size_t claims = (file.size() + kRecordLine - 1) / kRecordLine;
+  const bool counted = whole_file && options.from == "record";
+  if (options.to == "record") {
+    QUORVELIN_FUZZ_CHECK(run.output.size() % kRecordLine == 0,
+                         "the output is a whole number of records",
+                         std::to_string(run.output.size()) + " bytes");
+    for (std::size_t end = kRecordLine; end <= run.output.size(); end += kRecordLine)
+      QUORVELIN_FUZZ_CHECK(run.output[end - 1] == '\n', "each output record ends in a newline",
+                           "record " + std::to_string(end / kRecordLine));
+    if (counted)
+      QUORVELIN_FUZZ_CHECK(run.output.size() / kRecordLine == claims,
+                           "every record read is written", run.errors);
+  } else if (options.to == "csv") {
+    // A CSV input whose header cannot be read stops the run before anything is written.
+    QUORVELIN_FUZZ_CHECK(std::string_view(run.output).starts_with(csv_output_header()) ||
+                             (run.output.empty() && run.status == 2),
+                         "a CSV output starts with its header", shown(run.output.substr(0, 80)));
+  } else {
+    QUORVELIN_FUZZ_CHECK(run.output.empty() || run.output.back() == '\n',
+                         "the JSON lines end with a whole line", "");
+    std::string_view rest = run.output;
+    while (!rest.empty()) {
+      const std::size_t newline = rest.find('\n');
+      const std::string_view line = rest.substr(0, newline);
+      QUORVELIN_FUZZ_CHECK(line.starts_with('{') && nlohmann::json::accept(line),
+                           "each JSON line is an object", shown(line.substr(0, 80)));
+      rest.remove_prefix(newline + 1);
+    }
+    if (counted)
+      QUORVELIN_FUZZ_CHECK(count_lines(run.output) == claims, "every record read is written",
+                           run.errors);
+  }
+}
+
+}  // namespace
+}  // namespace quorvelin::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The reference tables come from the settings, as an operator would give them.
+  const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
+  ::setenv("CBSAXFILE", (data + "CBSAX.txt").c_str(), 1);
+  ::setenv("HRGFILE", (data + "HRG.txt").c_str(), 1);
+  ::setenv("REVFILE", (data + "REV.txt").c_str(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quorvelin;
+  using namespace quorvelin::fuzz;
+  static MemoryFile* input = new MemoryFile("claims");
+  static MemoryFile* output_one = new MemoryFile("priced-one-job");
+  static MemoryFile* output_many = new MemoryFile("priced-many-jobs");
+  if (size == 0) return 0;
+  const std::uint8_t run = data[0];
+  const bool csv = (run & kFromCsv) != 0;
+  const char* const to = kOutputs[(run >> 1) & 3];
+  const bool repeat = !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0;
+  const std::string_view given(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string file = repeat ? repeated(given) : std::string(given);
+  input->assign(file);
+
+  const bool with_module = kStandInModuleRuns && (run & kWithModule) != 0;
+  if (with_module)
+    ::setenv("QUORVELIN_MODULES", QUORVELIN_FUZZ_MODULES, 1);
+  else
+    ::unsetenv("QUORVELIN_MODULES");
+
+  PriceOptions options;
+  options.input = input->path();
+  options.from = csv ? "csv" : "record";
+  options.to = to;
+  // The summary tells the time taken, which no two runs share.
+  options.quiet = true;
+  const unsigned jobs = kJobs[run >> 5];
+  const PriceRun one = price(options, 1, *output_one);
+  const PriceRun many = price(options, jobs, *output_many);
+
+  check_output(options, file, one);
+  const std::string at = " at jobs 1 and " + std::to_string(jobs);
+  QUORVELIN_FUZZ_CHECK(one.status == many.status, "the same exit status at any jobs",
+                       std::to_string(one.status) + " and " + std::to_string(many.status) + at);
+  QUORVELIN_FUZZ_CHECK(
+      one.errors == many.errors, "the same diagnostics at any jobs",
+      shown(one.errors.substr(0, 200)) + " and " + shown(many.errors.substr(0, 200)) + at);
+  if (one.output != many.output) {
+    std::size_t byte = 0;
+    while (byte < one.output.size() && byte < many.output.size() &&
+           one.output[byte] == many.output[byte])
+      ++byte;
+    broken("the same output at any jobs", "first difference at byte " + std::to_string(byte) + at);
+  }
+  if (with_module) {
+    // A claim that was not priced is reported by its record number; the messages of a CSV
+    // file that cannot be read may quote any bytes of it.
+    std::istringstream lines(one.errors);
+    for (std::string line; std::getline(lines, line);)
+      QUORVELIN_FUZZ_CHECK(!line.starts_with("quorvelin price: record ") ||
+                               line.find("HHCAL160") == std::string::npos,
+                           "the installed stand-in is called", line);
+  }
+  return 0;
+}

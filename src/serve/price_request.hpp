@@ -1,0 +1,47 @@
+#pragma once
+// The body of a pricing request in, the priced claims out, in the forms batch pricing writes.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serve/helper_threads.hpp"
+#include "serve/service_tables.hpp"
+
+namespace quorvelin {
+
+enum class BodyFormat {
+  kJson,       // one claim object, or an array of them; answered in kind
+  kJsonLines,  // one claim object a line; answered as JSON Lines
+  kCsv,        // a header of field names, one row a claim; answered as priced CSV
+};
+
+// The format of a Content-Type ("application/json; charset=utf-8" is JSON); nothing for
+// another type.
+std::optional<BodyFormat> body_format_of(std::string_view content_type);
+const char* content_type_of(BodyFormat format);
+
+// What was wrong with a request; `field` is the claim field at fault, empty when none is.
+struct RequestError {
+  int status = 400;
+  std::string error;
+  std::string field;
+};
+
+// What one request may ask of the service.
+struct PricingLimits {
+  std::size_t most_claims = 250000;  // the answer of a claim is many times its body
+  HelperThreads* helpers = nullptr;  // shared by every request; null: none
+  std::size_t most_helpers = 0;      // helpers one request may take
+};
+
+// Prices every claim of `body`, each from its start-up state, in order; the answer is the
+// pieces of `answer` one after another. A claim that does not fit stops the request: nothing
+// is answered then, and `error` says which claim and why.
+bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
+                const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& answer,
+                RequestError& error);
+
+}  // namespace quorvelin

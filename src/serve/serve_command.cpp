@@ -1,0 +1,170 @@
+#include "serve/serve_command.hpp"
+
+#include <httplib.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "serve/bearer_token.hpp"
+#include "serve/bounded_task_queue.hpp"
+#include "serve/http_service.hpp"
+#include "serve/listen_address.hpp"
+
+namespace quorvelin {
+namespace {
+
+constexpr const char* kPrefix = "quorvelin serve: ";
+constexpr std::size_t kDefaultBodyLimit = std::size_t{16} << 20;
+// Seconds a caller may stay silent while a request is read or its answer written, and an idle
+// kept-alive connection is held.
+constexpr time_t kReadTimeout = 5;
+constexpr time_t kWriteTimeout = 5;
+constexpr time_t kIdleTimeout = 5;
+constexpr std::size_t kRequestsPerConnection = 1000;
+constexpr int kLargeBlock = 1 << 20;
+
+// QUORVELIN_BODY_LIMIT in bytes; unset or empty means 16 MiB.
+bool body_limit_setting(std::size_t& limit) {
+  const char* value = std::getenv("QUORVELIN_BODY_LIMIT");
+  limit = kDefaultBodyLimit;
+  if (value == nullptr || value[0] == '\0') return true;
+  const std::string_view text(value);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), limit);
+  return ec == std::errc() && end == text.data() + text.size() && limit > 0;
+}
+
+std::string url_of(const ListenAddress& address, int port) {
+  const bool v6 = address.host.find(':') != std::string::npos;
+  return "http://" + (v6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(port);
+}
+
+void reload(Service& service, CalculatorModules& modules) {
+  std::vector<std::string> messages;
+  std::shared_ptr<const PricingTables> tables = load_service_tables(messages);
+  const std::string lead = tables == nullptr ? "reload failed: " : "reload: ";
+  std::string text;
+  for (const std::string& line : messages) text.append(kPrefix).append(lead + line).append("\n");
+  if (tables == nullptr) {
+    std::cerr << text << kPrefix << "still pricing with the tables loaded before\n" << std::flush;
+    return;
+  }
+  service.tables.replace(std::make_shared<PricerPool>(std::move(tables), &modules));
+  std::cerr << text << kPrefix << "reference files reloaded\n" << std::flush;
+}
+
+// Signals are taken by this thread alone: SIGHUP reloads, SIGTERM and SIGINT stop the server,
+// which finishes the requests it has begun.
+void handle_signals(const sigset_t& signals, httplib::Server& server, Service& service,
+                    CalculatorModules& modules) {
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&signals, &signal) != 0) continue;
+    if (signal == SIGHUP) {
+      reload(service, modules);
+      continue;
+    }
+    server.stop();
+    return;
+  }
+}
+
+}  // namespace
+
+int run_serve(const ServeOptions& options) {
+  const std::optional<ListenAddress> address = parse_listen_address(options.listen);
+  if (!address) {
+    std::cerr << kPrefix << "--listen takes ADDR:PORT, such as 127.0.0.1:8017, not \""
+              << options.listen << "\"\n";
+    return 2;
+  }
+  if (!options.allow_remote && !is_loopback(*address)) {
+    std::cerr << kPrefix << address->host
+              << " can be reached from other machines; listen on 127.0.0.1, or pass "
+                 "--allow-remote and set QUORVELIN_TOKEN_FILE to a file with the access token\n";
+    return 2;
+  }
+  std::size_t body_limit = 0;
+  if (!body_limit_setting(body_limit)) {
+    std::cerr << kPrefix << "QUORVELIN_BODY_LIMIT must be a number of bytes, such as 16777216\n";
+    return 2;
+  }
+  std::string token;
+  if (options.allow_remote) {
+    std::string why;
+    if (!read_bearer_token(token, why)) {
+      std::cerr << kPrefix << "--allow-remote needs an access token: " << why << "\n";
+      return 2;
+    }
+  }
+
+  // Without every table no claim can be priced right, so the service does not start.
+  std::vector<std::string> messages;
+  std::shared_ptr<const PricingTables> tables = load_service_tables(messages);
+  for (const std::string& line : messages) std::cerr << kPrefix << line << "\n";
+  if (tables == nullptr) return 2;
+  // Blocked before any thread starts, so every thread inherits the mask and only the signal
+  // thread sees them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  // Bodies and answers of a megabyte or more are given back to the system when freed, so a
+  // large request leaves no memory behind with the thread that served it.
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+
+  CalculatorModules modules(calculator_modules_folder());
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  Service service(std::make_shared<PricerPool>(std::move(tables), &modules), cores - 1);
+  service.page = load_web_files(web_folder(), service.page_missing);
+  if (!service.page_missing.empty())
+    std::cerr << kPrefix << "the desk page is not served; missing: " << service.page_missing
+              << "\n";
+  service.token = token;
+  service.cors_origin = options.cors_origin;
+  service.body_limit = body_limit;
+  service.limits.helpers = &service.helpers;
+  service.limits.most_helpers = cores - 1;
+
+  httplib::Server server;
+  const std::size_t threads = options.threads;
+  server.new_task_queue = [threads] { return new BoundedTaskQueue(threads, threads); };
+  server.set_read_timeout(kReadTimeout);
+  server.set_write_timeout(kWriteTimeout);
+  server.set_keep_alive_timeout(kIdleTimeout);
+  server.set_keep_alive_max_count(kRequestsPerConnection);
+  server.set_payload_max_length(body_limit);
+  server.set_tcp_nodelay(true);
+  install_routes(server, service);
+
+  int port = address->port;
+  if (port == 0)
+    port = server.bind_to_any_port(address->host);
+  else if (!server.bind_to_port(address->host, port))
+    port = -1;
+  if (port < 0) {
+    std::cerr << kPrefix << "cannot listen on " << options.listen
+              << ": the address is in use or not of this machine\n";
+    return 2;
+  }
+  std::cerr << kPrefix << "listening on " << url_of(*address, port) << std::endl;
+
+  std::thread signal_thread([&] { handle_signals(signals, server, service, modules); });
+  server.listen_after_bind();
+  // The server also ends when listening fails; the signal thread is then told to end.
+  if (signal_thread.joinable()) {
+    pthread_kill(signal_thread.native_handle(), SIGTERM);
+    signal_thread.join();
+  }
+  std::cerr << kPrefix << "stopped\n";
+  return 0;
+}
+
+}  // namespace quorvelin

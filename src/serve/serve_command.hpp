@@ -1,0 +1,18 @@
+#pragma once
+// `quorvelin serve`: pricing over HTTP, and the desk page.
+
+#include <string>
+
+namespace quorvelin {
+
+struct ServeOptions {
+  std::string listen = "127.0.0.1:8017";
+  bool allow_remote = false;
+  std::string cors_origin;  // empty: no CORS headers
+  unsigned threads = 128;   // connections served at once
+};
+
+// Returns the process exit status: 0 after SIGTERM or SIGINT, 2 when it cannot start.
+int run_serve(const ServeOptions& options);
+
+}  // namespace quorvelin

@@ -1,0 +1,71 @@
+#pragma once
+// The reference tables the service prices with, loaded with the usual settings, and the
+// pricers that price with them. A reload makes a new set and swaps it in; requests that hold
+// the old set finish on it.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "driver/calculator_modules.hpp"
+#include "driver/pricer.hpp"
+
+namespace quorvelin {
+
+// One loaded set of tables and the pricers made for it, one per request being priced.
+class PricerPool {
+ public:
+  PricerPool(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules)
+      : tables_(std::move(tables)), modules_(modules) {}
+
+  // A pricer for one thread's use until the lease ends; it keeps its pool alive.
+  class Lease {
+   public:
+    Lease(std::shared_ptr<PricerPool> pool, std::unique_ptr<Pricer> pricer)
+        : pool_(std::move(pool)), pricer_(std::move(pricer)) {}
+    Lease(Lease&&) = default;
+    Lease& operator=(Lease&&) = default;
+    ~Lease();
+    Pricer& operator*() const { return *pricer_; }
+    Pricer* operator->() const { return pricer_.get(); }
+
+   private:
+    std::shared_ptr<PricerPool> pool_;
+    std::unique_ptr<Pricer> pricer_;
+  };
+
+  static Lease lease(const std::shared_ptr<PricerPool>& pool);
+  const PricingTables& tables() const { return *tables_; }
+
+ private:
+  std::shared_ptr<const PricingTables> tables_;
+  CalculatorModules* modules_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Pricer>> idle_;
+};
+
+// Loads the three reference files named by CBSAXFILE, HRGFILE and REVFILE; `messages` gets a
+// line for each error and warning of the load, as every front end writes them. Nothing when a
+// file fails; the last message then says what to do.
+std::shared_ptr<const PricingTables> load_service_tables(std::vector<std::string>& messages);
+
+// The pricer set in use, swapped whole by a reload.
+class ServiceTables {
+ public:
+  explicit ServiceTables(std::shared_ptr<PricerPool> pool) : current_(std::move(pool)) {}
+  std::shared_ptr<PricerPool> current() const {
+    std::lock_guard lock(mutex_);
+    return current_;
+  }
+  void replace(std::shared_ptr<PricerPool> pool) {
+    std::lock_guard lock(mutex_);
+    current_.swap(pool);
+  }  // the old set is let go outside the lock, by `pool`
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<PricerPool> current_;
+};
+
+}  // namespace quorvelin
