@@ -3,15 +3,15 @@
 // and reference files filled to the tables' capacity with the claims' codes spread over them.
 // Everything is made from a fixed seed, so every run measures the same work.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "records/claim_fields.hpp"
+#include "records/claim_builder.hpp"
 #include "records/reference_tables.hpp"
 
 namespace quorvelin::bench {
@@ -40,22 +40,8 @@ inline std::string digits(long long value, int width) {
   return text;
 }
 
-inline void set_field(ClaimRecord& claim, std::string_view name, std::string_view value) {
-  const ClaimField* field = find_claim_field(name);
-  if (field == nullptr) throw std::invalid_argument("no claim field " + std::string(name));
-  char* to = field->data(claim);
-  const std::size_t n = value.size() < field->width ? value.size() : field->width;
-  if (field->kind == FieldKind::kText) {
-    std::memset(to, ' ', field->width);
-    std::memcpy(to, value.data(), n);
-  } else {
-    std::memset(to, '0', field->width);
-    std::memcpy(to + field->width - n, value.data(), n);
-  }
-}
-
-// The six revenue codes of the claim, in line order.
-inline constexpr const char* kRevenueCodes[6] = {"0420", "0430", "0440", "0550", "0560", "0570"};
+// Hostile claims are written over generated ones field by field.
+using testing::set_field;
 
 // The 153 groups of the five equations, four characters each ("1AFK").
 inline std::vector<std::string> equation_groups() {
@@ -84,57 +70,59 @@ struct ClaimCodes {
 // episodes, low-utilisation episodes and outlier units; therapy visits across the recoding
 // thresholds. `n` numbers the claim id.
 inline ClaimRecord make_claim(Random& random, const ClaimCodes& codes, std::uint64_t n) {
-  ClaimRecord claim;
-  std::memset(&claim, 0, sizeof(claim));
-  init_claim_record(claim);
-  set_field(claim, "hha_claim_id", "B" + digits(static_cast<long long>(n % 100000000000ull), 11));
-  set_field(claim, "hha_provider_id", digits(100000 + random.below(900000), 6));
+  using std::to_string;
+  testing::ClaimBuilder b;
+  b.set("hha_claim_id", "B" + digits(static_cast<long long>(n % 100000000000ull), 11));
+  b.set("hha_provider_id", to_string(100000 + random.below(900000)));
   const int kind = random.below(100);
   const bool initial = kind < 10;
-  set_field(claim, "hha_tob", initial ? "322" : (kind < 15 ? "339" : "329"));
+  b.set("hha_tob", initial ? "322" : (kind < 15 ? "339" : "329"));
   const bool partial = !initial && random.percent(6);
-  set_field(claim, "hha_pep_indicator", partial ? "Y" : "N");
+  b.set("hha_pep_indicator", partial ? "Y" : "N");
   const int pep_days = partial ? 10 + random.below(40) : 0;
-  if (partial) set_field(claim, "hha_pep_days", digits(pep_days, 3));
-  set_field(claim, "hha_init_pay_indicator", random.percent(95) ? "0" : "2");
-  set_field(claim, "hha_cbsa", codes.areas[random.below(static_cast<int>(codes.areas.size()))]);
+  if (partial) b.set("hha_pep_days", to_string(pep_days));
+  b.set("hha_init_pay_indicator", random.percent(95) ? "0" : "2");
+  b.set("hha_cbsa", codes.areas[random.below(static_cast<int>(codes.areas.size()))]);
 
   const int month = 1 + random.below(10);
   const int day = 1 + random.below(28);
   const std::string from = "2017" + digits(month, 2) + digits(day, 2);
   const std::string thru = "2017" + digits(month + 2, 2) + digits(day, 2);
-  set_field(claim, "hha_serv_from_date", from);
-  set_field(claim, "hha_serv_thru_date", initial ? from : thru);
-  set_field(claim, "hha_admit_date", random.percent(70) ? from : "2017" + digits(month, 2) + "01");
+  b.set("hha_serv_from_date", from);
+  b.set("hha_serv_thru_date", initial ? from : thru);
+  b.set("hha_admit_date", random.percent(70) ? from : "2017" + digits(month, 2) + "01");
 
   const std::string& group = codes.groups[random.below(static_cast<int>(codes.groups.size()))];
-  set_field(claim, "hha_med_review_indicator_1", "N");
-  set_field(claim, "hha_hrg_input_code_1", group + static_cast<char>('S' + random.below(6)));
-  set_field(claim, "hha_hrg_no_of_days_1", digits(partial ? pep_days : 60, 3));
+  b.set("hha_med_review_indicator_1", "N");
+  b.set("hha_hrg_input_code_1", group + static_cast<char>('S' + random.below(6)));
+  b.set("hha_hrg_no_of_days_1", to_string(partial ? pep_days : 60));
   const char* timings[] = {"1", "3", "1", "3", "0"};
-  set_field(claim, "hha_episode_timing", timings[random.below(5)]);
-  set_field(claim, "hha_recode_digit", random.percent(50) ? "1" : "2");
+  b.set("hha_episode_timing", timings[random.below(5)]);
+  b.set("hha_recode_digit", random.percent(50) ? "1" : "2");
   std::string letters;
   for (int i = 0; i < 8; ++i) letters.push_back(static_cast<char>('A' + random.below(26)));
-  set_field(claim, "hha_severity_letters", letters);
+  b.set("hha_severity_letters", letters);
 
   // Therapy visits across the levels the recoding knows; a few episodes of under 5 visits.
   const bool low_utilisation = !initial && random.percent(8);
   const int therapy = low_utilisation ? random.below(3) : random.below(24);
-  const int therapy_split[3] = {therapy - therapy / 3 - therapy / 4, therapy / 3, therapy / 4};
   const int others[3] = {low_utilisation ? random.below(2) : 2 + random.below(14),
                          low_utilisation ? 0 : random.below(3),
                          low_utilisation ? 0 : random.below(8)};
+  const std::array<int, 6> visits = {therapy - therapy / 3 - therapy / 4,
+                                     therapy / 3,
+                                     therapy / 4,
+                                     others[0],
+                                     others[1],
+                                     others[2]};
+  b.visits(visits);
   const bool outlier = random.percent(12);
-  for (int line = 0; line < 6; ++line) {
-    const std::string suffix = "_" + std::to_string(line + 1);
-    const int visits = line < 3 ? therapy_split[line] : others[line - 3];
-    set_field(claim, "hha_revenue_code" + suffix, kRevenueCodes[line]);
-    set_field(claim, "hha_revenue_qty_cov_visits" + suffix, digits(visits, 3));
-    if (outlier && visits > 0)
-      set_field(claim, "hha_revenue_qty_outl_units" + suffix, digits(random.below(400), 5));
+  for (int line = 1; line <= 6; ++line) {
+    b.set(testing::line_field("hha_revenue_code", line), testing::kRevenueCodes[line - 1]);
+    if (outlier && visits[line - 1] > 0)
+      b.set(testing::line_field("hha_revenue_qty_outl_units", line), to_string(random.below(400)));
   }
-  return claim;
+  return b.claim();
 }
 
 // Reference files filled to capacity: 6000 wage index rows (3000 areas, 2016 and 2017),
@@ -182,8 +170,8 @@ inline FullCapacityFiles full_capacity_files() {
   for (std::size_t slot = 0; slot < rev_codes; ++slot) {
     const bool is_claim_code =
         next_code < 6 && slot == static_cast<std::size_t>(next_code) * rev_codes / 6 + 8;
-    const std::string code =
-        is_claim_code ? kRevenueCodes[next_code] : digits(1000 + static_cast<long long>(slot), 4);
+    const std::string code = is_claim_code ? std::string(testing::kRevenueCodes[next_code])
+                                           : digits(1000 + static_cast<long long>(slot), 4);
     const int rate = is_claim_code ? rates_2017[next_code++] : 10000 + random.below(20000);
     for (const char* date : {"20160101", "20170101"}) {
       std::string line = code + " " + date;

@@ -16,10 +16,10 @@
 #include "driver/case_mix_weight_lookup.hpp"
 #include "driver/claim_checks.hpp"
 #include "driver/hhdrv170.hpp"
+#include "driver/pricer.hpp"
 #include "driver/revenue_rate_lookup.hpp"
 #include "driver/wage_index_lookup.hpp"
-#include "manager/reference_data.hpp"
-#include "manager/reference_index.hpp"
+#include "tables/reference_data.hpp"
 
 namespace quorvelin {
 namespace {
@@ -39,8 +39,7 @@ void reset(WorkAreas& areas) {
 
 // Full-capacity tables through the loader, from files written once to a temporary folder.
 struct BenchData {
-  std::unique_ptr<ReferenceTables> tables = make_reference_tables();
-  LookupIndex index;
+  std::shared_ptr<const PricingTables> pricing;
   std::vector<ClaimRecord> claims;
 
   BenchData() {
@@ -53,6 +52,7 @@ struct BenchData {
     ::setenv("CBSAXFILE", (folder / "CBSAX.txt").c_str(), 1);
     ::setenv("HRGFILE", (folder / "HRG.txt").c_str(), 1);
     ::setenv("REVFILE", (folder / "REV.txt").c_str(), 1);
+    auto tables = make_reference_tables();
     FileErrors errors{};
     load_reference_tables(*tables, errors);
     std::filesystem::remove_all(folder);
@@ -60,7 +60,7 @@ struct BenchData {
       std::cerr << "pricing_bench: the full-capacity files did not load\n";
       std::exit(1);
     }
-    index = build_lookup_index(*tables);
+    pricing = make_pricing_tables(std::move(tables));
     bench::Random random(170);
     claims.reserve(kClaims);
     for (std::size_t n = 0; n < kClaims; ++n)
@@ -73,21 +73,17 @@ const BenchData& data() {
   return instance;
 }
 
-void price_claims(benchmark::State& state, const LookupIndex* index) {
+// Prices the claims in turn, counting the paid ones beside the speed.
+template <typename Price>
+void price_claims(benchmark::State& state, Price price) {
   const BenchData& d = data();
-  const ReferenceTables& t = *d.tables;
-  DriverOptions options;
-  options.index = index;
-  WorkAreas areas;
   ClaimRecord claim;
   std::size_t n = 0;
   std::size_t paid = 0;
   for (auto _ : state) {
     claim = d.claims[n];
     n = (n + 1) % kClaims;
-    reset(areas);
-    HHDRV170(areas.hold_msa, t.msa, areas.hold_cbsa, t.cbsa, t.hrg, t.rev, claim, areas.version,
-             options);
+    price(claim);
     paid += claim.hha_outputs.hha_total_payment.value().is_positive() ? 1 : 0;
     benchmark::DoNotOptimize(claim);
   }
@@ -96,13 +92,21 @@ void price_claims(benchmark::State& state, const LookupIndex* index) {
       static_cast<double>(paid) / static_cast<double>(state.iterations() ? state.iterations() : 1);
 }
 
+// The driver's own literal scans, without the index: what the index is measured against.
 void BM_DriverLiteralScan(benchmark::State& state) {
-  price_claims(state, nullptr);
+  const ReferenceTables& t = *data().pricing->tables;
+  WorkAreas areas;
+  price_claims(state, [&](ClaimRecord& claim) {
+    reset(areas);
+    HHDRV170(areas.hold_msa, t.msa, areas.hold_cbsa, t.cbsa, t.hrg, t.rev, claim, areas.version);
+  });
 }
 BENCHMARK(BM_DriverLiteralScan);
 
+// Claims as every front end prices them.
 void BM_DriverIndexed(benchmark::State& state) {
-  price_claims(state, &data().index);
+  Pricer pricer(data().pricing, nullptr);
+  price_claims(state, [&](ClaimRecord& claim) { pricer.price(claim); });
 }
 BENCHMARK(BM_DriverIndexed);
 
@@ -124,10 +128,11 @@ std::vector<CalculatorInput> calculator_inputs() {
     for (auto& rate : in.units.wk_rev_doll_rate_units) rate.zero();
     in.claim.hha_outputs.reset();
     if (!check_claim(in.claim)) continue;
-    lookup_cbsa_wage_index(in.claim, d.tables->cbsa, in.hold_cbsa, &d.index.cbsa);
-    if (in.claim.rtc_is("00")) lookup_case_mix_weights(in.claim, d.tables->hrg, &d.index.hrg);
-    if (in.claim.rtc_is("00"))
-      lookup_revenue_rates(in.claim, d.tables->rev, in.units, &d.index.rev);
+    const ReferenceTables& t = *d.pricing->tables;
+    const LookupIndex& index = d.pricing->index;
+    lookup_cbsa_wage_index(in.claim, t.cbsa, in.hold_cbsa, &index.cbsa);
+    if (in.claim.rtc_is("00")) lookup_case_mix_weights(in.claim, t.hrg, &index.hrg);
+    if (in.claim.rtc_is("00")) lookup_revenue_rates(in.claim, t.rev, in.units, &index.rev);
     if (in.claim.rtc_is("00")) inputs.push_back(in);
   }
   return inputs;
@@ -153,7 +158,8 @@ BENCHMARK(BM_Calculator);
 void BM_BuildLookupIndex(benchmark::State& state) {
   const BenchData& d = data();
   for (auto _ : state) {
-    LookupIndex index = build_lookup_index(*d.tables);
+    const ReferenceTables& t = *d.pricing->tables;
+    LookupIndex index = build_lookup_index(t.cbsa, t.msa, t.hrg, t.rev);
     benchmark::DoNotOptimize(index);
   }
 }

@@ -16,25 +16,26 @@
 #include "batch/claim_readers.hpp"
 #include "claim_invariants.hpp"
 #include "driver/calculator_modules.hpp"
-#include "driver/hhdrv170.hpp"
+#include "driver/pricer.hpp"
 #include "fuzz_support.hpp"
-#include "manager/reference_data.hpp"
 #include "records/messages.hpp"
+#include "tables/reference_data.hpp"
 
 namespace quorvelin::fuzz {
 
-// The default reference data, loaded once for the process.
-inline const ReferenceTables& default_tables() {
-  static const ReferenceTables* tables = [] {
-    ReferenceTables* t = make_reference_tables().release();
+// The default reference data with its index, loaded once for the process, and a pricer over
+// it with no older calculator installed.
+inline Pricer& default_pricer() {
+  static Pricer* pricer = [] {
+    auto tables = make_reference_tables();
     const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
     FileErrors errors{};
-    load_reference_tables_from({data + "CBSAX.txt", data + "HRG.txt", data + "REV.txt"}, *t,
+    load_reference_tables_from({data + "CBSAX.txt", data + "HRG.txt", data + "REV.txt"}, *tables,
                                errors);
     if (errors.any()) broken("the default reference data loads", data);
-    return t;
+    return new Pricer(make_pricing_tables(std::move(tables)), new CalculatorModules(""));
   }();
-  return *tables;
+  return *pricer;
 }
 
 // The priced claims of one input in the three output formats.
@@ -46,20 +47,10 @@ struct PricedOutputs {
 };
 
 inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
-  static CalculatorModules* modules = new CalculatorModules("");  // none installed
-  const ReferenceTables& tables = default_tables();
+  Pricer& pricer = default_pricer();
   ClaimRecord claim = input;
-  HoldMsaRecord hold_msa;
-  HoldCbsaRecord hold_cbsa;
-  VersionArea version;
   PricingTrace trace;
-  reset_hold_records(hold_msa, hold_cbsa);
-  std::memset(&version, 0, sizeof version);
-  DriverOptions options;
-  options.trace = &trace;
-  options.modules = modules;
-  const DriverOutcome outcome = HHDRV170(hold_msa, tables.msa, hold_cbsa, tables.cbsa, tables.hrg,
-                                         tables.rev, claim, version, options);
+  const DriverOutcome outcome = pricer.price(claim, &trace);
   const bool calculated = outcome.calculator == "HHCAL170";
   check_priced_claim(input, claim, calculated);
 
@@ -67,7 +58,8 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
   out.records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
   QUORVELIN_FUZZ_CHECK(out.records.size() - record_start == sizeof(ClaimRecord) + 1,
                        "an output record is 650 bytes and a newline", "");
-  const PricedClaim priced{claim, hold_cbsa, outcome.calculator, calculated ? &trace : nullptr};
+  const PricedClaim priced{claim, pricer.hold_cbsa(), outcome.calculator,
+                           calculated ? &trace : nullptr};
   const std::string message = return_code_message(claim.rtc());
   append_csv_row(out.csv, priced, message);
   const std::size_t json_start = out.jsonl.size();

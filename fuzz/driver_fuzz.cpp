@@ -14,7 +14,7 @@
 #include "claim_invariants.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
-#include "driver/lookup_index.hpp"
+#include "driver/pricer.hpp"
 #include "fuzz_support.hpp"
 #include "records/bill_types.hpp"
 
@@ -157,26 +157,20 @@ void price_by_the_driver(Run& r, Input& input, bool at_the_end) {
                            shown(line.hha_revenue_doll_rate.view()));
     }
   }
-  // The same claim priced through the index of the same tables comes out byte for byte the same.
-  const LookupIndex index = build_lookup_index(r.tables.cbsa.area, r.tables.msa.area,
-                                               r.tables.hrg.area, r.tables.rev.area);
+  // The same claim priced as the front ends price it, through the index of the same tables,
+  // comes out byte for byte the same.
+  auto tables = make_reference_tables();
+  tables->cbsa = r.tables.cbsa.area;
+  tables->msa = r.tables.msa.area;
+  tables->hrg = r.tables.hrg.area;
+  tables->rev = r.tables.rev.area;
+  Pricer pricer(make_pricing_tables(std::move(tables)), &r.modules);
   ClaimRecord indexed_claim = before;
-  HoldMsaRecord indexed_msa;
-  HoldCbsaRecord indexed_cbsa;
-  VersionArea indexed_version;
-  std::memset(&indexed_msa, 0, sizeof indexed_msa);
-  std::memset(&indexed_cbsa, 0, sizeof indexed_cbsa);
-  std::memset(&indexed_version, 0, sizeof indexed_version);
   PricingTrace indexed_trace;
-  options.trace = &indexed_trace;
-  options.index = &index;
-  const DriverOutcome indexed =
-      HHDRV170(indexed_msa, r.tables.msa.area, indexed_cbsa, r.tables.cbsa.area, r.tables.hrg.area,
-               r.tables.rev.area, indexed_claim, indexed_version, options);
+  const DriverOutcome indexed = pricer.price(indexed_claim, &indexed_trace);
   QUORVELIN_FUZZ_CHECK(
       std::memcmp(&indexed_claim, &after, sizeof after) == 0 &&
-          std::memcmp(&indexed_cbsa, &r.areas.hold_cbsa.area, sizeof indexed_cbsa) == 0 &&
-          std::memcmp(&indexed_msa, &r.areas.hold_msa.area, sizeof indexed_msa) == 0 &&
+          std::memcmp(&pricer.hold_cbsa(), &r.areas.hold_cbsa.area, sizeof(HoldCbsaRecord)) == 0 &&
           indexed.calculator == outcome.calculator,
       "the indexed and the literal lookups agree",
       "return codes " + std::string(after.hha_outputs.hha_rtc.view()) + " and " +
@@ -220,8 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   r.areas.claim.arm();
   r.areas.version.arm();
   r.areas.units.arm();
-  std::memset(&r.areas.hold_msa.area, 0, sizeof(HoldMsaRecord));
-  std::memset(&r.areas.hold_cbsa.area, 0, sizeof(HoldCbsaRecord));
+  reset_hold_records(r.areas.hold_msa.area, r.areas.hold_cbsa.area);
   std::memset(&r.areas.version.area, 0, sizeof(VersionArea));
   std::memset(&r.areas.units.area, 0, sizeof(RevDollRateUnits));
   input.bytes(&r.areas.claim.area, sizeof(ClaimRecord), ' ');

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/claim_builder.hpp"
 #include "batch/claim_csv.hpp"
+#include "records/claim_builder.hpp"
 #include "records/reference_tables.hpp"
 
 namespace {
 
 using quorvelin::ClaimRecord;
-using quorvelin::testing::RecordBuilder;
+using quorvelin::testing::ClaimBuilder;
 namespace fs = std::filesystem;
 
 fs::path corpus;
@@ -32,14 +32,12 @@ std::string bytes_of(const void* area, std::size_t size) {
 }
 
 // A final claim of 2017 in an urban area, with visits on each of the six lines.
-RecordBuilder final_claim(std::array<int, 6> visits) {
-  RecordBuilder b = quorvelin::testing::standard_claim_2017();
-  b.set("hha_claim_id", "SEED0000001").set("hha_provider_id", "123456");
-  for (int n = 0; n < 6; ++n) {
-    const std::string line = "_" + std::to_string(n + 1);
-    b.set("hha_revenue_qty_cov_visits" + line, std::to_string(visits[n]));
-    b.set("hha_revenue_qty_outl_units" + line, std::to_string(visits[n] * 4));
-  }
+ClaimBuilder final_claim(std::array<int, 6> visits) {
+  ClaimBuilder b = quorvelin::testing::standard_claim_2017();
+  b.set("hha_claim_id", "SEED0000001").set("hha_provider_id", "123456").visits(visits);
+  for (int n = 1; n <= 6; ++n)
+    b.set(quorvelin::testing::line_field("hha_revenue_qty_outl_units", n),
+          std::to_string(visits[n - 1] * 4));
   b.set("hha_revenue_earliest_date_1", "20170302").set("hha_revenue_earliest_date_4", "20170301");
   return b;
 }
@@ -83,11 +81,10 @@ void driver_seeds(const std::vector<ClaimRecord>& claims) {
   tables += char(2) + entry<HrgTableEntry>("1AFK  20170101 005500 1AFK  005500") +
             entry<HrgTableEntry>("2BFL  20170101 017464 2BFL  017464");
   tables += char(6);
-  const std::array<std::string_view, 6> codes = {"0420", "0430", "0440", "0550", "0560", "0570"};
-  for (std::string_view code : codes)
+  for (std::string_view code : testing::kRevenueCodes)
     tables += entry<RevTableEntry>(rev_record(code, "000015505", "000005078"));
   for (std::size_t i = 0; i < claims.size(); ++i) {
-    const std::string claim = bytes_of(&claims[i], sizeof(ClaimRecord));
+    const std::string claim = testing::claim_bytes(claims[i]);
     write("driver_fuzz", "claim-" + std::to_string(i), char(0) + claim + tables);
     if (i == 0) write("driver_fuzz", "claim-at-the-end", char(2) + claim + tables);
   }
@@ -96,9 +93,8 @@ void driver_seeds(const std::vector<ClaimRecord>& claims) {
   std::string units;
   for (int n = 0; n < 6; ++n) units += "000005078";
   for (std::size_t i = 0; i < 3; ++i)
-    write(
-        "driver_fuzz", "calculator-" + std::to_string(i),
-        char(1) + bytes_of(&claims[i], sizeof(ClaimRecord)) + bytes_of(&hold, sizeof hold) + units);
+    write("driver_fuzz", "calculator-" + std::to_string(i),
+          char(1) + testing::claim_bytes(claims[i]) + bytes_of(&hold, sizeof hold) + units);
 }
 
 void reference_seeds() {
@@ -127,7 +123,7 @@ std::string priced_csv(const std::vector<ClaimRecord>& claims, std::size_t count
 void batch_seeds(const std::vector<ClaimRecord>& claims) {
   using namespace quorvelin;
   std::string records;
-  for (std::size_t i = 0; i < 3; ++i) records += bytes_of(&claims[i], sizeof(ClaimRecord)) + "\n";
+  for (std::size_t i = 0; i < 3; ++i) records += testing::record_line(claims[i]);
   write("price_record_fuzz", "three-claims", char(0) + records);
   write("price_record_fuzz", "no-last-newline", char(200) + records.substr(0, records.size() - 1));
   write("price_record_fuzz", "cut-short", char(7) + records.substr(0, 1000));
@@ -151,10 +147,10 @@ void pipeline_seeds(const std::vector<ClaimRecord>& claims) {
   constexpr unsigned char kJobs3 = 1 << 5, kJobs4 = 2 << 5, kJobs8 = 4 << 5;
   const auto run = [](unsigned flags) { return std::string(1, static_cast<char>(flags)); };
   ClaimRecord of_2015 = claims[0];
-  std::memcpy(of_2015.hha_serv_thru_date.chars, "20150430", 8);
+  quorvelin::testing::set_field(of_2015, "hha_serv_thru_date", "20150430");
   std::string records;
-  for (const ClaimRecord& claim : claims) records += bytes_of(&claim, sizeof(ClaimRecord)) + "\n";
-  records += bytes_of(&of_2015, sizeof(ClaimRecord)) + "\n";
+  for (const ClaimRecord& claim : claims) records += quorvelin::testing::record_line(claim);
+  records += quorvelin::testing::record_line(of_2015);
   write("price_pipeline_fuzz", "records", run(kModule | kJobs4) + records);
   write("price_pipeline_fuzz", "records-to-csv", run(kToCsv | kJobs3) + records);
   write("price_pipeline_fuzz", "records-to-jsonl", run(kToJsonl | kModule | kJobs4) + records);

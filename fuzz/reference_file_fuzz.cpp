@@ -12,8 +12,8 @@
 #include <type_traits>
 
 #include "fuzz_support.hpp"
-#include "manager/reference_data.hpp"
-#include "manager/text_file.hpp"
+#include "tables/reference_data.hpp"
+#include "tables/text_file.hpp"
 
 namespace quorvelin::fuzz {
 namespace {

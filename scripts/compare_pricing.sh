@@ -13,12 +13,23 @@ claims=${2:-20000}
 work=$root/build/pricing-compare
 mkdir -p "$work/full"
 
-# The comparison tool, built against each tree's own sources and library.
+# A tree's libraries in link order: one per layer, or the single library of older trees.
+libraries() {
+  if [ -f "$1/build/libquorvelin_core.a" ]; then
+    echo "$1/build/libquorvelin_core.a"
+  else
+    for layer in batch tables driver calculator records; do
+      printf '%s ' "$1/build/libquorvelin_$layer.a"
+    done
+  fi
+}
+
+# The comparison tool, built against each tree's own sources and libraries.
 tool() {
   tree=$1
   out=$2
-  g++ -std=c++20 -O1 -I"$tree/src" -I"$tree" "$root/scripts/pricing_compare/price_both_ways.cpp" \
-    "$tree/build/libquorvelin_core.a" -lform -lpanel -lncurses -ldl -lpthread -o "$out"
+  g++ -std=c++20 -O1 -I"$tree/src" -I"$tree" -I"$tree/tests" "$root/scripts/pricing_compare/price_both_ways.cpp" \
+    $(libraries "$tree") -lform -lpanel -lncurses -ldl -lpthread -o "$out"
 }
 tool "$root" "$work/tool-this"
 tool "$other" "$work/tool-other"

@@ -12,8 +12,8 @@
 #include "batch/price_command.hpp"
 #include "driver/calculator_modules.hpp"
 #include "manager/hhmgr.hpp"
-#include "manager/settings.hpp"
 #include "serve/serve_command.hpp"
+#include "tables/settings.hpp"
 
 // A standard stream closed by the caller (`2>&-`) would be the number the next open gets, and
 // diagnostics would land in the output file: each closed one is held by /dev/null instead.

@@ -16,8 +16,12 @@
 #include "bench/bench_data.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
+#include "driver/lookup_index.hpp"
+#if __has_include("tables/reference_data.hpp")
+#include "tables/reference_data.hpp"
+#else  // a tree from before the tables had a layer of their own
 #include "manager/reference_data.hpp"
-#include "manager/reference_index.hpp"
+#endif
 #include "records/claim_fields.hpp"
 #include "records/messages.hpp"
 
@@ -147,7 +151,7 @@ int price_both_ways(const std::string& claims_path) {
     std::cerr << "price_both_ways: the reference files did not load\n";
     return 1;
   }
-  const LookupIndex index = build_lookup_index(*tables);
+  const LookupIndex index = build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev);
   CalculatorModules modules("");
   std::ifstream in(claims_path, std::ios::binary);
   std::string out;

@@ -4,14 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "batch/byte_streams.hpp"
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
-#include "driver/hhdrv170.hpp"
 #include "driver/not_priced_message.hpp"
 #include "records/messages.hpp"
 
@@ -33,23 +32,14 @@ std::size_t claims_per_block(ClaimFormat to) {
 }
 constexpr std::size_t kCsvBlockBytes = std::size_t{1} << 19;
 
-// Each thread's own pricing work areas and scratch.
+// Each thread's own pricer (none when converting) and scratch.
 struct WorkAreas {
-  HoldMsaRecord hold_msa;
-  HoldCbsaRecord hold_cbsa;
-  VersionArea version;
+  std::optional<Pricer> pricer;
   PricingTrace trace;
   ClaimRecord parsed;  // a claim read from a CSV row
   std::vector<std::string_view> cells;
   std::string message;
 };
-
-// Every claim starts from the same work areas, so a claim's output does not depend on which
-// claims the same thread priced before it.
-void reset_work_areas(WorkAreas& areas) {
-  reset_hold_records(areas.hold_msa, areas.hold_cbsa);
-  std::memset(&areas.version, 0, sizeof(areas.version));
-}
 
 // A block and what became of it, handed from its thread to the writer.
 struct Chunk {
@@ -191,22 +181,12 @@ class Pipeline {
       if (plan_.to == ClaimFormat::kJsonl) append_json_claim(chunk.out, claim, plan_.digits);
       return;
     }
-    const PricingData& data = *plan_.pricing;
-    reset_work_areas(areas);
-    DriverOptions options;
-    options.index = &data.index;
-    options.modules = data.modules;
-    if (plan_.to == ClaimFormat::kJsonl) {
-      areas.trace = PricingTrace{};
-      options.trace = &areas.trace;
-    }
+    Pricer& pricer = *areas.pricer;
     const DriverOutcome outcome =
-        HHDRV170(areas.hold_msa, data.tables.msa, areas.hold_cbsa, data.tables.cbsa,
-                 data.tables.hrg, data.tables.rev, claim, areas.version, options);
+        pricer.price(claim, plan_.to == ClaimFormat::kJsonl ? &areas.trace : nullptr);
     const PricingTrace* trace = outcome.calculator == "HHCAL170" ? &areas.trace : nullptr;
-    const PricedClaim priced{
-        claim,       areas.hold_cbsa, outcome.calculator, trace, outcome.calculator_missing,
-        plan_.digits};
+    const PricedClaim priced{claim, pricer.hold_cbsa(),         outcome.calculator,
+                             trace, outcome.calculator_missing, plan_.digits};
     const PricingStatus status = pricing_status(priced);
     chunk.counts.count(priced, status);
     std::string_view message;
@@ -329,6 +309,8 @@ class Pipeline {
 PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& plan) {
   const unsigned jobs = std::max(1u, plan.jobs);
   std::vector<WorkAreas> areas(jobs);
+  if (plan.pricing != nullptr)
+    for (WorkAreas& a : areas) a.pricer.emplace(plan.pricing->tables, plan.pricing->modules);
   Pipeline pipeline(input, out_fd, plan);
   {
     std::vector<std::jthread> threads;

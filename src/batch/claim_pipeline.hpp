@@ -3,6 +3,7 @@
 // blocks in turn, each thread parses, prices and formats its block, and blocks are written in
 // input order. Work in flight is a block per thread, of bounded bytes.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,18 +12,16 @@
 #include "batch/progress_line.hpp"
 #include "batch/run_summary.hpp"
 #include "driver/calculator_modules.hpp"
-#include "driver/lookup_index.hpp"
-#include "manager/reference_data.hpp"
+#include "driver/pricer.hpp"
 
 namespace quorvelin {
 
 enum class ClaimFormat { kRecord, kCsv, kJsonl };
 
 // The tables of the run with their lookup index and the older-period calculators, shared by
-// the threads.
+// the threads; each thread prices with a pricer of its own over them.
 struct PricingData {
-  const ReferenceTables& tables;
-  const LookupIndex& index;
+  std::shared_ptr<const PricingTables> tables;
   CalculatorModules* modules = nullptr;
 };
 

@@ -6,9 +6,9 @@
 
 #include "batch/claim_run.hpp"
 #include "driver/calculator_modules.hpp"
-#include "manager/reference_data.hpp"
-#include "manager/reference_index.hpp"
-#include "manager/settings.hpp"
+#include "driver/pricer.hpp"
+#include "tables/reference_data.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 namespace {
@@ -20,17 +20,9 @@ bool write_summary_file(const std::string& path, const std::string& json) {
   return static_cast<bool>(file);
 }
 
-}  // namespace
-
-int run_price(const PriceOptions& options) {
-  ClaimRun run{.program = "quorvelin price",
-               .input = options.input,
-               .output = options.output,
-               .digits = options.digits,
-               .quiet = options.quiet};
-  if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;
-
-  // Without every table no claim can be priced right, so nothing is priced.
+// The reference tables with their index, or null when a file failed: without every table no
+// claim can be priced right, so nothing is priced.
+std::shared_ptr<const PricingTables> load_pricing_tables() {
   auto tables = make_reference_tables();
   FileErrors errors{};
   const ReferenceLoad load = load_reference_tables(*tables, errors);
@@ -41,17 +33,13 @@ int run_price(const PriceOptions& options) {
     std::cerr << "quorvelin price: no claims were priced; set CBSAXFILE, HRGFILE and REVFILE to "
                  "the reference files, or unset them to use "
               << default_data_folder() << "\n";
-    return 2;
+    return nullptr;
   }
+  return make_pricing_tables(std::move(tables));
+}
 
-  const LookupIndex index = build_lookup_index(*tables);
-  // One set of older-period modules for the run: each is loaded once, in a host process of its
-  // own, and takes one claim at a time whatever the number of threads.
-  CalculatorModules modules(calculator_modules_folder());
-  const PricingData data{*tables, index, &modules};
-  run.pricing = &data;
-  const ClaimRunResult done = run_claim_files(run);
-
+// The run's messages and summary file; returns the exit status.
+int report_run(const PriceOptions& options, const ClaimRun& run, const ClaimRunResult& done) {
   const PipelineResult& p = done.pipeline;
   if (done.counts_hold) std::cerr << missing_text(run.program, p.missing);
   if (done.counts_hold && !options.quiet)
@@ -72,6 +60,25 @@ int run_price(const PriceOptions& options) {
     }
   }
   return status;
+}
+
+}  // namespace
+
+int run_price(const PriceOptions& options) {
+  ClaimRun run{.program = "quorvelin price",
+               .input = options.input,
+               .output = options.output,
+               .digits = options.digits,
+               .quiet = options.quiet};
+  if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;
+  std::shared_ptr<const PricingTables> tables = load_pricing_tables();
+  if (!tables) return 2;
+  // One set of older-period modules for the run: each is loaded once, in a host process of its
+  // own, and takes one claim at a time whatever the number of threads.
+  CalculatorModules modules(calculator_modules_folder());
+  const PricingData data{std::move(tables), &modules};
+  run.pricing = &data;
+  return report_run(options, run, run_claim_files(run));
 }
 
 }  // namespace quorvelin

@@ -3,16 +3,15 @@
 #include <cstring>
 #include <utility>
 
-#include "manager/reference_index.hpp"
-
 namespace quorvelin {
+
+PricingTables::PricingTables(std::unique_ptr<const ReferenceTables> loaded)
+    : tables(std::move(loaded)),
+      index(build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev)) {}
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
     std::unique_ptr<const ReferenceTables> tables) {
-  auto made = std::make_shared<PricingTables>();
-  made->index = build_lookup_index(*tables);
-  made->tables = std::move(tables);
-  return made;
+  return std::make_shared<const PricingTables>(std::move(tables));
 }
 
 Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules)
@@ -21,14 +20,7 @@ Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* m
 }
 
 void Pricer::reset_work_areas() {
-  std::memset(&hold_msa_, 0, sizeof(hold_msa_));
-  hold_msa_.hold_msa.blank();
-  hold_msa_.hold_msa_effdate.blank();
-  hold_msa_.hold_msa_wageind.zero();
-  std::memset(&hold_cbsa_, 0, sizeof(hold_cbsa_));
-  hold_cbsa_.hold_cbsa.blank();
-  hold_cbsa_.hold_cbsa_effdate.blank();
-  hold_cbsa_.hold_cbsa_wageind.zero();
+  reset_hold_records(hold_msa_, hold_cbsa_);
   std::memset(&version_, 0, sizeof(version_));
 }
 

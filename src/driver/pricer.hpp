@@ -9,13 +9,17 @@
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
 #include "driver/lookup_index.hpp"
-#include "manager/reference_data.hpp"
+#include "records/reference_tables.hpp"
 
 namespace quorvelin {
 
 // Loaded tables and the index built from them, read-only from then on and shared by every
 // pricer of the run; a reload makes new ones.
 struct PricingTables {
+  // The index is built in place: it is copied rather than moved, and a copy of full tables'
+  // index costs the start-up time of a run.
+  explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded);
+
   std::unique_ptr<const ReferenceTables> tables;
   LookupIndex index;
 };
@@ -31,7 +35,8 @@ class Pricer {
   // folder named by QUORVELIN_MODULES.
   Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules);
 
-  // Resets the work areas (and `trace`, when given), then calls the driver on `claim`.
+  // Resets the work areas (and `trace`, when given), then calls the driver on `claim` with the
+  // tables' index. With a trace or without, the claim takes the same path.
   DriverOutcome price(ClaimRecord& claim, PricingTrace* trace = nullptr);
 
   // The wage index row the last claim was priced with.

@@ -5,13 +5,13 @@
 #include <iostream>
 
 #include "driver/not_priced_message.hpp"
-#include "manager/settings.hpp"
-#include "screens/text_wrap.hpp"
 #include "records/messages.hpp"
 #include "screens/panel_blocks.hpp"
 #include "screens/panel_values.hpp"
 #include "screens/script_back_end.hpp"
 #include "screens/terminal_back_end.hpp"
+#include "screens/text_wrap.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 namespace {
@@ -24,8 +24,7 @@ PricingReach reach_of(const DriverOutcome& outcome) {
 }
 
 void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps) {
-  a.trace = PricingTrace{};
-  a.outcome = steps.price(a, DriverOptions{.trace = &a.trace, .modules = a.modules.get()});
+  a.outcome = steps.price(a);
   PaymentView view{.reach = reach_of(a.outcome), .message = {}, .trace = &a.trace};
   if (a.outcome.calculator_missing) {
     view.message = not_priced_message(a.outcome);
@@ -49,10 +48,10 @@ int fail(const std::string& message) {
 
 }  // namespace
 
-DriverOutcome ManagerSteps::price_claim(ManagerAreas& a, const DriverOptions& options) {
-  ReferenceTables& t = *a.tables;
-  return HHDRV170(a.hold_msa, t.msa, a.hold_cbsa, t.cbsa, t.hrg, t.rev, a.claim, a.version,
-                  options);
+DriverOutcome ManagerSteps::price_claim(ManagerAreas& a) {
+  const DriverOutcome outcome = a.pricer->price(a.claim, &a.trace);
+  a.hold_cbsa = a.pricer->hold_cbsa();
+  return outcome;
 }
 
 ClaimNotice load_error_notice(const FileErrors& errors, const ReferenceLoad& load) {
@@ -80,7 +79,9 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
   while (!a.wk_screen_action.equals("EXIT")) {
     if (a.wk_first_pass == 'Y') {
       WELCOME(screens, a.wk_screen_action);
-      a.reference_load = steps.load(*a.tables, a.wk_file_error);
+      auto tables = make_reference_tables();
+      a.reference_load = steps.load(*tables, a.wk_file_error);
+      a.pricer.emplace(make_pricing_tables(std::move(tables)), a.modules.get());
       a.claim.hha_outputs.reset();
       a.wk_first_pass = 'N';
       show_load_errors = !load_messages(a.wk_file_error, a.reference_load).empty();

@@ -3,14 +3,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "calculator/pricing_trace.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
-#include "manager/reference_data.hpp"
+#include "driver/pricer.hpp"
 #include "records/claim_record.hpp"
 #include "records/file_error.hpp"
 #include "screens/screens.hpp"
+#include "tables/reference_data.hpp"
 
 namespace quorvelin {
 
@@ -29,10 +31,8 @@ struct ManagerAreas {
   ActionWord wk_screen_action;
   char wk_first_pass = 'Y';
   ClaimRecord claim{};
-  std::unique_ptr<ReferenceTables> tables = make_reference_tables();
-  HoldMsaRecord hold_msa{};
+  // The wage index row the claim on the payment screen was priced with.
   HoldCbsaRecord hold_cbsa{};
-  VersionArea version{};
   Text<80> wk_return_message{};
   FileErrors wk_file_error{};
   ReferenceLoad reference_load{};
@@ -41,15 +41,18 @@ struct ManagerAreas {
   // The older-period modules of the run, each loaded at its first claim.
   std::unique_ptr<CalculatorModules> modules =
       std::make_unique<CalculatorModules>(calculator_modules_folder());
+  // The tables of the load with their index, and the run's modules; made by the load.
+  std::optional<Pricer> pricer;
 };
 
 // The steps of the flow that reach beyond the screens; the defaults are the real loader and
 // driver, tests put their own in place.
 struct ManagerSteps {
   std::function<ReferenceLoad(ReferenceTables&, FileErrors&)> load = load_reference_tables;
-  std::function<DriverOutcome(ManagerAreas&, const DriverOptions&)> price = price_claim;
+  std::function<DriverOutcome(ManagerAreas&)> price = price_claim;
 
-  static DriverOutcome price_claim(ManagerAreas& areas, const DriverOptions& options);
+  // Prices the claim with its trace, as every front end prices it.
+  static DriverOutcome price_claim(ManagerAreas& areas);
 };
 
 // The main loop over the screens on an open panel runtime; returns the final close's result.

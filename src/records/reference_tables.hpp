@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "records/field_types.hpp"
 
@@ -143,6 +144,19 @@ struct VersionArea {
 struct RevDollRateUnits {
   Unsigned<9, 2> wk_rev_doll_rate_units[6];
 };
+
+// The reference tables of a run, as loaded from the three files.
+struct ReferenceTables {
+  CbsaTable cbsa;
+  HrgTable hrg;
+  RevTable rev;
+  MsaTable msa;  // never loaded: zero bytes for the whole run
+};
+
+// A zero-filled set of tables (they are too large for a stack).
+inline std::unique_ptr<ReferenceTables> make_reference_tables() {
+  return std::make_unique<ReferenceTables>();
+}
 
 static_assert(sizeof(CbsaEntry) == 21);
 static_assert(sizeof(HrgTableEntry) == 34);

@@ -1,6 +1,7 @@
 #include "serve/service_tables.hpp"
 
-#include "manager/settings.hpp"
+#include "tables/reference_data.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 

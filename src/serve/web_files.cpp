@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "manager/settings.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 namespace {

@@ -6,16 +6,17 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "batch/claim_builder.hpp"
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
 #include "batch/column_values.hpp"
-#include "manager/scoped_env.hpp"
+#include "records/claim_builder.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {
 
-using testing::RecordBuilder;
+using testing::claim_bytes;
+using testing::ClaimBuilder;
 using testing::TempFolder;
 
 // Reads every claim of `text` in `format`; stops at the first malformed one.
@@ -42,10 +43,6 @@ ReadBack read_all(const std::string& text) {
   return back;
 }
 
-std::string bytes(const ClaimRecord& claim) {
-  return std::string(reinterpret_cast<const char*>(&claim), sizeof(claim));
-}
-
 const ClaimColumn& column(std::string_view name) {
   const ClaimColumn* c = find_claim_column(name);
   if (c == nullptr) throw std::invalid_argument(std::string(name));
@@ -54,7 +51,7 @@ const ClaimColumn& column(std::string_view name) {
 
 // A claim whose column holds exactly `chars`.
 ClaimRecord with_chars(std::string_view name, std::string_view chars) {
-  ClaimRecord claim = RecordBuilder().claim();
+  ClaimRecord claim = ClaimBuilder().claim();
   std::memcpy(column(name).data(claim), chars.data(), column(name).width);
   return claim;
 }
@@ -95,8 +92,7 @@ TEST(ColumnValues, EachFieldKindIsWrittenAsPeopleReadItAndReadsBackToItsBytes) {
     std::string out;
     append_column_value(out, column(c.column), claim, false);
     EXPECT_EQ(out, c.written) << c.column;
-    ClaimRecord back{};
-    init_claim_record(back);
+    ClaimRecord back = ClaimBuilder().claim();
     std::string error;
     ASSERT_TRUE(store_column_value(column(c.column), out, back, false, error)) << out << error;
     EXPECT_EQ(column(c.column).chars(back), column(c.column).chars(claim))
@@ -135,7 +131,7 @@ TEST(ColumnValues, NumbersAreReadWithOrWithoutTheirPointAndAnythingElseIsRefused
       {"filler_50", "12", "", "is not a raw value"},
   };
   for (const Case& c : cases) {
-    ClaimRecord claim = RecordBuilder().claim();
+    ClaimRecord claim = ClaimBuilder().claim();
     std::string error;
     const bool stored = store_column_value(column(c.column), c.value, claim, false, error);
     EXPECT_EQ(stored, *c.stored != '\0') << c.column << " " << c.value << ": " << error;
@@ -145,7 +141,7 @@ TEST(ColumnValues, NumbersAreReadWithOrWithoutTheirPointAndAnythingElseIsRefused
       EXPECT_NE(error.find(c.reason), std::string::npos) << c.value << " gave: " << error;
   }
   // With --digits a number is the field's digit string.
-  ClaimRecord claim = RecordBuilder().claim();
+  ClaimRecord claim = ClaimBuilder().claim();
   std::string error;
   ASSERT_TRUE(store_column_value(column("hha_total_payment"), "15505", claim, true, error));
   EXPECT_EQ(column("hha_total_payment").chars(claim), "000015505");
@@ -199,7 +195,7 @@ TEST(ClaimCsv, HostileRecordsComeBackByteForByte) {
   EXPECT_EQ(back.error, "");
   ASSERT_EQ(back.claims.size(), written.size());
   for (std::size_t i = 0; i < written.size(); ++i)
-    ASSERT_EQ(bytes(back.claims[i]), bytes(written[i])) << "claim " << i;
+    ASSERT_EQ(claim_bytes(back.claims[i]), claim_bytes(written[i])) << "claim " << i;
 }
 
 TEST(ClaimCsv, HeadersAndRowsAsPeopleWriteThem) {
@@ -211,11 +207,11 @@ TEST(ClaimCsv, HeadersAndRowsAsPeopleWriteThem) {
       "\"32\"\"\",012,7,\"A\r\nB\",\n");
   ASSERT_EQ(back.error, "");
   ASSERT_EQ(back.claims.size(), 2u);
-  RecordBuilder expected;
+  ClaimBuilder expected;
   expected.set("hha_tob", "329")
       .set("hha_revenue_qty_cov_visits_1", "005")
       .set("hha_revenue_doll_rate_1", "000015505");
-  EXPECT_EQ(bytes(back.claims[0]), bytes(expected.claim()));
+  EXPECT_EQ(claim_bytes(back.claims[0]), claim_bytes(expected.claim()));
   const ClaimRecord& second = back.claims[1];
   EXPECT_EQ(second.hha_tob.view(), "32\"");
   EXPECT_EQ(second.hha_revenue_data[0].hha_revenue_qty_cov_visits.view(), "012");
@@ -251,7 +247,8 @@ TEST(ClaimCsv, MalformedRowsNameTheRowAndTheReason) {
 TEST(ClaimRecords, RecordsAreReadByLengthAndTheNewlineAfterEachIsChecked) {
   const std::string good = testing::numbered_claim(1).line();
   std::string with_newline = good;
-  with_newline[100] = '\n';  // a newline inside a filler or field is data
+  // A newline inside a field is data.
+  with_newline[testing::claim_field_named("hha_provider_id").offset] = '\n';
   struct Case {
     std::string text;
     std::size_t claims_before;
@@ -273,7 +270,7 @@ TEST(ClaimRecords, RecordsAreReadByLengthAndTheNewlineAfterEachIsChecked) {
     EXPECT_EQ(back.claims.size(), c.claims_before) << c.error;
     if (c.error.empty()) {
       EXPECT_EQ(back.error, "");
-      EXPECT_EQ(bytes(back.claims[1]), c.text.substr(651, 650));
+      EXPECT_EQ(claim_bytes(back.claims[1]), c.text.substr(651, 650));
     } else {
       EXPECT_NE(back.error.find(c.error), std::string::npos) << back.error;
     }

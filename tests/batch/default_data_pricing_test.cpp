@@ -9,18 +9,19 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "batch/claim_builder.hpp"
-#include "manager/scoped_env.hpp"
+#include "records/claim_builder.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {
 
-using testing::RecordBuilder;
+using testing::ClaimBuilder;
+using testing::field;
 using testing::ScopedEnv;
 using testing::TempFolder;
 
 // The standard full-episode final claim of 2017 in area 10180, 12 visits, 5 of them therapy.
-RecordBuilder final_claim_2017() {
+ClaimBuilder final_claim_2017() {
   return testing::standard_claim_2017().set("hha_claim_id", "E2E00000001");
 }
 
@@ -42,16 +43,12 @@ std::string price_text_with_default_data(const std::string& records, const std::
 }
 
 // Prices one record with the default data and returns the priced record.
-ClaimRecord price_with_default_data(const RecordBuilder& claim) {
+ClaimRecord price_with_default_data(const ClaimBuilder& claim) {
   const std::string text = price_text_with_default_data(claim.line(), "");
   ClaimRecord priced{};
   EXPECT_EQ(text.size(), sizeof(ClaimRecord) + 1);
   if (text.size() == sizeof(ClaimRecord) + 1) std::memcpy(&priced, text.data(), sizeof(priced));
   return priced;
-}
-
-std::string field(const ClaimRecord& claim, const std::string& name) {
-  return std::string(find_claim_field(name)->chars(claim));
 }
 
 struct Expect {
@@ -63,18 +60,16 @@ void expect_fields(const ClaimRecord& claim, std::initializer_list<Expect> expec
   for (const Expect& e : expected) EXPECT_EQ(field(claim, e.field), e.chars) << e.field;
 }
 
-RecordBuilder outlier_claim() {
-  RecordBuilder claim = final_claim_2017();
+ClaimBuilder outlier_claim() {
+  ClaimBuilder claim = final_claim_2017();
   claim.set("hha_revenue_qty_outl_units_1", "00300").set("hha_revenue_qty_outl_units_4", "00200");
   return claim;
 }
 
-RecordBuilder low_utilisation_claim() {
-  RecordBuilder claim = final_claim_2017();
-  const char* visits[] = {"001", "000", "001", "002", "000", "000"};
-  for (int n = 0; n < 6; ++n)
-    claim.set("hha_revenue_qty_cov_visits_" + std::to_string(n + 1), visits[n]);
-  claim.set("hha_revenue_earliest_date_1", "20170310")
+ClaimBuilder low_utilisation_claim() {
+  ClaimBuilder claim = final_claim_2017();
+  claim.visits({1, 0, 1, 2, 0, 0})
+      .set("hha_revenue_earliest_date_1", "20170310")
       .set("hha_revenue_earliest_date_3", "20170311")
       .set("hha_revenue_earliest_date_4", "20170312");
   return claim;
@@ -101,7 +96,7 @@ TEST(DefaultDataPricing, FullEpisodeWithOutlier) {
 
 // The JSON Lines trace of each pricing path carries the amounts worked out by hand below.
 TEST(DefaultDataPricing, TheTraceOfEachPathCarriesItsAmounts) {
-  RecordBuilder initial = final_claim_2017();
+  ClaimBuilder initial = final_claim_2017();
   initial.set("hha_tob", "322");
   const std::string text = price_text_with_default_data(
       outlier_claim().line() + low_utilisation_claim().line() + initial.line(), "--to jsonl");
@@ -144,7 +139,7 @@ TEST(DefaultDataPricing, LowUtilisationWithFirstEpisodeAddOn) {
 }
 
 TEST(DefaultDataPricing, InitialPercentagePayment) {
-  RecordBuilder claim = final_claim_2017();
+  ClaimBuilder claim = final_claim_2017();
   claim.set("hha_tob", "322");
   const ClaimRecord priced = price_with_default_data(claim);
   expect_fields(priced, {{"hha_rtc", "05"},

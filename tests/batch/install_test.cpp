@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "batch/claim_builder.hpp"
-#include "manager/scoped_env.hpp"
+#include "records/claim_builder.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

@@ -6,15 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
-#include "batch/claim_builder.hpp"
 #include "batch/claim_readers.hpp"
-#include "manager/scoped_env.hpp"
+#include "records/claim_builder.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {
@@ -89,7 +90,7 @@ std::vector<nlohmann::json> json_lines(const std::string& text) {
 
 // An initial claim of 2017 that the small tables of PriceRun price (return code 05).
 std::string paid_claim_line() {
-  testing::RecordBuilder claim = testing::standard_claim_2017();
+  testing::ClaimBuilder claim = testing::standard_claim_2017();
   claim.set("hha_tob", "322");
   for (int n = 2; n <= 6; ++n) claim.set("hha_revenue_code_" + std::to_string(n), "");
   return claim.line();
@@ -117,13 +118,9 @@ ReadBackOfFile read_csv_in_order(const TempFolder& folder, const std::string& cs
   ReadBackOfFile back;
   ClaimRecord claim;
   while (reader.next(claim, back.error) == ReadResult::kClaim)
-    back.records += std::string(reinterpret_cast<const char*>(&claim), sizeof claim) + "\n";
+    back.records += testing::record_line(claim);
   std::fclose(f);
   return back;
-}
-
-const ClaimField& field(const char* name) {
-  return *find_claim_field(name);
 }
 
 TEST(PriceCommand, EchoesA650ByteRecordAsItStandsAfterPricing) {
@@ -132,8 +129,9 @@ TEST(PriceCommand, EchoesA650ByteRecordAsItStandsAfterPricing) {
   ASSERT_EQ(run.price(record, "--quiet"), 0) << run.err;
   ASSERT_EQ(run.out.size(), 651u);
   EXPECT_EQ(run.out.back(), '\n');
-  // Nothing before the output block is changed by pricing these claims but its outputs.
-  EXPECT_EQ(run.out.substr(0, 76), record.substr(0, 76));
+  // Nothing before the case-mix entries is changed by pricing.
+  const std::size_t head = offsetof(ClaimRecord, hha_hrg_data);
+  EXPECT_EQ(run.out.substr(0, head), record.substr(0, head));
   EXPECT_EQ(run.err, "");
 }
 
@@ -200,7 +198,7 @@ TEST(PriceCommand, CsvAndJsonLinesCarryReadableNumbersStatusMessageWageIndexAndC
 
   // Bytes outside printable ASCII still give valid JSON, and come back as they were.
   const std::string odd =
-      testing::RecordBuilder().set("hha_claim_id", "\x01\xe9\"\\").set("hha_tob", "329").line();
+      testing::ClaimBuilder().set("hha_claim_id", "\x01\xe9\"\\").set("hha_tob", "329").line();
   ASSERT_EQ(run.price(odd, "--to jsonl"), 0) << run.err;
   EXPECT_EQ(nlohmann::json::parse(run.out)["hha_claim_id"], "\u0001\u00e9\"\\");
   EXPECT_EQ(nlohmann::json::parse(run.out)["pricing_status"], "rejected");
@@ -289,7 +287,8 @@ TEST(PriceCommand, AClaimWhoseCalculatorCannotBeCalledIsNotPricedAndReportedOnce
   EXPECT_EQ(run.price(input, "--jobs 4"), 1);
   ASSERT_EQ(run.out.size(), 1000u * 651);
   const auto chars = [&](const char* name) {
-    return run.out.substr(field(name).offset, field(name).width);
+    const ClaimField& f = testing::claim_field_named(name);
+    return run.out.substr(f.offset, f.width);
   };
   EXPECT_EQ(chars("hha_claim_id"), "C100003     ");
   EXPECT_EQ(chars("hha_rtc"), "00");
@@ -436,7 +435,8 @@ TEST(PriceCommand, TheSummaryCountsStatusesReturnCodesAndThePayment) {
   EXPECT_NE(run.err.find("3 claims read: 2 priced, 1 rejected, 0 not priced"), std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("return codes 05 x 2, 10 x 1"), std::string::npos) << run.err;
-  const std::string one = run.out.substr(field("hha_total_payment").offset, 9);
+  const ClaimField& total_payment = testing::claim_field_named("hha_total_payment");
+  const std::string one = run.out.substr(total_payment.offset, total_payment.width);
   const long long cents = std::stoll(one) * 2;
   const std::string total = std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
                             std::to_string(cents % 10);
@@ -500,8 +500,9 @@ TEST(PriceCommand, AFileInTheOtherFormatGetsAHint) {
   EXPECT_EQ(run.price("hha_tob,hha_cbsa\n329,10180\n", ""), 2);
   EXPECT_NE(run.err.find("looks like CSV: use --from csv"), std::string::npos) << run.err;
   // A record file read as CSV: the message shows at most 80 characters, no control bytes.
-  std::string record = testing::numbered_claim(1).line();
-  record[640] = '\0';
+  ClaimRecord claim = testing::numbered_claim(1).claim();
+  claim.filler_599.bytes[41] = '\0';
+  const std::string record = testing::record_line(claim);
   EXPECT_EQ(run.price(record + record, "--from csv"), 2);
   EXPECT_EQ(run.err.find('\0'), std::string::npos);
   EXPECT_LT(run.err.size(), 400u) << run.err;
@@ -563,8 +564,7 @@ TEST(ConvertCommand, ThreadsReadRecordsLikeOneReaderInOrder) {
     RecordClaimReader reader(input);
     std::string expected, error;
     ClaimRecord read;
-    while (reader.next(read, error) == ReadResult::kClaim)
-      expected += std::string(reinterpret_cast<const char*>(&read), sizeof read) + "\n";
+    while (reader.next(read, error) == ReadResult::kClaim) expected += testing::record_line(read);
     std::fclose(f);
     EXPECT_EQ(run.run("convert", records, "--to record --jobs 3"), error.empty() ? 0 : 2);
     EXPECT_TRUE(run.out == expected) << "file " << file << ": " << run.err;
@@ -578,16 +578,18 @@ TEST(ConvertCommand, RecordToCsvToRecordIsByteExactForHostileRecords) {
   int n = 0;
   for (const ClaimField& f : claim_fields()) {
     for (const char* bytes : {".", "\n", "\xFF", "a,\"\\"}) {
-      testing::RecordBuilder claim = testing::numbered_claim(n++);
+      testing::ClaimBuilder claim = testing::numbered_claim(n++);
       ClaimRecord raw = claim.claim();
       std::memset(f.data(raw), bytes[n % std::strlen(bytes)], f.width);
-      records += std::string(reinterpret_cast<const char*>(&raw), sizeof raw) + "\n";
+      records += testing::record_line(raw);
     }
   }
-  std::string filled = testing::numbered_claim(9).line();
-  for (std::size_t i = 599; i < 650; ++i) filled[i] = static_cast<char>(i);  // the filler
-  filled[40] = '\n';
-  records += filled;
+  // Every byte value in the last filler, a newline in the first.
+  ClaimRecord filled = testing::numbered_claim(9).claim();
+  for (std::size_t i = 0; i < sizeof filled.filler_599; ++i)
+    filled.filler_599.bytes[i] = static_cast<char>(offsetof(ClaimRecord, filler_599) + i);
+  filled.filler_36.bytes[4] = '\n';
+  records += testing::record_line(filled);
   ASSERT_EQ(run.run("convert", records, "--from record --to csv --jobs 3"), 0) << run.err;
   const std::string csv = run.out;
   EXPECT_EQ(csv.find('\0'), std::string::npos);

@@ -5,32 +5,10 @@
 #include <stdexcept>
 
 #include "calculator/hhcal170.hpp"
-#include "records/claim_fields.hpp"
+#include "records/claim_builder.hpp"
 
 namespace quorvelin::testing {
-namespace {
-
-const ClaimField& field_named(std::string_view name) {
-  const ClaimField* f = find_claim_field(name);
-  if (!f) throw std::invalid_argument("no claim field " + std::string(name));
-  return *f;
-}
-
-// The digits of `value` in a field of `width` positions with `scale` decimals.
-std::string digits_of(std::string_view value, std::size_t width, int scale) {
-  Decimal d = Decimal::parse(value);
-  if (d.scale() > scale) throw std::invalid_argument("too many decimals: " + std::string(value));
-  std::string text = d.rescaled_up(scale).to_string();
-  text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
-  if (text.size() > width) throw std::invalid_argument("too wide: " + std::string(value));
-  return std::string(width - text.size(), '0') + text;
-}
-
-}  // namespace
-
-CalculatorCase::CalculatorCase() {
-  std::memset(&claim, 0, sizeof(claim));
-  init_claim_record(claim);
+CalculatorCase::CalculatorCase() : claim(ClaimBuilder().claim()) {
   std::memset(&version, 0, sizeof(version));
   std::memset(&wage, 0, sizeof(wage));
   std::memset(&units, '0', sizeof(units));
@@ -39,9 +17,8 @@ CalculatorCase::CalculatorCase() {
   set("hha_serv_thru_date", "20170301").set("hha_admit_date", "20170101");
   set("hha_hrg_input_code_1", "1AFKS").set("hha_hrg_output_code_1", "1AFKS");
   set("hha_hrg_no_of_days_1", "60").set("hha_hrg_wgts_1", "1.0000");
-  const char* codes[] = {"0420", "0430", "0440", "0550", "0560", "0570"};
-  for (int n = 0; n < kRevenueLines; ++n)
-    set("hha_revenue_code_" + std::to_string(n + 1), codes[n]);
+  for (int n = 1; n <= kRevenueLines; ++n)
+    set(line_field("hha_revenue_code", n), kRevenueCodes[n - 1]);
   set("hha_revenue_qty_cov_visits_4", "10");
   wage.hold_cbsa.assign("10180");
   wage.hold_cbsa_effdate.assign("20161001");
@@ -49,16 +26,12 @@ CalculatorCase::CalculatorCase() {
 }
 
 CalculatorCase& CalculatorCase::set(std::string_view name, std::string_view value) {
-  const ClaimField& f = field_named(name);
-  if (f.kind == FieldKind::kNumber) return raw(name, digits_of(value, f.width, f.scale));
-  return raw(name, value);
+  set_value(claim, name, value);
+  return *this;
 }
 
 CalculatorCase& CalculatorCase::raw(std::string_view name, std::string_view chars) {
-  const ClaimField& f = field_named(name);
-  if (chars.size() > f.width) throw std::invalid_argument("too wide for " + f.name);
-  std::memset(f.data(claim), ' ', f.width);
-  std::memcpy(f.data(claim), chars.data(), chars.size());
+  set_chars(claim, name, chars);
   return *this;
 }
 
@@ -85,7 +58,7 @@ CalculatorCase& CalculatorCase::price(bool with_trace) {
 }
 
 std::string CalculatorCase::get(std::string_view name) const {
-  const ClaimField& f = field_named(name);
+  const ClaimField& f = claim_field_named(name);
   std::string chars(f.chars(claim));
   if (f.kind == FieldKind::kText || f.scale == 0) return chars;
   Unsigned<30> digits;  // read the characters with the field's own scale

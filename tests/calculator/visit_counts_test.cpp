@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/claim_builder.hpp"
 #include "records/digit_sums.hpp"
 #include "records/random_counts.hpp"
 
@@ -44,8 +45,7 @@ TEST(DigitSums, DigitTestOfSeveralWordsIsTheTestOfEach) {
 TEST(ClaimVisits, OnePassAsEachCountOnItsOwn) {
   std::mt19937_64 random(5994);
   for (int n = 0; n < 20000; ++n) {
-    ClaimRecord claim;
-    init_claim_record(claim);
+    ClaimRecord claim = testing::ClaimBuilder().claim();
     for (RevenueLine& line : claim.hha_revenue_data) {
       fill_count(line.hha_revenue_qty_cov_visits.digits, 3, random);
       fill_count(line.hha_revenue_qty_outl_units.digits, 5, random);
@@ -74,8 +74,7 @@ TEST(ClaimVisits, OnePassAsEachCountOnItsOwn) {
 
 // The largest sums the digit places must hold: every line at 999 visits and 99999 units.
 TEST(ClaimVisits, WidestCounts) {
-  ClaimRecord claim;
-  init_claim_record(claim);
+  ClaimRecord claim = testing::ClaimBuilder().claim();
   for (RevenueLine& line : claim.hha_revenue_data) {
     std::memcpy(line.hha_revenue_qty_cov_visits.digits, "999", 3);
     std::memcpy(line.hha_revenue_qty_outl_units.digits, "99999", 5);

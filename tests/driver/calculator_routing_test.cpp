@@ -63,6 +63,7 @@ TEST(CalculatorRouting, EveryPeriodFromItsFirstDay) {
 
 TEST(CalculatorRouting, ThroughDatesAroundTheTurnOf2017And2010) {
   using testing::ClaimBuilder;
+  using testing::standard_claim_2017;
   testing::FixtureTables tables = testing::FixtureTables::standard();
   testing::PricingAreas areas;
   const std::pair<const char*, const char*> cases[] = {{"20170101", "HHCAL170"},
@@ -70,11 +71,11 @@ TEST(CalculatorRouting, ThroughDatesAroundTheTurnOf2017And2010) {
                                                        {"20100331", "HHCAL10D"},
                                                        {"20100401", "HHCAL10A"}};
   for (const auto& [through, module] : cases) {
-    ClaimRecord claim = ClaimBuilder()
+    ClaimRecord claim = standard_claim_2017()
                             .set("hha_serv_from_date", std::string(through, 4) + "0101")
                             .set("hha_admit_date", std::string(through, 4) + "0101")
                             .set("hha_serv_thru_date", through)
-                            .build();
+                            .claim();
     CalculatorModules none("");  // no module installed: only the 2017 calculator runs
     DriverOptions options;
     options.modules = &none;

@@ -13,6 +13,7 @@ namespace {
 
 using testing::ClaimBuilder;
 using testing::field;
+using testing::standard_claim_2017;
 
 struct Recoded {
   std::string code;
@@ -20,7 +21,7 @@ struct Recoded {
 };
 
 Recoded recode(ClaimBuilder builder, std::string_view billed, long long therapy_visits) {
-  ClaimRecord claim = builder.set("hha_hrg_input_code_1", billed).build();
+  ClaimRecord claim = builder.set("hha_hrg_input_code_1", billed).claim();
   claim.hha_outputs.hha_therapy_visits.store_whole(therapy_visits);
   CaseMixEntry& entry = claim.hha_hrg_data[0];
   CaseMixWork work{entry.hha_hrg_input_code, entry.hha_hrg_input_code, entry.hha_hrg_input_code};
@@ -50,9 +51,9 @@ TEST(CaseMixRecoding, TableOfCases) {
       {"1AFKS", 16, "3", "1", "4BGLS", "3"}, {"1AFKS", 25, "1", "1", "1AFKS", "1"},
   };
   for (const Case& c : cases) {
-    Recoded got =
-        recode(ClaimBuilder().set("hha_episode_timing", c.timing).set("hha_recode_digit", c.digit),
-               c.billed, c.therapy);
+    Recoded got = recode(
+        standard_claim_2017().set("hha_episode_timing", c.timing).set("hha_recode_digit", c.digit),
+        c.billed, c.therapy);
     EXPECT_EQ(got.code, c.recoded)
         << c.billed << " T=" << c.therapy << " timing " << c.timing << " digit " << c.digit;
     EXPECT_EQ(got.timing, c.timing_after) << c.billed << " T=" << c.therapy;
@@ -66,7 +67,7 @@ TEST(CaseMixRecoding, TherapyLevels) {
       {10, "1AFNS"}, {11, "1AFPS"}, {13, "1AFPS"}, {14, "2BFKS"}, {15, "2BFKS"},
       {17, "2BFLS"}, {18, "2BFMS"}, {19, "2BFMS"}, {20, "5AGKS"}, {99999, "5AGKS"}};
   for (const auto& [therapy, recoded] : cases)
-    EXPECT_EQ(recode(ClaimBuilder(), "1AFKS", therapy).code, recoded) << therapy;
+    EXPECT_EQ(recode(standard_claim_2017(), "1AFKS", therapy).code, recoded) << therapy;
 }
 
 // Pair 4 "EB" falls on different levels in each period of equation 4's letter table.
@@ -76,7 +77,7 @@ TEST(CaseMixRecoding, LetterTablesByPeriodOfTheThroughDate) {
       {"20160101", "4BGLS"}, {"20161231", "4BGLS"}, {"20170101", "4BFLS"},
       {"20171231", "4BFLS"}, {"20180101", "4CHLS"}, {"20250601", "4CHLS"}};
   for (const auto& [through, recoded] : cases) {
-    Recoded got = recode(ClaimBuilder()
+    Recoded got = recode(standard_claim_2017()
                              .set("hha_serv_thru_date", through)
                              .set("hha_episode_timing", "3")
                              .set("hha_severity_letters", "ABCDEFEB"),
@@ -88,16 +89,18 @@ TEST(CaseMixRecoding, LetterTablesByPeriodOfTheThroughDate) {
 
 TEST(CaseMixRecoding, LettersThatAreNotCapitalsLeaveTheirPosition) {
   // Pair 1 " a": equation 1 keeps the billed levels; pair 2 "C?" keeps only the third.
-  EXPECT_EQ(
-      recode(ClaimBuilder().set("hha_severity_letters", " aCDEFGH").set("hha_episode_timing", "1"),
-             "1CHKS", 5)
-          .code,
-      "1CHKS");
-  EXPECT_EQ(
-      recode(ClaimBuilder().set("hha_severity_letters", "AbC?EFGH").set("hha_episode_timing", "1"),
-             "1CHKS", 16)
-          .code,
-      "2BHLS");
+  EXPECT_EQ(recode(standard_claim_2017()
+                       .set("hha_severity_letters", " aCDEFGH")
+                       .set("hha_episode_timing", "1"),
+                   "1CHKS", 5)
+                .code,
+            "1CHKS");
+  EXPECT_EQ(recode(standard_claim_2017()
+                       .set("hha_severity_letters", "AbC?EFGH")
+                       .set("hha_episode_timing", "1"),
+                   "1CHKS", 16)
+                .code,
+            "2BHLS");
 }
 
 // The recoding agrees with its two passes on random entries: every timing and recode digit,
@@ -109,11 +112,11 @@ TEST(CaseMixRecoding, AgreesWithTheTwoPassesOnRandomEntries) {
   const char* throughs[] = {"20141231", "20150101", "20160615", "20170101", "20170429",
                             "20171231", "20180101", "20250601", "        "};
   for (int n = 0; n < 20000; ++n) {
-    ClaimRecord claim = ClaimBuilder()
+    ClaimRecord claim = standard_claim_2017()
                             .set("hha_serv_thru_date", throughs[random() % std::size(throughs)])
                             .set("hha_episode_timing", std::string(1, pick("0123 9")))
                             .set("hha_recode_digit", std::string(1, pick("0123")))
-                            .build();
+                            .claim();
     for (Text<1>& letter : claim.hha_severity_letters) letter.chars[0] = pick("ABCHMPZa ?\xff");
     CaseMixEntry& entry = claim.hha_hrg_data[0];
     for (int c = 0; c < 5; ++c)

@@ -10,6 +10,7 @@ namespace {
 using testing::ClaimBuilder;
 using testing::field;
 using testing::FixtureTables;
+using testing::standard_claim_2017;
 
 // Rows for every code the cases reach, each with its own weight.
 FixtureTables weight_table() {
@@ -32,7 +33,7 @@ struct Result {
 };
 
 Result weigh(const FixtureTables& t, ClaimBuilder builder) {
-  ClaimRecord claim = builder.set("hha_hrg_wgts_1", "099999").build();
+  ClaimRecord claim = builder.set("hha_hrg_wgts_1", "099999").claim();
   // The visit totals come from the driver's checks.
   long long therapy = 0, total = 0;
   for (int n = 1; n <= 6; ++n) {
@@ -52,34 +53,34 @@ TEST(CaseMixWeight, CodesOfTheFiveEquations) {
   const FixtureTables t = weight_table();
   struct Case {
     const char* what;
-    ClaimBuilder claim;
+    ClaimBuilder claim = standard_claim_2017();
     Result expected;
   };
   const Case cases[] = {
-      {"5 therapy visits", ClaimBuilder(), {"00", "1AFKS", "010500"}},
+      {"5 therapy visits", standard_claim_2017(), {"00", "1AFKS", "010500"}},
       {"4 visits in all: not recoded",
-       ClaimBuilder().visits({1, 1, 1, 1, 0, 0}).set("hha_hrg_input_code_1", "1AFNS"),
+       standard_claim_2017().visits({1, 1, 1, 1, 0, 0}).set("hha_hrg_input_code_1", "1AFNS"),
        {"00", "1AFNS", "011300"}},
       {"reviewed, timing 0: not recoded even with 16 therapy visits",
-       ClaimBuilder().visits({10, 3, 3, 0, 0, 0}).set("hha_med_review_indicator_1", "Y"),
+       standard_claim_2017().visits({10, 3, 3, 0, 0, 0}).set("hha_med_review_indicator_1", "Y"),
        {"00", "1AFKS", "010500"}},
       {"16 therapy visits: recoded",
-       ClaimBuilder().visits({10, 3, 3, 0, 0, 0}),
+       standard_claim_2017().visits({10, 3, 3, 0, 0, 0}),
        {"00", "2BFLS", "015100"}},
       {"indicator X: recoded, then 25",
-       ClaimBuilder().visits({10, 3, 3, 0, 0, 0}).set("hha_med_review_indicator_1", "X"),
+       standard_claim_2017().visits({10, 3, 3, 0, 0, 0}).set("hha_med_review_indicator_1", "X"),
        {"25", "2BFLS", "099999"}},
       {"6AFKS with 16 therapy visits",
-       ClaimBuilder().visits({10, 3, 3, 0, 0, 0}).set("hha_hrg_input_code_1", "6AFKS"),
+       standard_claim_2017().visits({10, 3, 3, 0, 0, 0}).set("hha_hrg_input_code_1", "6AFKS"),
        {"70", "6AFKS", "099999"}},
       {"1ZFKS recoded to a code without rows",
-       ClaimBuilder().visits({10, 0, 0, 2, 0, 0}).set("hha_hrg_input_code_1", "1ZFKS"),
+       standard_claim_2017().visits({10, 0, 0, 2, 0, 0}).set("hha_hrg_input_code_1", "1ZFKS"),
        {"70", "1ZFNS", "099999"}},
       {"initial payment: not recoded, weight by the from date",
-       ClaimBuilder().set("hha_tob", "322").visits({10, 3, 3, 0, 0, 0}),
+       standard_claim_2017().set("hha_tob", "322").visits({10, 3, 3, 0, 0, 0}),
        {"00", "1AFKS", "010000"}},
       {"blank code on entry 1",
-       ClaimBuilder().set("hha_hrg_input_code_1", ""),
+       standard_claim_2017().set("hha_hrg_input_code_1", ""),
        {"00", "     ", "099999"}},
   };
   for (const Case& c : cases) {
@@ -94,24 +95,26 @@ TEST(CaseMixWeight, SecondCodeRules) {
   const FixtureTables t = weight_table();
   struct Case {
     const char* what;
-    ClaimBuilder claim;
+    ClaimBuilder claim = standard_claim_2017();
     Result expected;
   };
   const Case cases[] = {
       {"reviewed, few therapy visits: first code",
-       ClaimBuilder().set("hha_hrg_input_code_1", "6AFKS").set("hha_med_review_indicator_1", "Y"),
+       standard_claim_2017()
+           .set("hha_hrg_input_code_1", "6AFKS")
+           .set("hha_med_review_indicator_1", "Y"),
        {"00", "6AFKS", "004000"}},
       {"not reviewed, few therapy visits: second code",
-       ClaimBuilder().set("hha_hrg_input_code_1", "ZAFKS"),
+       standard_claim_2017().set("hha_hrg_input_code_1", "ZAFKS"),
        {"00", "ZAFKT", "004300"}},
       {"not reviewed, second code equal to the first",
-       ClaimBuilder().set("hha_hrg_input_code_1", "ZSAME"),
+       standard_claim_2017().set("hha_hrg_input_code_1", "ZSAME"),
        {"00", "ZSAME", "004400"}},
       {"not reviewed, 10 therapy visits: first code",
-       ClaimBuilder().set("hha_hrg_input_code_1", "ZAFKS").visits({10, 0, 0, 2, 0, 0}),
+       standard_claim_2017().set("hha_hrg_input_code_1", "ZAFKS").visits({10, 0, 0, 2, 0, 0}),
        {"00", "ZAFKS", "004200"}},
       {"fewer than 5 visits: first code without weight",
-       ClaimBuilder().set("hha_hrg_input_code_1", "6AFKS").visits({1, 0, 0, 3, 0, 0}),
+       standard_claim_2017().set("hha_hrg_input_code_1", "6AFKS").visits({1, 0, 0, 3, 0, 0}),
        {"00", "6AFKS", "000000"}},
   };
   for (const Case& c : cases) {
@@ -125,49 +128,49 @@ TEST(CaseMixWeight, SecondCodeRules) {
 // Before the mend these claims were priced with the weight of the claim priced before.
 TEST(CaseMixWeight, CodeWithRowsButNoneEffectiveCannotBePriced) {
   const FixtureTables t = weight_table();
-  Result final_claim = weigh(t, ClaimBuilder().set("hha_hrg_input_code_1", "1BFKS"));
+  Result final_claim = weigh(t, standard_claim_2017().set("hha_hrg_input_code_1", "1BFKS"));
   EXPECT_EQ(final_claim.rtc, "70");
   EXPECT_EQ(final_claim.weight, "099999");
   // An initial payment is weighed by its from date, which is before the row of 20170401.
   FixtureTables late;
   late.hrg_row("1AFK ", "20170401", "010500");
-  Result initial = weigh(late, ClaimBuilder().set("hha_tob", "322"));
+  Result initial = weigh(late, standard_claim_2017().set("hha_tob", "322"));
   EXPECT_EQ(initial.rtc, "70");
   EXPECT_EQ(initial.weight, "099999");
-  EXPECT_EQ(weigh(late, ClaimBuilder()).rtc, "00");  // the final claim by its through date
+  EXPECT_EQ(weigh(late, standard_claim_2017()).rtc, "00");  // the final claim by its through date
 }
 
 TEST(CaseMixWeight, SelectedWeightMustBeSixDigits) {
   FixtureTables t;
   t.hrg_row("1AFK ", "20170101", "1.0000")
       .hrg_row("ZAFKS", "20170101", "004000", "ZAFKT", "00 100");
-  Result point = weigh(t, ClaimBuilder());
+  Result point = weigh(t, standard_claim_2017());
   EXPECT_EQ(point.rtc, "70");
   EXPECT_EQ(point.weight, "099999");
-  Result second = weigh(t, ClaimBuilder().set("hha_hrg_input_code_1", "ZAFKS"));
+  Result second = weigh(t, standard_claim_2017().set("hha_hrg_input_code_1", "ZAFKS"));
   EXPECT_EQ(second.rtc, "70");
   EXPECT_EQ(second.output_code, "ZAFKS");
   // Fewer than 5 visits: the weight is zero on purpose, whatever the second weight holds.
-  Result few =
-      weigh(t, ClaimBuilder().set("hha_hrg_input_code_1", "ZAFKS").visits({1, 0, 0, 3, 0, 0}));
+  Result few = weigh(
+      t, standard_claim_2017().set("hha_hrg_input_code_1", "ZAFKS").visits({1, 0, 0, 3, 0, 0}));
   EXPECT_EQ(few.rtc, "00");
   EXPECT_EQ(few.weight, "000000");
   // A weight whose last character is a blank is read as ending in 0.
   FixtureTables blank_last;
   blank_last.hrg_row("1AFK ", "20170101", "01000 ");
-  EXPECT_EQ(weigh(blank_last, ClaimBuilder()).weight, "010000");
+  EXPECT_EQ(weigh(blank_last, standard_claim_2017()).weight, "010000");
 }
 
 TEST(CaseMixWeight, LaterEntriesAreHandledUntilTheFirstFailure) {
   const FixtureTables t = weight_table();
-  ClaimBuilder builder;
+  ClaimBuilder builder = standard_claim_2017();
   builder.set("hha_med_review_indicator_2", "N")
       .set("hha_hrg_input_code_2", "1AFNS")
       .set("hha_hrg_input_code_3", "1QQQS")
       .set("hha_med_review_indicator_3", "N")
       .set("hha_hrg_input_code_4", "1AFKS")
       .set("hha_hrg_wgts_4", "077777");
-  ClaimRecord claim = builder.build();
+  ClaimRecord claim = builder.claim();
   claim.hha_outputs.hha_therapy_visits.store_whole(10);
   claim.hha_outputs.hha_total_visits.store_whole(12);
   lookup_case_mix_weights(claim, *t.hrg);
@@ -184,7 +187,7 @@ TEST(CaseMixWeight, RunEndsAtTheLastEntryOfTheTable) {
   FixtureTables t;
   for (std::size_t n = 1; n < HrgTable::capacity; ++n) t.hrg_row("1AFK ", "20170101", "010000");
   t.hrg_row("1AFK ", "20170102", "012345");
-  EXPECT_EQ(weigh(t, ClaimBuilder()).weight, "012345");
+  EXPECT_EQ(weigh(t, standard_claim_2017()).weight, "012345");
 }
 
 }  // namespace

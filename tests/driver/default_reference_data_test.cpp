@@ -15,6 +15,7 @@ namespace {
 using testing::ClaimBuilder;
 using testing::field;
 using testing::FixtureTables;
+using testing::standard_claim_2017;
 
 std::vector<std::string> lines_of(const char* name) {
   std::ifstream in(std::string(QUORVELIN_SOURCE_DIR) + "/data/" + name);
@@ -143,7 +144,7 @@ TEST(DefaultReferenceData, PublishedPerVisitRatesOf2017) {
 TEST(DefaultReferenceData, PricesAClaimOf2017) {
   const FixtureTables t = default_tables();
   testing::PricingAreas areas;
-  ClaimRecord claim = ClaimBuilder().visits({10, 3, 3, 4, 1, 2}).build();
+  ClaimRecord claim = standard_claim_2017().visits({10, 3, 3, 4, 1, 2}).claim();
   DriverOutcome outcome = areas.price(t, claim);
   EXPECT_EQ(outcome.calculator, "HHCAL170");
   EXPECT_EQ(field(claim, "hha_hrg_output_code_1"), "2BFLS");
@@ -153,7 +154,7 @@ TEST(DefaultReferenceData, PricesAClaimOf2017) {
   EXPECT_EQ(areas.hold_cbsa.hold_cbsa_wageind.view(), "008100");
 
   ClaimRecord rural =
-      ClaimBuilder().set("hha_cbsa", "99905").set("hha_init_pay_indicator", "2").build();
+      standard_claim_2017().set("hha_cbsa", "99905").set("hha_init_pay_indicator", "2").claim();
   areas.price(t, rural);
   EXPECT_EQ(field(rural, "hha_revenue_doll_rate_4"), "000014324");  // 139.07 plus 3%
 }

@@ -12,6 +12,7 @@ using testing::field;
 using testing::FixtureTables;
 using testing::PricingAreas;
 using testing::set_field;
+using testing::standard_claim_2017;
 
 class DriverChecks : public ::testing::Test {
  protected:
@@ -20,7 +21,7 @@ class DriverChecks : public ::testing::Test {
 };
 
 TEST_F(DriverChecks, WritesVersionResetsOutputsAndReachesTheCalculatorOf2017) {
-  ClaimRecord claim = ClaimBuilder().build();
+  ClaimRecord claim = standard_claim_2017().claim();
   set_field(claim, "hha_total_payment", "000999999");  // left from a claim priced before
   std::memset(&areas.hold_cbsa, 'x', sizeof(areas.hold_cbsa));
   DriverOutcome outcome = areas.price(tables, claim);
@@ -73,9 +74,9 @@ TEST_F(DriverChecks, BillTypeDatesAndCodes) {
       {"final claim with a blank revenue code", {{"hha_revenue_code_4", ""}}, "85"},
   };
   for (const CheckCase& c : cases) {
-    ClaimBuilder builder;
+    ClaimBuilder builder = standard_claim_2017();
     for (const auto& [name, value] : c.fields) builder.set(name, value);
-    ClaimRecord claim = builder.build();
+    ClaimRecord claim = builder.claim();
     DriverOutcome outcome = areas.price(tables, claim);
     EXPECT_EQ(field(claim, "hha_rtc"), c.rtc) << c.what;
     EXPECT_EQ(outcome.calculator.empty(), std::string(c.rtc) != "00") << c.what;
@@ -83,7 +84,7 @@ TEST_F(DriverChecks, BillTypeDatesAndCodes) {
 }
 
 TEST_F(DriverChecks, RejectedBillTypeLeavesVisitTotalsZero) {
-  ClaimRecord claim = ClaimBuilder().set("hha_tob", "321").build();
+  ClaimRecord claim = standard_claim_2017().set("hha_tob", "321").claim();
   set_field(claim, "hha_total_visits", "00042");
   areas.price(tables, claim);
   EXPECT_EQ(field(claim, "hha_rtc"), "10");
@@ -92,7 +93,7 @@ TEST_F(DriverChecks, RejectedBillTypeLeavesVisitTotalsZero) {
 }
 
 TEST_F(DriverChecks, VisitsThatAreNotDigitsCountAsZero) {
-  ClaimRecord claim = ClaimBuilder().visits({10, 2, 3, 4, 5, 6}).build();
+  ClaimRecord claim = standard_claim_2017().visits({10, 2, 3, 4, 5, 6}).claim();
   set_field(claim, "hha_revenue_qty_cov_visits_1", "01X");
   set_field(claim, "hha_revenue_qty_cov_visits_5", " 5 ");
   set_field(claim, "hha_revenue_qty_outl_units_2", "0012 ");
@@ -107,7 +108,7 @@ TEST_F(DriverChecks, VisitsThatAreNotDigitsCountAsZero) {
 }
 
 TEST_F(DriverChecks, LargestVisitTotalsFit) {
-  ClaimRecord claim = ClaimBuilder().visits({999, 999, 999, 999, 999, 999}).build();
+  ClaimRecord claim = standard_claim_2017().visits({999, 999, 999, 999, 999, 999}).claim();
   ASSERT_TRUE(check_claim(claim));
   EXPECT_EQ(field(claim, "hha_therapy_visits"), "02997");
   EXPECT_EQ(field(claim, "hha_total_visits"), "05994");
@@ -115,7 +116,7 @@ TEST_F(DriverChecks, LargestVisitTotalsFit) {
 
 TEST_F(DriverChecks, BlankCaseMixCodeNeedsFiveVisitsForSeventyFive) {
   ClaimRecord four =
-      ClaimBuilder().set("hha_hrg_input_code_1", "").visits({1, 1, 0, 2, 0, 0}).build();
+      standard_claim_2017().set("hha_hrg_input_code_1", "").visits({1, 1, 0, 2, 0, 0}).claim();
   set_field(four, "hha_hrg_wgts_1", "012345");
   DriverOutcome outcome = areas.price(tables, four);
   EXPECT_EQ(field(four, "hha_rtc"), "06");    // paid per visit by the calculator
@@ -123,20 +124,20 @@ TEST_F(DriverChecks, BlankCaseMixCodeNeedsFiveVisitsForSeventyFive) {
   EXPECT_EQ(field(four, "hha_hrg_wgts_1"), "012345");
 
   ClaimRecord five =
-      ClaimBuilder().set("hha_hrg_input_code_1", "").visits({1, 1, 0, 2, 1, 0}).build();
+      standard_claim_2017().set("hha_hrg_input_code_1", "").visits({1, 1, 0, 2, 1, 0}).claim();
   outcome = areas.price(tables, five);
   EXPECT_EQ(field(five, "hha_rtc"), "75");
   EXPECT_TRUE(outcome.calculator.empty());
 }
 
 TEST_F(DriverChecks, InitialPaymentWithBlankRevenueCodesGetsNoRates) {
-  ClaimBuilder builder;
+  ClaimBuilder builder = standard_claim_2017();
   builder.set("hha_tob", "322");
   for (int n = 1; n <= 6; ++n) {
     builder.set(testing::line_field("hha_revenue_code", n), "");
     builder.set(testing::line_field("hha_revenue_doll_rate", n), "000000777");
   }
-  ClaimRecord claim = builder.build();
+  ClaimRecord claim = builder.claim();
   DriverOutcome outcome = areas.price(tables, claim);
   EXPECT_EQ(field(claim, "hha_rtc"), "05");  // the calculator's 60% initial payment
   EXPECT_EQ(outcome.calculator, "HHCAL170");
@@ -146,11 +147,11 @@ TEST_F(DriverChecks, InitialPaymentWithBlankRevenueCodesGetsNoRates) {
 
 // The MSA areas of the claims before 2006 are never loaded, so those claims end with "30".
 TEST_F(DriverChecks, ThroughDatesBefore2006UseTheEmptyMsaTable) {
-  ClaimRecord claim = ClaimBuilder()
+  ClaimRecord claim = standard_claim_2017()
                           .set("hha_serv_from_date", "20051201")
                           .set("hha_admit_date", "20051201")
                           .set("hha_serv_thru_date", "20051231")
-                          .build();
+                          .claim();
   DriverOutcome outcome = areas.price(tables, claim);
   EXPECT_EQ(field(claim, "hha_rtc"), "30");
   EXPECT_TRUE(outcome.calculator.empty());

@@ -8,62 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "batch/claim_builder.hpp"
 #include "driver/hhdrv170.hpp"
-#include "records/claim_fields.hpp"
+#include "records/claim_builder.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 
 namespace quorvelin::testing {
-
-// Writes `value` into the claim field `name`: text blank-padded on the right, a number of fewer
-// digits zero-padded on the left; anything else must fill the field exactly.
-inline void set_field(ClaimRecord& claim, std::string_view name, std::string_view value) {
-  const ClaimField* field = find_claim_field(name);
-  if (field == nullptr) throw std::invalid_argument("no claim field " + std::string(name));
-  std::string chars(value);
-  if (chars.size() < field->width) {
-    if (field->kind == FieldKind::kText)
-      chars.append(field->width - chars.size(), ' ');
-    else
-      chars.insert(0, field->width - chars.size(), '0');
-  }
-  if (chars.size() != field->width)
-    throw std::invalid_argument(std::string(name) + " is " + std::to_string(field->width) +
-                                " characters, not \"" + std::string(value) + "\"");
-  std::memcpy(field->data(claim), chars.data(), chars.size());
-}
-
-inline std::string field(const ClaimRecord& claim, std::string_view name) {
-  const ClaimField* f = find_claim_field(name);
-  if (f == nullptr) throw std::invalid_argument("no claim field " + std::string(name));
-  return std::string(f->chars(claim));
-}
-
-inline std::string line_field(std::string_view name, int n) {
-  return std::string(name) + "_" + std::to_string(n);
-}
-
-// The standard final claim of 2017 of the tests (area 10180, billed "1AFKS", 12 visits of
-// which 5 are therapy visits), changed field by field.
-class ClaimBuilder {
- public:
-  ClaimBuilder() : claim_(standard_claim_2017().claim()) {}
-
-  ClaimBuilder& set(std::string_view name, std::string_view value) {
-    set_field(claim_, name, value);
-    return *this;
-  }
-  ClaimBuilder& visits(std::array<int, 6> per_line) {
-    for (int n = 1; n <= 6; ++n)
-      set(line_field("hha_revenue_qty_cov_visits", n), std::to_string(per_line[n - 1]));
-    return *this;
-  }
-  ClaimRecord build() const { return claim_; }
-
- private:
-  ClaimRecord claim_;
-};
 
 // A rate of the fixture revenue table that tells where it came from: the year digit of its
 // row, the revenue line of its code (1 to 6) and its column (1 to 8, in table order), as
@@ -72,9 +22,6 @@ inline std::string fixture_rate(char year, int line, int column) {
   return std::string("000") + year + static_cast<char>('0' + line) +
          static_cast<char>('0' + column) + "000";
 }
-
-inline constexpr std::array<std::string_view, 6> kRevenueCodes = {"0420", "0430", "0440",
-                                                                  "0550", "0560", "0570"};
 
 // Reference tables as the loader leaves them: hex FF where no record was loaded, the MSA table
 // zero bytes. Rows are appended in file order.

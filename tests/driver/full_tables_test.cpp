@@ -19,6 +19,7 @@ namespace {
 using testing::ClaimBuilder;
 using testing::FixtureTables;
 using testing::PricingAreas;
+using testing::standard_claim_2017;
 
 std::string digits(long long value, int width) {
   std::string text = std::to_string(value);
@@ -137,14 +138,14 @@ TEST(FullTables, ReviewIndicatorStopsAtEveryCodeThroughTheIndex) {
   int stopped = 0;
   for (std::size_t n = 0; n < 400; ++n) {
     const std::string& group = f.groups[n * 7 % f.groups.size()];
-    ClaimBuilder b;
+    ClaimBuilder b = standard_claim_2017();
     b.set("hha_cbsa", f.areas[n * 13 % 3000])
         .set("hha_hrg_input_code_1", group)
         .set("hha_med_review_indicator_1", n % 2 ? "X" : " ")
         .visits({1, 0, 0, 2, 0, 0});  // a low-utilisation episode keeps its code as billed
     for (int line = 1; line <= 6; ++line)
       b.set(testing::line_field("hha_revenue_code", line), f.revenue_codes[(n + line) % 100]);
-    const ClaimRecord claim = b.build();
+    const ClaimRecord claim = b.claim();
     std::string priced[2];
     for (int with_index = 0; with_index < 2; ++with_index) {
       ClaimRecord c = claim;
@@ -153,7 +154,7 @@ TEST(FullTables, ReviewIndicatorStopsAtEveryCodeThroughTheIndex) {
       options.index = with_index ? &index : nullptr;
       options.modules = &no_modules;
       areas.price(f.t, c, options);
-      priced[with_index] = std::string(reinterpret_cast<const char*>(&c), sizeof(c));
+      priced[with_index] = testing::claim_bytes(c);
       if (with_index && c.rtc_is("25")) ++stopped;
     }
     ASSERT_EQ(priced[1], priced[0]) << "claim " << n << " group " << group;

@@ -21,6 +21,7 @@ namespace {
 using testing::ClaimBuilder;
 using testing::FixtureTables;
 using testing::PricingAreas;
+using testing::standard_claim_2017;
 
 class Draw {
  public:
@@ -126,7 +127,7 @@ ClaimRecord random_claim(Draw& draw) {
   const char* tobs[] = {"329", "322", "339", "327"};
   const char* throughs[] = {"20170429", "20171115", "20170101", "20161231", "20040601"};
   const char* indicators[] = {"N", "N", "Y", "X"};
-  ClaimBuilder b;
+  ClaimBuilder b = standard_claim_2017();
   b.set("hha_tob", draw.one_of(tobs))
       .set("hha_cbsa", draw.percent(70)   ? kAreas[draw.below(4)]
                        : draw.percent(80) ? draw.one_of(kAreas)
@@ -148,7 +149,7 @@ ClaimRecord random_claim(Draw& draw) {
       b.set(testing::line_field("hha_revenue_code", line), draw.one_of(kRevCodes));
     b.set(testing::line_field("hha_revenue_qty_cov_visits", line), std::to_string(draw.below(9)));
   }
-  return b.build();
+  return b.claim();
 }
 
 template <typename Record>

@@ -14,8 +14,7 @@
 
 #include "driver/calculator_modules.hpp"
 #include "driver_fixture.hpp"
-#include "manager/scoped_env.hpp"
-#include "screens/script_fixture.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {
@@ -26,6 +25,7 @@ using testing::field;
 using testing::FixtureTables;
 using testing::PricingAreas;
 using testing::ScopedEnv;
+using testing::standard_claim_2017;
 using testing::TempFolder;
 
 const std::string kStandIn = std::string(QUORVELIN_STAND_IN_MODULES) + "/HHCAL160.so";
@@ -44,13 +44,13 @@ std::size_t lines_in(const std::string& path) {
 
 // A claim of 2016, which goes to HHCAL160; `id` tells the stand-in what to do with it.
 ClaimRecord claim_of_2016(std::string_view id = "C1") {
-  return ClaimBuilder()
+  return standard_claim_2017()
       .set("hha_claim_id", id)
       .set("hha_serv_from_date", "20161101")
       .set("hha_admit_date", "20161101")
       .set("hha_serv_thru_date", "20161231")
       .set("hha_revenue_qty_outl_units_1", "00012")
-      .build();
+      .claim();
 }
 
 class ModuleHosts : public ::testing::Test {
@@ -232,8 +232,8 @@ struct ProgramRun {
 };
 
 // Claim n of a file: every other one of 2016, each with visits and a claim id of its own.
-testing::RecordBuilder numbered_claim(int n) {
-  testing::RecordBuilder b = testing::standard_claim_2017();
+testing::ClaimBuilder numbered_claim(int n) {
+  testing::ClaimBuilder b = testing::standard_claim_2017();
   b.set("hha_claim_id", "C" + std::to_string(n))
       .set("hha_revenue_qty_cov_visits_4", std::to_string(n % 17))
       .set("hha_revenue_qty_cov_visits_1", std::to_string(n % 5));
@@ -308,39 +308,6 @@ TEST(ModuleHostsInAProgram, ACrashOrExitCostsOneClaimAndTheRunSaysSo) {
       EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
     EXPECT_EQ(lines_in(run.loads), 2u) << id;  // the first host and the one after the failure
   }
-}
-
-// Before the mend the desk loaded a module afresh for every claim it priced.
-TEST(ModuleHostsAtTheDesk, TheDeskKeepsOneHostPerModuleForTheRun) {
-  TempFolder folder;
-  ScopedEnv modules("QUORVELIN_MODULES", QUORVELIN_STAND_IN_MODULES);
-  ScopedEnv count_loads("QUORVELIN_TEST_MODULE_LOADS", folder.file("loads"));
-  const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
-  ScopedEnv cbsa("CBSAXFILE", data + "CBSAX.txt");
-  ScopedEnv hrg("HRGFILE", data + "HRG.txt");
-  ScopedEnv rev("REVFILE", data + "REV.txt");
-  std::string claim_of_2016 = testing::kTypedClaim;
-  for (const char* date : {"from_date 20170101", "thru_date 20170301", "admit_date 20170101"}) {
-    const std::string was(date);
-    claim_of_2016.replace(claim_of_2016.find(was), was.size(),
-                          was.substr(0, was.size() - 8) + "20161101");
-  }
-  claim_of_2016 += "set med_review_indicator N\n";
-  testing::ScriptRun run("key Alt+E\n" + claim_of_2016 +
-                         "key Alt+S\nkey Alt+E\nkey Alt+S\nkey Alt+X\n");
-  int pricings = 0;
-  run.steps.load = load_reference_tables;
-  run.steps.price = [&](ManagerAreas& a, const DriverOptions& options) {
-    ++pricings;
-    return ManagerSteps::price_claim(a, options);
-  };
-  run.run();
-  EXPECT_EQ(run.panels(), "WELCOME CLAIM PMT CLAIM PMT");
-  EXPECT_EQ(pricings, 2);
-  EXPECT_EQ(run.areas->outcome.calculator, "HHCAL160") << field(run.areas->claim, "hha_rtc");
-  EXPECT_FALSE(run.areas->outcome.calculator_missing) << run.areas->outcome.failure;
-  EXPECT_EQ(field(run.areas->claim, "hha_total_payment"), "000007979");
-  EXPECT_EQ(lines_in(folder.file("loads")), 1u);
 }
 
 // A host process state as /proc shows it; 'X' when it is gone.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@ using testing::FixtureTables;
 using testing::line_field;
 using testing::PricingAreas;
 using testing::set_field;
+using testing::standard_claim_2017;
 
 // Every named field of the claim holds characters of its own, so a field copied to the wrong
 // place shows.
@@ -37,8 +39,11 @@ TEST(OlderClaimLayout, BuiltFieldByFieldFromTheClaim) {
   ClaimRecord claim = claim_with_distinct_fields();
   set_field(claim, "hha_revenue_doll_rate_2", "00001234r");  // sign-carrying last character
   const OlderClaimRecord older = build_older_claim_record(claim);
-  EXPECT_EQ(std::memcmp(older.claim_head, &claim, 250), 0);
-  EXPECT_EQ(std::memcmp(older.claim_tail, reinterpret_cast<const char*>(&claim) + 532, 67), 0);
+  // Everything before the revenue lines, and the output block through the agency payment total.
+  EXPECT_EQ(std::memcmp(older.claim_head, &claim, offsetof(ClaimRecord, hha_revenue_data)), 0);
+  EXPECT_EQ(std::memcmp(older.claim_tail, &claim.hha_outputs,
+                        offsetof(ClaimRecord, filler_599) - offsetof(ClaimRecord, hha_outputs)),
+            0);
   for (int n = 1; n <= 6; ++n) {
     const OlderRevenueLine& wk = older.wk_revenue_data[n - 1];
     EXPECT_EQ(wk.wk_revenue_code.str(), field(claim, line_field("hha_revenue_code", n)));
@@ -74,12 +79,12 @@ TEST(OlderClaimLayout, RoundTripBlanksTheOutlierUnitsAndNothingElse) {
 class OlderCalculators : public ::testing::Test {
  protected:
   static ClaimRecord claim_through(std::string_view from, std::string_view through) {
-    return ClaimBuilder()
+    return standard_claim_2017()
         .set("hha_serv_from_date", from)
         .set("hha_admit_date", from)
         .set("hha_serv_thru_date", through)
         .set("hha_revenue_qty_outl_units_1", "00012")
-        .build();
+        .claim();
   }
   FixtureTables tables = FixtureTables::standard();
   PricingAreas areas;

@@ -11,6 +11,7 @@ using testing::ClaimBuilder;
 using testing::field;
 using testing::fixture_rate;
 using testing::FixtureTables;
+using testing::standard_claim_2017;
 
 // Columns of the revenue table, counted from 1 as the fixture rates name them.
 constexpr int kNrural = 1, kRural = 2, kNruralNosubmit = 3, kRuralNosubmit = 4;
@@ -25,7 +26,7 @@ struct Rates {
 Rates look_up(const FixtureTables& t, ClaimBuilder builder) {
   for (int n = 1; n <= 6; ++n)
     builder.set(testing::line_field("hha_revenue_doll_rate", n), "000000555");
-  ClaimRecord claim = builder.build();
+  ClaimRecord claim = builder.claim();
   RevDollRateUnits units;
   for (auto& u : units.wk_rev_doll_rate_units) u.zero();
   lookup_revenue_rates(claim, *t.rev, units);
@@ -63,7 +64,7 @@ TEST(RevenueRates, ColumnByRuralAreaAndSubmission) {
       {"50184", "0", kNrural, kUnitNrural},
   };
   for (const Case& c : cases) {
-    Rates got = look_up(t, ClaimBuilder()
+    Rates got = look_up(t, standard_claim_2017()
                                .set("hha_cbsa", c.area)
                                .set("hha_init_pay_indicator", c.indicator)
                                .set("hha_serv_from_date", "20170501")
@@ -82,7 +83,7 @@ TEST(RevenueRates, ColumnByRuralAreaAndSubmission) {
 TEST(RevenueRates, RuralClaimsOf2006TakeTheOtherAreasUnitRate) {
   FixtureTables t;
   for (int line = 1; line <= 6; ++line) t.rev_fixture_row(line, "20060101");
-  ClaimBuilder claim;
+  ClaimBuilder claim = standard_claim_2017();
   claim.set("hha_cbsa", "99901")
       .set("hha_init_pay_indicator", "2")
       .set("hha_serv_thru_date", "20061115");
@@ -105,7 +106,7 @@ TEST(RevenueRates, LastEffectiveRowOfTheFirstRun) {
     t.rev_fixture_row(line, "20180101");
   }
   t.rev_fixture_row(1, "20090101");  // a second run of 0420, never seen
-  Rates got = look_up(t, ClaimBuilder());
+  Rates got = look_up(t, standard_claim_2017());
   EXPECT_EQ(got.rtc, "00");
   EXPECT_EQ(got.per_visit[0], fixture_rate('7', 1, kNrural));
   EXPECT_EQ(got.per_unit[5], fixture_rate('7', 6, kUnitNrural));
@@ -116,7 +117,7 @@ TEST(RevenueRates, CodeWithRowsButNoneEffectiveEndsTheLookup) {
   FixtureTables t;
   for (int line = 1; line <= 6; ++line)
     t.rev_fixture_row(line, line == 3 ? "20180101" : "20170101");
-  Rates got = look_up(t, ClaimBuilder());
+  Rates got = look_up(t, standard_claim_2017());
   EXPECT_EQ(got.rtc, "80");
   EXPECT_EQ(got.per_visit[1], fixture_rate('7', 2, kNrural));
   EXPECT_EQ(got.per_visit[2], "000000555");
@@ -127,7 +128,7 @@ TEST(RevenueRates, CodeWithRowsButNoneEffectiveEndsTheLookup) {
 TEST(RevenueRates, MissingCodeOnTheLastLine) {
   FixtureTables t;
   for (int line = 1; line <= 5; ++line) t.rev_fixture_row(line, "20170101");
-  Rates got = look_up(t, ClaimBuilder());
+  Rates got = look_up(t, standard_claim_2017());
   EXPECT_EQ(got.rtc, "80");
   for (int n = 0; n < 5; ++n) EXPECT_EQ(got.per_visit[n], fixture_rate('7', n + 1, kNrural)) << n;
   EXPECT_EQ(got.per_visit[5], "000000555");
@@ -140,11 +141,11 @@ TEST(RevenueRates, SelectedRateMustBeNineDigits) {
   t.rev->entry(2).tb_rev_udoll_rate_nrural.assign_chars("00001.234");  // line 2, unit rate
   t.rev->entry(4).tb_rev_doll_rate_rural.assign_chars("00001234 ");    // not chosen for 10180
   t.rev->entry(5).tb_rev_doll_rate_nrural.assign_chars("00001234 ");   // blank last: a 0
-  Rates got = look_up(t, ClaimBuilder());
+  Rates got = look_up(t, standard_claim_2017());
   EXPECT_EQ(got.rtc, "80");
   EXPECT_EQ(got.per_visit[1], "000000555");
   t.rev->entry(2).tb_rev_udoll_rate_nrural.assign_chars("000001234");
-  got = look_up(t, ClaimBuilder());
+  got = look_up(t, standard_claim_2017());
   EXPECT_EQ(got.rtc, "00");
   EXPECT_EQ(got.per_visit[4], "000012340");
 }

@@ -10,6 +10,7 @@ namespace {
 using testing::ClaimBuilder;
 using testing::field;
 using testing::FixtureTables;
+using testing::standard_claim_2017;
 
 struct Lookup {
   std::string rtc;
@@ -18,7 +19,7 @@ struct Lookup {
 
 Lookup cbsa_lookup(const FixtureTables& tables, std::string_view area, std::string_view through) {
   ClaimRecord claim =
-      ClaimBuilder().set("hha_cbsa", area).set("hha_serv_thru_date", through).build();
+      standard_claim_2017().set("hha_cbsa", area).set("hha_serv_thru_date", through).claim();
   HoldCbsaRecord hold;
   hold.hold_cbsa.blank();
   hold.hold_cbsa_effdate.blank();
@@ -109,12 +110,12 @@ TEST(MsaWageIndex, FromDateForInitialPaymentsThroughDateForFinalClaims) {
   msa_row(1, "0040", "20040101", "009000");
   msa_row(2, "0040", "20040601", "009500");
   auto lookup = [&](const char* tob, const char* area) {
-    ClaimRecord claim = ClaimBuilder()
+    ClaimRecord claim = standard_claim_2017()
                             .set("hha_tob", tob)
                             .set("hha_cbsa", area)
                             .set("hha_serv_from_date", "20040301")
                             .set("hha_serv_thru_date", "20040829")
-                            .build();
+                            .claim();
     HoldMsaRecord hold;
     std::memset(&hold, 'z', sizeof(hold));
     lookup_msa_wage_index(claim, *t.msa, hold);

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "manager/scoped_env.hpp"
 #include "records/bill_types.hpp"
 #include "records/messages.hpp"
 #include "screens/script_fixture.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {
@@ -103,7 +103,7 @@ TEST(ManagerFlow, TypedClaimIsCopiedPricedAndShown) {
       {"hha_revenue_code_6", "0570"},
       {"hha_pep_days", "000"},
   };
-  for (const Expect& e : expected) EXPECT_EQ(testing::claim_field(c, e.field), e.value) << e.field;
+  for (const Expect& e : expected) EXPECT_EQ(testing::field(c, e.field), e.value) << e.field;
 
   const auto& pmt = run.conversations()[2];
   EXPECT_TRUE(pmt.first_display);
@@ -150,8 +150,8 @@ TEST(ManagerFlow, AltCClearsTheClaimScreenAndTheConversationGoesOn) {
   EXPECT_FALSE(cleared.first_display);
   EXPECT_EQ(cleared.values, std::string(1025, '\0'));
   // What was priced is what stood on the screen after the clear: nothing.
-  EXPECT_EQ(testing::claim_field(run.priced[0], "hha_tob"), "   ");
-  EXPECT_EQ(testing::claim_field(run.priced[0], "hha_revenue_qty_cov_visits_1"), "  0");
+  EXPECT_EQ(testing::field(run.priced[0], "hha_tob"), "   ");
+  EXPECT_EQ(testing::field(run.priced[0], "hha_revenue_qty_cov_visits_1"), "  0");
 }
 
 struct PaymentCase {
@@ -356,7 +356,7 @@ TEST(ManagerFlow, AltDShowsHowThePaymentWasComputedAndEscReturns) {
 namespace quorvelin {
 namespace {
 
-using testing::claim_field;
+using testing::field;
 using testing::panel_field;
 using testing::ScriptRun;
 using testing::trimmed;
@@ -415,7 +415,7 @@ TEST(ManagerFlow, EveryBillTypeReachesTheRecordAsTyped) {
     ScriptRun run("key Alt+E\nset tob " + typed + "\nkey Alt+S\nkey Alt+X\n");
     run.run();
     ASSERT_EQ(run.pricings, 1) << tob;
-    EXPECT_EQ(claim_field(run.priced[0], "hha_tob"), tob);
+    EXPECT_EQ(field(run.priced[0], "hha_tob"), tob);
   }
 }
 
@@ -527,8 +527,8 @@ TEST(ManagerFlow, InsertModeLastsForTheRestOfTheRun) {
       "hrg_no_of_days\nedit Home\ntype 9\nkey Alt+S\nkey Alt+X\n");
   run.run();
   ASSERT_EQ(run.pricings, 1);
-  EXPECT_EQ(claim_field(run.priced[0], "hha_hrg_no_of_days_1"), "015");  // full: 9 refused
-  EXPECT_EQ(claim_field(run.priced[0], "hha_claim_id"), "XABC        ");
+  EXPECT_EQ(field(run.priced[0], "hha_hrg_no_of_days_1"), "015");  // full: 9 refused
+  EXPECT_EQ(field(run.priced[0], "hha_claim_id"), "XABC        ");
   EXPECT_EQ(run.back_end->refused(), 1);
 }
 

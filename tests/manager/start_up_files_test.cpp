@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "manager/scoped_env.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

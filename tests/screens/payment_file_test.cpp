@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "manager/scoped_env.hpp"
 #include "screens/terminal_keys.hpp"
 #include "screens/text_wrap.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <set>
 
-#include "manager/scoped_env.hpp"
 #include "screens/conversation.hpp"
 #include "screens/script_fixture.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {
@@ -92,8 +92,7 @@ TEST(PaymentScreen, KeyTable) {
       {"key Esc\n", "PMT", 1},
       {"key Enter\nkey Alt+P\nkey -2\nkey -4\nkey -6\nkey Alt+S\nkey Alt+C\nkey Esc\n", "PMT", 8},
   };
-  ClaimRecord claim;
-  init_claim_record(claim);
+  ClaimRecord claim = testing::ClaimBuilder().claim();
   HoldCbsaRecord hold{};
   Text<80> message;
   message.blank();
@@ -120,8 +119,7 @@ TEST(ClaimScreen, KeyTableAndTheRecordWrittenOnlyOnAltS) {
   };
   for (const KeyCase& k : cases) {
     ScreenRun run(k.events);
-    ClaimRecord claim;
-    init_claim_record(claim);
+    ClaimRecord claim = testing::ClaimBuilder().claim();
     ActionWord action;
     action.assign("CLAIM");
     CLAIM(*run.screens, action, claim, {});
@@ -135,8 +133,7 @@ TEST(ClaimScreen, KeyTableAndTheRecordWrittenOnlyOnAltS) {
 
 TEST(ClaimScreen, KeepsItsValuesBetweenCallsAndTouchesOnlyItsFields) {
   ScreenRun run("set tob 329\nset hrg_no_of_days 7\nkey Alt+S\nkey Alt+S\n");
-  ClaimRecord first;
-  init_claim_record(first);
+  ClaimRecord first = testing::ClaimBuilder().claim();
   ActionWord action;
   action.assign("CLAIM");
   CLAIM(*run.screens, action, first, {});
@@ -166,8 +163,7 @@ TEST(ClaimScreen, KeepsItsValuesBetweenCallsAndTouchesOnlyItsFields) {
                                        "hha_revenue_earliest_date_1",
                                        "hha_revenue_earliest_date_3",
                                        "hha_revenue_earliest_date_4"};
-  ClaimRecord start;
-  init_claim_record(start);
+  ClaimRecord start = testing::ClaimBuilder().claim();
   for (const ClaimField& f : claim_fields()) {
     if (owned.count(f.name) || f.name.starts_with("hha_revenue_code") ||
         f.name.starts_with("hha_revenue_qty"))

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "manager/hhmgr.hpp"
-#include "records/claim_fields.hpp"
+#include "records/claim_builder.hpp"
 #include "screens/panel_file.hpp"
 #include "screens/script_back_end.hpp"
 
@@ -19,20 +19,6 @@ inline const PanelFile& shipped_panels() {
       load_panel_file(std::string(QUORVELIN_SOURCE_DIR) + "/data/HH_QUORVELIN.pan");
   EXPECT_TRUE(result.file.has_value()) << result.fault.message << " line " << result.fault.line;
   return *result.file;
-}
-
-// A claim record field by its catalogue name.
-inline std::string claim_field(const ClaimRecord& claim, std::string_view name) {
-  const ClaimField* f = find_claim_field(name);
-  EXPECT_NE(f, nullptr) << name;
-  return f ? std::string(f->chars(claim)) : std::string();
-}
-
-inline void set_claim_field(ClaimRecord& claim, std::string_view name, std::string_view text) {
-  const ClaimField* f = find_claim_field(name);
-  ASSERT_NE(f, nullptr) << name;
-  ASSERT_EQ(text.size(), f->width) << name;
-  std::copy(text.begin(), text.end(), f->data(claim));
 }
 
 struct ScriptRun {
@@ -63,10 +49,11 @@ struct ScriptRun {
       if (loading) loading(errors, load);
       return load;
     };
-    steps.price = [this](ManagerAreas& a, const DriverOptions& options) {
+    steps.price = [this](ManagerAreas& a) {
       ++pricings;
       priced.push_back(a.claim);
-      EXPECT_EQ(options.trace, &a.trace);
+      EXPECT_TRUE(a.pricer.has_value());  // the load made it
+      a.trace = PricingTrace{};
       a.claim.hha_outputs.reset();
       std::memset(&a.hold_cbsa, '0', sizeof(a.hold_cbsa));
       if (pricing) pricing(a);

@@ -13,8 +13,8 @@
 #include <regex>
 #include <sstream>
 
-#include "manager/scoped_env.hpp"
 #include "serve/server_process.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

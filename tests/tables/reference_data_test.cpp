@@ -1,4 +1,4 @@
-#include "manager/reference_data.hpp"
+#include "tables/reference_data.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "manager/scoped_env.hpp"
-#include "manager/text_file.hpp"
 #include "records/messages.hpp"
+#include "tables/scoped_env.hpp"
+#include "tables/text_file.hpp"
 
 namespace quorvelin {
 namespace {

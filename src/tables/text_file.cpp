@@ -1,4 +1,4 @@
-#include "manager/text_file.hpp"
+#include "tables/text_file.hpp"
 
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
-#include "manager/settings.hpp"
+#include "tables/settings.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "manager/scoped_env.hpp"
+#include "tables/scoped_env.hpp"
 
 namespace quorvelin {
 namespace {

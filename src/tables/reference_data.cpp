@@ -1,11 +1,11 @@
-#include "manager/reference_data.hpp"
+#include "tables/reference_data.hpp"
 
 #include <cstring>
 #include <string>
 
-#include "manager/settings.hpp"
-#include "manager/text_file.hpp"
 #include "records/messages.hpp"
+#include "tables/settings.hpp"
+#include "tables/text_file.hpp"
 
 namespace quorvelin {
 namespace {
@@ -159,10 +159,6 @@ std::string no_entries_reason(const ReferenceFileReport& report) {
 }
 
 }  // namespace
-
-std::unique_ptr<ReferenceTables> make_reference_tables() {
-  return std::make_unique<ReferenceTables>();
-}
 
 ReferencePaths reference_paths() {
   return {reference_file_path(kCbsaxFile.external_name),

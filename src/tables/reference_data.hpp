@@ -1,8 +1,7 @@
 #pragma once
-// The reference tables the manager owns for the run, and their load from the three files.
+// The load of the reference tables from the three files, for every front end.
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,16 +9,6 @@
 #include "records/reference_tables.hpp"
 
 namespace quorvelin {
-
-struct ReferenceTables {
-  CbsaTable cbsa;
-  HrgTable hrg;
-  RevTable rev;
-  MsaTable msa;  // never loaded: zero bytes for the whole run
-};
-
-// A zero-filled set of tables (they are too large for a stack).
-std::unique_ptr<ReferenceTables> make_reference_tables();
 
 // Where the three files are read from, in load order.
 struct ReferencePaths {

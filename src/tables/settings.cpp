@@ -1,4 +1,4 @@
-#include "manager/settings.hpp"
+#include "tables/settings.hpp"
 
 #include <cstdlib>
 #include <cstring>
