@@ -3,8 +3,10 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "batch/claim_run.hpp"
+#include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
 #include "tables/reference_data.hpp"
@@ -18,24 +20,6 @@ bool write_summary_file(const std::string& path, const std::string& json) {
   file << json;
   file.close();
   return static_cast<bool>(file);
-}
-
-// The reference tables with their index, or null when a file failed: without every table no
-// claim can be priced right, so nothing is priced.
-std::shared_ptr<const PricingTables> load_pricing_tables() {
-  auto tables = make_reference_tables();
-  FileErrors errors{};
-  const ReferenceLoad load = load_reference_tables(*tables, errors);
-  // Errors and warnings alike; only an error stops the run.
-  for (const LoadMessage& message : load_messages(errors, load))
-    std::cerr << "quorvelin price: " << format_load_message(message) << "\n";
-  if (errors.any()) {
-    std::cerr << "quorvelin price: no claims were priced; set CBSAXFILE, HRGFILE and REVFILE to "
-                 "the reference files, or unset them to use "
-              << default_data_folder() << "\n";
-    return nullptr;
-  }
-  return make_pricing_tables(std::move(tables));
 }
 
 // The run's messages and summary file; returns the exit status.
@@ -71,7 +55,9 @@ int run_price(const PriceOptions& options) {
                .digits = options.digits,
                .quiet = options.quiet};
   if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;
-  std::shared_ptr<const PricingTables> tables = load_pricing_tables();
+  std::vector<std::string> messages;
+  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
+  for (const std::string& line : messages) std::cerr << "quorvelin price: " << line << "\n";
   if (!tables) return 2;
   // One set of older-period modules for the run: each is loaded once, in a host process of its
   // own, and takes one claim at a time whatever the number of threads.

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <thread>
 
+#include "batch/pricing_tables_load.hpp"
 #include "serve/bearer_token.hpp"
 #include "serve/bounded_task_queue.hpp"
 #include "serve/http_service.hpp"
@@ -45,7 +46,7 @@ std::string url_of(const ListenAddress& address, int port) {
 
 void reload(Service& service, CalculatorModules& modules) {
   std::vector<std::string> messages;
-  std::shared_ptr<const PricingTables> tables = load_service_tables(messages);
+  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
   const std::string lead = tables == nullptr ? "reload failed: " : "reload: ";
   std::string text;
   for (const std::string& line : messages) text.append(kPrefix).append(lead + line).append("\n");
@@ -104,7 +105,7 @@ int run_serve(const ServeOptions& options) {
 
   // Without every table no claim can be priced right, so the service does not start.
   std::vector<std::string> messages;
-  std::shared_ptr<const PricingTables> tables = load_service_tables(messages);
+  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
   for (const std::string& line : messages) std::cerr << kPrefix << line << "\n";
   if (tables == nullptr) return 2;
   // Blocked before any thread starts, so every thread inherits the mask and only the signal

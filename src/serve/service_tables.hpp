@@ -45,11 +45,6 @@ class PricerPool {
   std::vector<std::unique_ptr<Pricer>> idle_;
 };
 
-// Loads the three reference files named by CBSAXFILE, HRGFILE and REVFILE; `messages` gets a
-// line for each error and warning of the load, as every front end writes them. Nothing when a
-// file fails; the last message then says what to do.
-std::shared_ptr<const PricingTables> load_service_tables(std::vector<std::string>& messages);
-
 // The pricer set in use, swapped whole by a reload.
 class ServiceTables {
  public:
