@@ -125,6 +125,14 @@ constexpr int kCtrlU = 21;
 constexpr int kTooSmallRows = 24;
 constexpr int kTooSmallCols = 80;
 
+// The too-small message promises that Alt+X ends the run; a panel shows Alt+X in its key bar
+// when it is one of its keys.
+bool offers_alt_x(const PanelDef& panel) {
+  for (const PanelKey& k : panel.keys)
+    if (k.key == "Alt+X") return true;
+  return false;
+}
+
 struct Window {
   const PanelDef* panel = nullptr;
   WINDOW* win = nullptr;
@@ -196,6 +204,9 @@ class TerminalBackEnd : public PanelBackEnd {
   KeyReading reading_;
   std::vector<std::unique_ptr<Window>> windows_;
   bool closed_ = false;
+  // Alt+X pressed on a too-small terminal over a panel without an Alt+X of its own (help,
+  // details): that panel is closed with Esc and the key goes to the screen beneath.
+  bool exit_pending_ = false;
   bool insert_ = false;  // the Insert key switches it for the rest of the run
   int pending_ = ERR;    // a key read after Esc, or inside a character, that belongs to the next
 };
@@ -469,6 +480,10 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
   InConversation waiting;
   if (g_stop_signal) closed_ = true;
   if (closed_) return key::kWindowClosed;
+  if (exit_pending_) {
+    exit_pending_ = !offers_alt_x(panel);
+    return exit_pending_ ? key::kEsc : key::kAltX;
+  }
   Window& w = *windows_.back();
   w.values.assign(view.values.data(), view.values.size());
   const std::size_t current = w.state.current;
@@ -509,7 +524,11 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
     }
     // While the terminal is too small nothing can be seen, so nothing but Alt+X acts.
     if (!fits()) {
-      if (pressed.screen && k == key::kAltX) return finish(k);
+      if (pressed.screen && k == key::kAltX) {
+        if (offers_alt_x(panel)) return finish(k);
+        exit_pending_ = true;
+        return finish(key::kEsc);
+      }
       continue;
     }
     if (!pressed.screen && k == kRefused) {

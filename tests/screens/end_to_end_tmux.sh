@@ -5,7 +5,8 @@
 #            bill type 32G and a UTF-8 character typed into its claim ID, Alt+P, the same claim
 #            rejected and typed over, Alt+X, and the exit status of the final close
 #   keys     the editing keys, F1, and Alt sent as the eighth bit
-#   small    a terminal too small: the whole message, and keys that do not reach the form
+#   small    a terminal too small: the whole message, keys that do not reach the form, and
+#            Alt+X, which ends the run from the claim screen and from over the help
 #   signals  Ctrl+C on the claim screen, and SIGTERM while a reference file is being read
 #   hangup   the screen redrawn on a resize, then the terminal hung up on the claim screen,
 #            which must end the run through the final close as well
@@ -199,6 +200,21 @@ if [ "$scenario" = small ]; then
   wait_for joined "this one is 40 x 10"
   alt x                            # Alt+X still ends the run
   wait_for_exit "after Alt+X on a small terminal"
+  terminal_restored
+  # Over the help, which has no Alt+X of its own, Alt+X on a small terminal ends the run too
+  # (it once did nothing there, while the message said it ends the program).
+  tmux_ kill-server >/dev/null 2>&1 || true
+  rm -f "$work/exit" "$work/stty-before" "$work/stty-after" "$work/pid"
+  start
+  wait_for "Alt+E Claim entry"
+  alt e
+  wait_for "Type of bill"
+  alt h
+  wait_for "KEYS OF EACH SCREEN"
+  tmux_ resize-window -t qv -x 40 -y 10
+  wait_for joined "this one is 40 x 10"
+  alt x
+  wait_for_exit "after Alt+X over the help on a small terminal"
   terminal_restored
   exit 0
 fi
