@@ -45,10 +45,11 @@ std::string access_log_line(std::chrono::system_clock::time_point when, std::str
                 static_cast<long long>(since_epoch % 1'000'000));
   std::string line(stamp, n);
   line.append(fraction);
+  // A request line that could not be read has no method or path: "-" keeps the fields apart.
   line.push_back(' ');
-  append_printable(line, method);
+  append_printable(line, method.empty() ? "-" : method);
   line.push_back(' ');
-  append_printable(line, path);
+  append_printable(line, path.empty() ? "-" : path);
   line.append(" ").append(std::to_string(status)).append(" ");
   line.append(std::to_string(micros)).append("us\n");
   return line;

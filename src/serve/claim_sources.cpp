@@ -16,13 +16,34 @@ using nlohmann::json;
 // anything deeper still is not read at all.
 constexpr int kDeepestValue = 3;
 struct NestedTooDeep {};
+// A claim that names a field twice: the JSON reader would keep the last value without a word,
+// where a claim file with a column twice is refused.
+struct NamedTwice {
+  std::string name;
+};
 
-bool parse_json(std::string_view text, json& document, std::string& why) {
+bool parse_json(std::string_view text, json& document, std::string& why, std::string& field) {
+  // The names of each object being read, from the outermost in.
+  std::vector<std::vector<std::string>> names;
+  std::size_t open = 0;
   try {
-    document = json::parse(text.begin(), text.end(), [](int depth, json::parse_event_t, json&) {
-      if (depth > kDeepestValue) throw NestedTooDeep{};
-      return true;
-    });
+    document = json::parse(text.begin(), text.end(),
+                           [&](int depth, json::parse_event_t event, json& parsed) {
+                             if (depth > kDeepestValue) throw NestedTooDeep{};
+                             if (event == json::parse_event_t::object_start) {
+                               if (open == names.size()) names.emplace_back();
+                               names[open++].clear();
+                             } else if (event == json::parse_event_t::object_end) {
+                               --open;
+                             } else if (event == json::parse_event_t::key && open > 0) {
+                               std::vector<std::string>& level = names[open - 1];
+                               const std::string& name = parsed.get_ref<const std::string&>();
+                               if (std::find(level.begin(), level.end(), name) != level.end())
+                                 throw NamedTwice{name};
+                               level.push_back(name);
+                             }
+                             return true;
+                           });
     return true;
   } catch (const json::parse_error& e) {
     std::string_view what = e.what();
@@ -31,6 +52,9 @@ bool parse_json(std::string_view text, json& document, std::string& why) {
     why = "not valid JSON: " + std::string(what);
   } catch (const NestedTooDeep&) {
     why = "arrays or objects nest deeper than a list of claim objects";
+  } catch (const NamedTwice& twice) {
+    why = "a claim that gives " + twice.name + " twice; give each field once";
+    field = twice.name;
   }
   return false;
 }
@@ -174,7 +198,7 @@ class JsonLineClaims : public ClaimSource {
         "claim " + std::to_string(claims_) + " (line " + std::to_string(line_) + "): ";
     json object;
     std::string why;
-    if (!parse_json(line, object, why)) {
+    if (!parse_json(line, object, why, error.field)) {
       error.error = label + why;
       return Result::kError;
     }
@@ -294,7 +318,7 @@ class CsvClaims : public ClaimSource {
 std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, RequestError& error) {
   json document;
   std::string why;
-  if (!parse_json(body, document, why)) {
+  if (!parse_json(body, document, why, error.field)) {
     error.error = "the body is " + why;
     return nullptr;
   }

@@ -20,6 +20,9 @@ void HelperThreads::run(std::size_t helpers, const std::function<void(std::size_
     });
   task(0);
   ended.wait();
+}
+
+void HelperThreads::release(std::size_t helpers) {
   std::lock_guard lock(mutex_);
   free_ += helpers;
 }

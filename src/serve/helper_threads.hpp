@@ -18,10 +18,12 @@ class HelperThreads {
   HelperThreads(const HelperThreads&) = delete;
   HelperThreads& operator=(const HelperThreads&) = delete;
 
-  // Keeps up to `wanted` free helpers for the caller; returns how many.
+  // Keeps up to `wanted` free helpers for the caller; returns how many. The caller gives
+  // every one back with `release`, whether or not it ran them.
   std::size_t reserve(std::size_t wanted);
+  void release(std::size_t helpers);
   // Runs task(0) on the calling thread and task(1) ... task(helpers) on as many reserved
-  // helpers, and returns when all have ended; the helpers are free again then.
+  // helpers, and returns when all have ended.
   void run(std::size_t helpers, const std::function<void(std::size_t)>& task);
 
  private:

@@ -44,8 +44,10 @@ void answer_json(httplib::Response& res, int status, std::string body) {
 
 void answer_error(httplib::Response& res, int status, const std::string& error,
                   const std::string& field = {}) {
+  // A message may quote the caller's bytes, which need not be UTF-8: those are shown as U+FFFD.
   answer_json(res, status,
-              json{{"error", error}, {"field", field.empty() ? json() : json(field)}}.dump());
+              json{{"error", error}, {"field", field.empty() ? json() : json(field)}}.dump(
+                  -1, ' ', false, json::error_handler_t::replace));
 }
 
 const char* status_text(int status) {

@@ -133,6 +133,19 @@ class BodyPricing {
   std::size_t chunks_written_ = 0;
 };
 
+// Helpers kept for one request, given back however the request ends, refused bodies included.
+struct HeldHelpers {
+  HeldHelpers(HelperThreads* threads, std::size_t wanted)
+      : threads(threads), count(threads != nullptr ? threads->reserve(wanted) : 0) {}
+  ~HeldHelpers() {
+    if (threads != nullptr) threads->release(count);
+  }
+  HeldHelpers(const HeldHelpers&) = delete;
+  HeldHelpers& operator=(const HeldHelpers&) = delete;
+  HelperThreads* const threads;
+  const std::size_t count;
+};
+
 // A large CSV body without quoted values: each thread reads, prices and writes a part of its
 // own, and the parts' answers are joined in order.
 bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
@@ -143,6 +156,10 @@ bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
     return false;
   }
   const std::size_t n = cut.parts.size();
+  if (n == 0) {  // a header and nothing after it
+    answer.assign(1, csv_output_header());
+    return true;
+  }
   std::vector<std::string> answers(n);
   std::vector<RequestError> errors(n);
   std::vector<char> priced(n, 0);
@@ -202,7 +219,8 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
   // Helpers are taken only as far as the service has them free; the thread of the request
   // prices in any case.
   const std::size_t wanted = std::min(body.size() / kBytesPerHelper, limits.most_helpers);
-  const std::size_t helpers = limits.helpers != nullptr ? limits.helpers->reserve(wanted) : 0;
+  const HeldHelpers held(limits.helpers, wanted);
+  const std::size_t helpers = held.count;
 
   if (format == BodyFormat::kCsv && helpers > 0) {
     CsvParts cut;

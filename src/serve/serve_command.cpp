@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "batch/pricing_tables_load.hpp"
+#include "serve/access_log.hpp"
 #include "serve/bearer_token.hpp"
 #include "serve/bounded_task_queue.hpp"
 #include "serve/http_service.hpp"
@@ -50,12 +51,13 @@ void reload(Service& service, CalculatorModules& modules) {
   const std::string lead = tables == nullptr ? "reload failed: " : "reload: ";
   std::string text;
   for (const std::string& line : messages) text.append(kPrefix).append(lead + line).append("\n");
+  // Written at once, so that no access-log line of a request in flight cuts into it.
   if (tables == nullptr) {
-    std::cerr << text << kPrefix << "still pricing with the tables loaded before\n" << std::flush;
+    write_log_line(text.append(kPrefix).append("still pricing with the tables loaded before\n"));
     return;
   }
   service.tables.replace(std::make_shared<PricerPool>(std::move(tables), &modules));
-  std::cerr << text << kPrefix << "reference files reloaded\n" << std::flush;
+  write_log_line(text.append(kPrefix).append("reference files reloaded\n"));
 }
 
 // Signals are taken by this thread alone: SIGHUP reloads, SIGTERM and SIGINT stop the server,

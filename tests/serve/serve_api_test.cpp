@@ -232,6 +232,14 @@ TEST_F(ServeApi, LargeBodyPricedInItsOrder) {
   EXPECT_EQ(lines_of(ndjson->body).size(), 1000u);
   EXPECT_GT(json_lines.size(), std::size_t{256} << 10) << "large enough for helper threads";
 
+  // Blank lines and a header, large enough to be cut: no part holds a claim (this crashed the
+  // service).
+  const std::string header_only = std::string(std::size_t{300} << 10, '\n') + lines[0] + "\n";
+  auto no_claims = post(c, header_only, "text/csv");
+  ASSERT_TRUE(no_claims);
+  EXPECT_EQ(no_claims->status, 200);
+  EXPECT_EQ(no_claims->body, batch_output(folder.write("none.csv", header_only), "csv"));
+
   // A bad claim deep in a body that is cut is named by its place in the whole body.
   std::string bad = body;
   std::size_t at = 0;
@@ -269,6 +277,20 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
       {"second claim of an array", R"([{"hha_tob":"329"},{"hha_cbsa":"1234567"}])",
        "application/json", 400, "hha_cbsa", "claim 2: "},
       {"nested too deep", "[[[[[[1]]]]]]", "application/json", 400, nullptr, "nest deeper"},
+      // The reader of JSON keeps a name's last value; a claim file refuses a column twice.
+      {"a field twice", R"({"hha_tob":"329","hha_tob":"327"})", "application/json", 400, "hha_tob",
+       "gives hha_tob twice"},
+      {"a field twice in the second claim",
+       R"([{"hha_tob":"329"},{"hha_cbsa":"1","hha_cbsa":"2"}])", "application/json", 400,
+       "hha_cbsa", "gives hha_cbsa twice"},
+      {"a field twice on a JSON line",
+       "{\"hha_tob\":\"329\"}\n{\"hha_tob\":\"3\",\"hha_tob\":\"3\"}\n", "application/x-ndjson",
+       400, "hha_tob", "claim 2 (line 2)"},
+      // Messages that quote the caller's bytes once failed as the server's own error (500).
+      {"JSON that is not UTF-8", "{\"hha_tob\":\"\xFF\"}", "application/json", 400, nullptr,
+       "not valid JSON"},
+      {"a CSV column name that is not UTF-8", "hha_\xFF\n1\n", "text/csv", 400, "hha_\xEF\xBF\xBD",
+       "the header row"},
       {"CSV header", "hha_tob,hha_nothing\n329,1\n", "text/csv", 400, "hha_nothing",
        "the header row"},
       {"CSV row", "hha_tob,hha_hrg_no_of_days_1\n329,60\n329,6x\n", "text/csv", 400,
@@ -338,6 +360,8 @@ TEST_F(ServeApi, OlderPeriodClaimWithoutItsCalculatorIsNotShownAsPaid) {
   EXPECT_EQ(priced["pricing_status"], "not_priced");
 }
 
+int connect_to(int port);
+
 TEST_F(ServeApi, LogsOneLinePerRequest) {
   auto c = client();
   ASSERT_TRUE(c.Get("/healthz?line=check"));
@@ -345,6 +369,14 @@ TEST_F(ServeApi, LogsOneLinePerRequest) {
   EXPECT_TRUE(std::regex_search(
       log, std::regex(R"(\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z GET /healthz 200 \d+us\n)")))
       << log;
+  // A request line that cannot be read still logs its fields apart.
+  const int fd = connect_to(server_->port());
+  ASSERT_GE(fd, 0);
+  const std::string garbage = "\r\n\r\n";
+  ASSERT_EQ(::send(fd, garbage.data(), garbage.size(), 0), static_cast<ssize_t>(garbage.size()));
+  EXPECT_TRUE(
+      std::regex_search(server_->wait_for("Z - - 400 "), std::regex(R"(Z - - 400 \d+us\n)")));
+  ::close(fd);
 }
 
 // A copy of the default reference files that a test may change.
