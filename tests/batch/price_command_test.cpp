@@ -337,6 +337,30 @@ TEST(PriceCommand, TheOutputIsNeverTheInputAndTheInputIsLeftAsItWas) {
   EXPECT_NE(run.err.find("cannot open the input"), std::string::npos) << run.err;
 }
 
+// The summary was once written at the end over whatever it named: `--summary` naming the input
+// left the claims replaced by the summary, and naming the output replaced the priced claims.
+TEST(PriceCommand, TheSummaryIsNeverTheInputNorTheOutput) {
+  PriceRun run;
+  const std::string claims = claims_file(3);
+  const std::string input = run.folder.write("claims.dat", claims);
+  const std::string output = run.folder.write("priced.dat", "kept");
+  const std::string q = QUORVELIN_EXECUTABLE + std::string(" price ");
+  const std::string err = run.folder.file("err");
+  const std::pair<std::string, std::string> cases[] = {
+      {"--input " + input + " --output " + output + " --summary " + input, "the input file"},
+      {"--summary " + input + " --output " + output + " < " + input, "the input file"},
+      {"--input " + input + " --output " + output + " --summary " + output, "the output file"},
+      {"--input " + input + " --summary " + output + " >> " + output, "the output file"},
+  };
+  for (const auto& [arguments, what] : cases) {
+    EXPECT_EQ(run_measured(q + arguments + " 2> " + err).status, 2) << arguments;
+    EXPECT_NE(slurp(err).find("the summary "), std::string::npos) << slurp(err);
+    EXPECT_NE(slurp(err).find(what), std::string::npos) << slurp(err);
+    EXPECT_EQ(slurp(input), claims) << arguments;
+    EXPECT_EQ(slurp(output), "kept") << arguments;
+  }
+}
+
 // A full disk and a reader that went away stop the run with the reason: no claim is counted
 // as written that was not.
 TEST(PriceCommand, AnOutputThatCannotBeWrittenStopsTheRunWithTheReason) {
