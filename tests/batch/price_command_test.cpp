@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -522,12 +523,21 @@ TEST(PriceCommand, HelpListsTheFormatsEverySettingAndEveryExitStatus) {
 }
 
 // Runs `command` with standard error on a terminal of its own, and standard input too when
-// `terminal_input` (then ended at once with Ctrl+D); returns what the terminal received.
-std::string on_a_terminal(const std::string& command, bool terminal_input) {
+// `terminal_input` (then ended at once with Ctrl+D); returns what the terminal received, or
+// nothing where no terminal can be had.
+std::optional<std::string> on_a_terminal(const std::string& command, bool terminal_input) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "(no terminal)";
+  if (master < 0) return std::nullopt;
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ::close(master);
+    return std::nullopt;
+  }
   // Opened here, so that the terminal has a reader's end before the command starts.
   const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    ::close(master);
+    return std::nullopt;
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(slave, STDERR_FILENO);
@@ -565,17 +575,19 @@ TEST(PriceCommand, OnATerminalTheRunShowsItsProgressAndSaysWhereClaimsAreRead) {
   // The reader takes its time, so the run lasts well past a redraw whatever the machine.
   const std::string price = std::string(QUORVELIN_EXECUTABLE) + " price --jobs 1 --to jsonl ";
   const std::string slow_reader = " | (sleep 1; cat > /dev/null)";
-  const std::string shown =
+  const std::optional<std::string> terminal =
       on_a_terminal("env -u CI " + price + "--input " + input + slow_reader, false);
+  if (!terminal) GTEST_SKIP() << "no terminal can be opened here";
+  const std::string& shown = *terminal;
   EXPECT_NE(shown.find("claims per second  "), std::string::npos) << shown;
   EXPECT_NE(shown.find(" s left"), std::string::npos) << shown;
   EXPECT_NE(shown.find("15000 claims read"), std::string::npos) << shown;
   const std::string under_ci =
-      on_a_terminal("CI=1 " + price + "--input " + input + slow_reader, false);
+      on_a_terminal("CI=1 " + price + "--input " + input + slow_reader, false).value_or("");
   EXPECT_EQ(under_ci.find(" s left"), std::string::npos) << under_ci;
   EXPECT_NE(under_ci.find("15000 claims read"), std::string::npos) << under_ci;
 
-  const std::string typed = on_a_terminal(price + "> /dev/null", true);
+  const std::string typed = on_a_terminal(price + "> /dev/null", true).value_or("");
   EXPECT_NE(typed.find("reading claims from standard input (end with Ctrl+D"), std::string::npos)
       << typed;
   EXPECT_NE(typed.find("0 claims read"), std::string::npos) << typed;
