@@ -34,9 +34,8 @@ constexpr std::uint8_t kManyClaims = 16;
 constexpr std::array<const char*, 4> kOutputs = {"record", "csv", "jsonl", "record"};
 constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 5, 8, 16, 64, 0};  // 0: one a core
 
-// The stand-in module is loaded into this process. Were the older calculators to run in a host
-// process started from the program's own executable, this fuzzer's executable could not be that
-// host: then this is false, and the run never installs the module.
+// The stand-in module runs in a host process started from this executable, which links the
+// module-host mode with the driver as the program does; false would leave it never installed.
 constexpr bool kStandInModuleRuns = true;
 
 constexpr std::size_t kRecordLine = sizeof(ClaimRecord) + 1;

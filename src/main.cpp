@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
       "written, but some could not be priced (older-period calculator missing, refused or\n"
       "failed); 2 the\n"
       "run stopped or never started: a usage error, a reference file not loaded, a\n"
-      "malformed claim, the output is the input, or a file that cannot be read or\n"
-      "written (every claim before the stop has been written).\n\n" +
+      "malformed claim, the output or the summary is the input, the summary is the\n"
+      "output, or a file that cannot be read or written (every claim before the stop\n"
+      "has been written).\n\n" +
       settings);
 
   quorvelin::ConvertOptions convert;

@@ -45,8 +45,9 @@ bool OpenFile::close() {
   return ::close(fd) == 0;
 }
 
-bool open_claim_files(const std::string& input, const std::string& output, OpenFile& in,
-                      OpenFile& out, std::string& error) {
+bool open_claim_files(const std::string& input, const std::string& output,
+                      const std::string& summary, OpenFile& in, OpenFile& out, std::string& error,
+                      bool& summary_refused) {
   if (is_standard(input)) {
     in = OpenFile(STDIN_FILENO, false);
   } else {
@@ -91,6 +92,24 @@ bool open_claim_files(const std::string& input, const std::string& output, OpenF
     error = "the output " + named(output, "(standard output)") + " is the input file " +
             named(input, "(standard input)") + "; nothing was written: choose another output file";
     return false;
+  }
+  // The summary is written over whatever file it names, after the run: were that the input or
+  // the output, the claims would be lost to it.
+  struct stat summary_stat;
+  if (!summary.empty() && ::stat(summary.c_str(), &summary_stat) == 0 &&
+      S_ISREG(summary_stat.st_mode)) {
+    const auto same = [&](const struct stat& st) {
+      return st.st_dev == summary_stat.st_dev && st.st_ino == summary_stat.st_ino;
+    };
+    const std::string what = same(in_stat)    ? "input file " + named(input, "(standard input)")
+                             : same(out_stat) ? "output file " + named(output, "(standard output)")
+                                              : "";
+    if (!what.empty()) {
+      error = "the summary " + summary + " is the " + what +
+              "; nothing was written: choose another summary file";
+      summary_refused = true;
+      return false;
+    }
   }
   if (!is_standard(output) && S_ISREG(out_stat.st_mode) && ::ftruncate(out.get(), 0) != 0) {
     error = "cannot empty the output " + output + ": " + std::strerror(errno);

@@ -66,7 +66,8 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
   const auto started = std::chrono::steady_clock::now();
   OpenFile in, out;
   std::string error;
-  if (!open_claim_files(run.input, run.output, in, out, error)) return fail(error);
+  if (!open_claim_files(run.input, run.output, run.summary, in, out, error, result.summary_refused))
+    return fail(error);
   // A closed reader must be an error to report, not a signal that ends the run unreported.
   std::signal(SIGPIPE, SIG_IGN);
   if (in.get() == STDIN_FILENO && ::isatty(STDIN_FILENO) == 1)

@@ -17,6 +17,7 @@ struct ClaimRun {
   std::string program;  // "quorvelin price", for messages
   std::string input;    // empty or "-": standard input
   std::string output;   // empty or "-": standard output
+  std::string summary;  // written after the run (empty: none); never the input nor the output
   ClaimFormat from = ClaimFormat::kRecord;
   ClaimFormat to = ClaimFormat::kRecord;
   unsigned jobs = 0;  // 0: the number of cores
@@ -29,8 +30,9 @@ struct ClaimRunResult {
   int status = 0;  // 0 done, 2 stopped (a file, a malformed claim, the output failed)
   PipelineResult pipeline;
   double seconds = 0;
-  bool complete = false;     // every claim of the input was written
-  bool counts_hold = false;  // the output was closed cleanly: the counts are of written claims
+  bool complete = false;         // every claim of the input was written
+  bool counts_hold = false;      // the output was closed cleanly: the counts are of written claims
+  bool summary_refused = false;  // the summary names the input or the output: not written
 };
 
 // The run's formats and threads from the command line's words; false after telling the user

@@ -8,6 +8,7 @@ int run_convert(const ConvertOptions& options) {
   ClaimRun run{.program = "quorvelin convert",
                .input = options.input,
                .output = options.output,
+               .summary = {},
                .digits = options.digits,
                .quiet = true};
   if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;

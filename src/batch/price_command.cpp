@@ -35,7 +35,7 @@ int report_run(const PriceOptions& options, const ClaimRun& run, const ClaimRunR
                  "calculator was called (the modules named above, in QUORVELIN_MODULES)\n";
     status = 1;
   }
-  if (!options.summary.empty()) {
+  if (!options.summary.empty() && !done.summary_refused) {
     RunCounts written = done.counts_hold || done.pipeline.write_failed ? p.counts : RunCounts{};
     if (!write_summary_file(options.summary,
                             summary_json(written, p.missing, done.seconds, done.complete))) {
@@ -52,6 +52,7 @@ int run_price(const PriceOptions& options) {
   ClaimRun run{.program = "quorvelin price",
                .input = options.input,
                .output = options.output,
+               .summary = options.summary,
                .digits = options.digits,
                .quiet = options.quiet};
   if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;

@@ -1,15 +1,18 @@
 // `quorvelin price` and `quorvelin convert` run as programs: formats, statuses, errors, files,
 // threads, memory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -337,6 +340,30 @@ TEST(PriceCommand, TheOutputIsNeverTheInputAndTheInputIsLeftAsItWas) {
   EXPECT_NE(run.err.find("cannot open the input"), std::string::npos) << run.err;
 }
 
+// The summary was once written at the end over whatever it named: `--summary` naming the input
+// left the claims replaced by the summary, and naming the output replaced the priced claims.
+TEST(PriceCommand, TheSummaryIsNeverTheInputNorTheOutput) {
+  PriceRun run;
+  const std::string claims = claims_file(3);
+  const std::string input = run.folder.write("claims.dat", claims);
+  const std::string output = run.folder.write("priced.dat", "kept");
+  const std::string q = QUORVELIN_EXECUTABLE + std::string(" price ");
+  const std::string err = run.folder.file("err");
+  const std::pair<std::string, std::string> cases[] = {
+      {"--input " + input + " --output " + output + " --summary " + input, "the input file"},
+      {"--summary " + input + " --output " + output + " < " + input, "the input file"},
+      {"--input " + input + " --output " + output + " --summary " + output, "the output file"},
+      {"--input " + input + " --summary " + output + " >> " + output, "the output file"},
+  };
+  for (const auto& [arguments, what] : cases) {
+    EXPECT_EQ(run_measured(q + arguments + " 2> " + err).status, 2) << arguments;
+    EXPECT_NE(slurp(err).find("the summary "), std::string::npos) << slurp(err);
+    EXPECT_NE(slurp(err).find(what), std::string::npos) << slurp(err);
+    EXPECT_EQ(slurp(input), claims) << arguments;
+    EXPECT_EQ(slurp(output), "kept") << arguments;
+  }
+}
+
 // A full disk and a reader that went away stop the run with the reason: no claim is counted
 // as written that was not.
 TEST(PriceCommand, AnOutputThatCannotBeWrittenStopsTheRunWithTheReason) {
@@ -493,6 +520,77 @@ TEST(PriceCommand, HelpListsTheFormatsEverySettingAndEveryExitStatus) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
   }
+}
+
+// Runs `command` with standard error on a terminal of its own, and standard input too when
+// `terminal_input` (then ended at once with Ctrl+D); returns what the terminal received, or
+// nothing where no terminal can be had.
+std::optional<std::string> on_a_terminal(const std::string& command, bool terminal_input) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return std::nullopt;
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ::close(master);
+    return std::nullopt;
+  }
+  // Opened here, so that the terminal has a reader's end before the command starts.
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    ::close(master);
+    return std::nullopt;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(slave, STDERR_FILENO);
+    if (terminal_input) ::dup2(slave, STDIN_FILENO);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(slave);
+  if (terminal_input && ::write(master, "\x04", 1) != 1) return "(no input)";
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0)
+      shown.append(buffer, static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;  // every end of the terminal closed: the command is done
+  }
+  ::waitpid(pid, nullptr, 0);
+  ::close(master);
+  return shown;
+}
+
+// No test had put standard error on a terminal: the progress line and the word about reading
+// claims from the keyboard are shown there, and the progress line never under CI.
+TEST(PriceCommand, OnATerminalTheRunShowsItsProgressAndSaysWhereClaimsAreRead) {
+  PriceRun run;
+  const std::string input = run.folder.file("claims.dat");
+  {
+    std::ofstream file(input, std::ios::binary);
+    for (int n = 0; n < 15; ++n) file << claims_file(1000);  // 9.8 MB, above the 8 MB shown
+  }
+  // The reader takes its time, so the run lasts well past a redraw whatever the machine.
+  const std::string price = std::string(QUORVELIN_EXECUTABLE) + " price --jobs 1 --to jsonl ";
+  const std::string slow_reader = " | (sleep 1; cat > /dev/null)";
+  const std::optional<std::string> terminal =
+      on_a_terminal("env -u CI " + price + "--input " + input + slow_reader, false);
+  if (!terminal) GTEST_SKIP() << "no terminal can be opened here";
+  const std::string& shown = *terminal;
+  EXPECT_NE(shown.find("claims per second  "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" s left"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("15000 claims read"), std::string::npos) << shown;
+  const std::string under_ci =
+      on_a_terminal("CI=1 " + price + "--input " + input + slow_reader, false).value_or("");
+  EXPECT_EQ(under_ci.find(" s left"), std::string::npos) << under_ci;
+  EXPECT_NE(under_ci.find("15000 claims read"), std::string::npos) << under_ci;
+
+  const std::string typed = on_a_terminal(price + "> /dev/null", true).value_or("");
+  EXPECT_NE(typed.find("reading claims from standard input (end with Ctrl+D"), std::string::npos)
+      << typed;
+  EXPECT_NE(typed.find("0 claims read"), std::string::npos) << typed;
 }
 
 TEST(PriceCommand, AFileInTheOtherFormatGetsAHint) {
