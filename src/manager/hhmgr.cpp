@@ -56,15 +56,19 @@ DriverOutcome ManagerSteps::price_claim(ManagerAreas& a) {
 
 ClaimNotice load_error_notice(const FileErrors& errors, const ReferenceLoad& load) {
   std::vector<std::string> lines;
-  for (const LoadMessage& message : load_messages(errors, load))
+  const std::vector<LoadMessage> messages = load_messages(errors, load);
+  for (const LoadMessage& message : messages)
     for (std::string& line :
          wrap_text(format_load_message(message), sizeof(ClaimPanelValues::notice_1)))
       lines.push_back(std::move(line));
   ClaimNotice notice;
   if (lines.size() > notice.size()) {
-    // The batch command loads the same files from the same settings and lists every line.
+    // The batch command loads the same files from the same settings and writes them whole.
     lines.resize(notice.size() - 1);
-    lines.push_back("More load messages than fit here: quorvelin price </dev/null lists them.");
+    lines.push_back(messages.size() == 1
+                        ? "The message goes on: quorvelin price </dev/null shows it whole."
+                        : "More load messages than fit here: quorvelin price </dev/null lists "
+                          "them.");
   }
   std::copy(lines.begin(), lines.end(), notice.begin());
   return notice;

@@ -277,6 +277,19 @@ TEST(ManagerFlow, LoadMessagesBeyondTheNoticeLinesSayWhereToReadThemAll) {
       << text;
 }
 
+TEST(ManagerFlow, OneLoadMessageBeyondTheNoticeLinesSaysItGoesOn) {
+  ScriptRun run("key Alt+E\nkey Alt+X\n");
+  run.loading = [](FileErrors& errors, ReferenceLoad& load) {
+    record_error(errors, 0, "CBSA File", "35", "File cannot be opened because it does not exist.");
+    load.files[0].path = "/" + std::string(200, 'f') + "/CBSAX.txt";
+  };
+  run.run();
+  const std::string text = notice_text(run.conversations()[1]);
+  EXPECT_TRUE(text.starts_with("CBSA File|/fff")) << text;
+  EXPECT_TRUE(text.ends_with("|The message goes on: quorvelin price </dev/null shows it whole."))
+      << text;
+}
+
 TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {
   ScriptRun run(
       "key Alt+E\nset serv_thru_date 20150630\nkey Alt+S\nkey Alt+D\nkey Esc\nkey Alt+X\n");
