@@ -24,22 +24,10 @@ if [ ! -s "$records" ]; then
   QUORVELIN_MODULES= "$bin" price --from csv --input "$csv" --output "$records" 2>/dev/null || true
 fi
 
-best() {
-  best_time=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    start=$(date +%s.%N)
-    QUORVELIN_MODULES=$build/test-modules "$bin" price $1 <"$records" >"$work/older-out.dat"
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_time" ] || [ "$(echo "$t < $best_time" | bc -l)" = 1 ]; then best_time=$t; fi
-    i=$((i + 1))
-  done
-  echo "$best_time"
-}
+. "$root/bench/best_of.sh"
 
 echo "== $claims claims of 2016 through HHCAL160 in its host process, best of $runs"
 for jobs in "" "--jobs 1"; do
-  t=$(best "$jobs")
+  t=$(best "QUORVELIN_MODULES='$build/test-modules' '$bin' price $jobs <'$records' >'$work/older-out.dat'")
   printf '%-10s %.3f s  %.0f claims per second\n' "${jobs:-default}" "$t" "$(echo "$claims / $t" | bc -l)"
 done

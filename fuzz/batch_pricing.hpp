@@ -14,11 +14,11 @@
 #include "batch/claim_csv.hpp"
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
+#include "batch/priced_claim.hpp"
 #include "claim_invariants.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
 #include "fuzz_support.hpp"
-#include "records/messages.hpp"
 #include "tables/reference_data.hpp"
 
 namespace quorvelin::fuzz {
@@ -50,20 +50,17 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
   Pricer& pricer = default_pricer();
   ClaimRecord claim = input;
   PricingTrace trace;
-  const DriverOutcome outcome = pricer.price(claim, &trace);
-  const bool calculated = outcome.calculator == "HHCAL170";
-  check_priced_claim(input, claim, calculated);
+  std::string not_priced;
+  const ClaimFilePricing p = price_for_claim_file(pricer, claim, &trace, false, not_priced);
+  check_priced_claim(input, claim, p.priced.trace != nullptr);
 
   const std::size_t record_start = out.records.size();
   out.records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
   QUORVELIN_FUZZ_CHECK(out.records.size() - record_start == sizeof(ClaimRecord) + 1,
                        "an output record is 650 bytes and a newline", "");
-  const PricedClaim priced{claim, pricer.hold_cbsa(), outcome.calculator,
-                           calculated ? &trace : nullptr};
-  const std::string message = return_code_message(claim.rtc());
-  append_csv_row(out.csv, priced, message);
+  append_csv_row(out.csv, p.priced, p.message);
   const std::size_t json_start = out.jsonl.size();
-  append_json_line(out.jsonl, priced, message);
+  append_json_line(out.jsonl, p.priced, p.message);
   const std::string_view line = std::string_view(out.jsonl).substr(json_start);
   QUORVELIN_FUZZ_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1,
                        "a JSON line is one line", shown(line));

@@ -25,6 +25,24 @@ static void hold_closed_standard_streams() {
   }
 }
 
+// The options `quorvelin price` and `quorvelin convert` share: the claim files, their formats,
+// the threads and the number form.
+template <typename Options>
+void add_claim_file_options(CLI::App& command, Options& options) {
+  command.add_option("--input,-i", options.input, "claim file (default or -: standard input)");
+  command.add_option("--output,-o", options.output, "result file (default or -: standard output)");
+  command.add_option("--from", options.from, "input format: record or csv")
+      ->check(CLI::IsMember({"record", "csv"}))
+      ->capture_default_str();
+  command.add_option("--to", options.to, "output format: record, csv or jsonl")
+      ->check(CLI::IsMember({"record", "csv", "jsonl"}))
+      ->capture_default_str();
+  command.add_option("--jobs,-j", options.jobs, "threads, at most 256 (default: the cores)")
+      ->check(CLI::Range(0u, 256u));
+  command.add_flag("--digits", options.digits,
+                   "csv and jsonl numbers as the record's digit strings (000015505)");
+}
+
 int main(int argc, char** argv) {
   hold_closed_standard_streams();
   CLI::App app{"Quorvelin prices home health episode claims of the 2017 payment period."};
@@ -48,7 +66,8 @@ int main(int argc, char** argv) {
       "of its final close of the screens, 0 when they close cleanly; price, convert and serve\n"
       "list theirs in their --help.\n\n" +
       settings);
-  app.set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
+  const std::string version = std::string("quorvelin ") + QUORVELIN_VERSION;
+  app.set_version_flag("--version", version);
   std::string script;
   std::string script_record;
   app.add_option("--script", script, "drive the screens from an events file (for tests)");
@@ -56,21 +75,10 @@ int main(int argc, char** argv) {
 
   quorvelin::PriceOptions price;
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
-  price_cmd->add_option("--input,-i", price.input, "claim file (default or -: standard input)");
-  price_cmd->add_option("--output,-o", price.output, "result file (default or -: standard output)");
-  price_cmd->add_option("--from", price.from, "input format: record or csv")
-      ->check(CLI::IsMember({"record", "csv"}))
-      ->capture_default_str();
-  price_cmd->add_option("--to", price.to, "output format: record, csv or jsonl")
-      ->check(CLI::IsMember({"record", "csv", "jsonl"}))
-      ->capture_default_str();
-  price_cmd->add_option("--jobs,-j", price.jobs, "threads, at most 256 (default: the cores)")
-      ->check(CLI::Range(0u, 256u));
-  price_cmd->add_flag("--digits", price.digits,
-                      "csv and jsonl numbers as the record's digit strings (000015505)");
+  add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
-  price_cmd->set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
+  price_cmd->set_version_flag("--version", version);
   price_cmd->footer(
       "Formats:\n"
       "  record  the claim record: 650 bytes and a newline per claim (in and out)\n"
@@ -109,20 +117,8 @@ int main(int argc, char** argv) {
   quorvelin::ConvertOptions convert;
   CLI::App* convert_cmd =
       app.add_subcommand("convert", "turn a claim file into another format, without pricing");
-  convert_cmd->add_option("--input,-i", convert.input, "claim file (default or -: standard input)");
-  convert_cmd->add_option("--output,-o", convert.output,
-                          "result file (default or -: standard output)");
-  convert_cmd->add_option("--from", convert.from, "input format: record or csv")
-      ->check(CLI::IsMember({"record", "csv"}))
-      ->capture_default_str();
-  convert_cmd->add_option("--to", convert.to, "output format: record, csv or jsonl")
-      ->check(CLI::IsMember({"record", "csv", "jsonl"}))
-      ->capture_default_str();
-  convert_cmd->add_option("--jobs,-j", convert.jobs, "threads, at most 256 (default: the cores)")
-      ->check(CLI::Range(0u, 256u));
-  convert_cmd->add_flag("--digits", convert.digits,
-                        "csv and jsonl numbers as the record's digit strings");
-  convert_cmd->set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
+  add_claim_file_options(*convert_cmd, convert);
+  convert_cmd->set_version_flag("--version", version);
   convert_cmd->footer(
       "The formats of quorvelin price, without pricing: csv and jsonl carry the claim's\n"
       "fields, its reserved identifier and fillers, so record -> csv -> record gives back\n"
@@ -143,7 +139,7 @@ int main(int argc, char** argv) {
   serve_cmd->add_option("--threads", serve.threads, "connections served at once")
       ->check(CLI::Range(1u, 1024u))
       ->capture_default_str();
-  serve_cmd->set_version_flag("--version", std::string("quorvelin ") + QUORVELIN_VERSION);
+  serve_cmd->set_version_flag("--version", version);
   serve_cmd->footer(
       "Endpoints:\n"
       "  POST /v1/price        claims as application/json (one object or an array),\n"

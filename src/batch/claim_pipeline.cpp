@@ -1,7 +1,6 @@
 #include "batch/claim_pipeline.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -11,8 +10,6 @@
 #include "batch/byte_streams.hpp"
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
-#include "driver/not_priced_message.hpp"
-#include "records/messages.hpp"
 
 namespace quorvelin {
 namespace {
@@ -38,7 +35,7 @@ struct WorkAreas {
   PricingTrace trace;
   ClaimRecord parsed;  // a claim read from a CSV row
   std::vector<std::string_view> cells;
-  std::string message;
+  std::string message;  // a not-priced text
 };
 
 // A block and what became of it, handed from its thread to the writer.
@@ -61,14 +58,6 @@ class Pipeline {
         chunks_(std::max(1u, plan.jobs) + std::min(std::max(1u, plan.jobs), 16u)),
         ready_(chunks_.size(), nullptr) {
     for (Chunk& chunk : chunks_) free_.push_back(&chunk);
-    for (std::size_t code = 0; code < messages_.size(); ++code) {
-      Unsigned<2> rtc;
-      rtc.digits[0] = static_cast<char>('0' + code / 10);
-      rtc.digits[1] = static_cast<char>('0' + code % 10);
-      std::string text = return_code_message(rtc);
-      text.erase(text.find_last_not_of(' ') + 1);
-      messages_[code] = text;
-    }
   }
 
   void run(WorkAreas& areas) {
@@ -181,28 +170,15 @@ class Pipeline {
       if (plan_.to == ClaimFormat::kJsonl) append_json_claim(chunk.out, claim, plan_.digits);
       return;
     }
-    Pricer& pricer = *areas.pricer;
-    const DriverOutcome outcome =
-        pricer.price(claim, plan_.to == ClaimFormat::kJsonl ? &areas.trace : nullptr);
-    const PricingTrace* trace = outcome.calculator == "HHCAL170" ? &areas.trace : nullptr;
-    const PricedClaim priced{claim, pricer.hold_cbsa(),         outcome.calculator,
-                             trace, outcome.calculator_missing, plan_.digits};
-    const PricingStatus status = pricing_status(priced);
-    chunk.counts.count(priced, status);
-    std::string_view message;
-    if (outcome.calculator_missing) {
-      areas.message = not_priced_message(outcome);
-      message = areas.message;
-      add_missing(chunk.missing, {std::string(outcome.calculator), 1, number,
+    PricingTrace* trace = plan_.to == ClaimFormat::kJsonl ? &areas.trace : nullptr;
+    const ClaimFilePricing p =
+        price_for_claim_file(*areas.pricer, claim, trace, plan_.digits, areas.message);
+    chunk.counts.count(p.priced, pricing_status(p.priced));
+    if (p.outcome.calculator_missing)
+      add_missing(chunk.missing, {std::string(p.outcome.calculator), 1, number,
                                   claim.hha_serv_thru_date.str(), areas.message});
-    } else if (claim.rtc().numeric()) {
-      message = messages_[static_cast<std::size_t>(claim.rtc().whole())];
-    } else {
-      areas.message = return_code_message(claim.rtc());
-      message = areas.message;
-    }
-    if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, priced, message);
-    if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, priced, message);
+    if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, p.priced, p.message);
+    if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, p.priced, p.message);
   }
 
   // A chunk to fill; waits while every chunk is in flight.
@@ -283,7 +259,6 @@ class Pipeline {
   BlockInput& input_;
   const int out_fd_;
   const PipelinePlan& plan_;
-  std::array<std::string, 100> messages_;
 
   std::mutex input_mutex_;
   bool input_done_ = false;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace quorvelin {
 namespace {
@@ -72,7 +73,16 @@ constexpr std::array<FileStatusText, 25> kTblFileStatus = {{
 
 constexpr const char* kUnknownStatus = "An error has occured in this file.";
 
-std::string padded(const char* text, std::size_t width) {
+// The description of each code from 00 to 99, the undefined-code text where the table has none.
+constexpr std::array<std::string_view, 100> kTextByCode = [] {
+  std::array<std::string_view, 100> texts{};
+  texts.fill(kUndefinedCode);
+  for (const ReturnCodeText& entry : kTblHhaRtc)
+    texts[static_cast<std::size_t>(entry.code)] = entry.description;
+  return texts;
+}();
+
+std::string padded(std::string_view text, std::size_t width) {
   std::string s(text);
   s.resize(width, ' ');
   return s;
@@ -80,11 +90,13 @@ std::string padded(const char* text, std::size_t width) {
 
 }  // namespace
 
-std::string return_code_message(const Unsigned<2>& rtc) {
+std::string_view return_code_text(const Unsigned<2>& rtc) {
   const long long code = rtc.whole();
-  for (const ReturnCodeText& entry : kTblHhaRtc)
-    if (entry.code == code) return padded(entry.description, 80);
-  return padded(kUndefinedCode, 80);
+  return code >= 0 && code < 100 ? kTextByCode[static_cast<std::size_t>(code)] : kUndefinedCode;
+}
+
+std::string return_code_message(const Unsigned<2>& rtc) {
+  return padded(return_code_text(rtc), 80);
 }
 
 std::string file_status_message(const char status[2]) {

@@ -3,11 +3,14 @@
 // reference load.
 
 #include <string>
+#include <string_view>
 
 #include "records/field_types.hpp"
 
 namespace quorvelin {
 
+// The description of `rtc`, or the undefined-code text, without padding.
+std::string_view return_code_text(const Unsigned<2>& rtc);
 // 80 characters: the description of `rtc`, or the undefined-code text, blank-padded.
 std::string return_code_message(const Unsigned<2>& rtc);
 // 69 characters: the message of a two-character file status, blank-padded.

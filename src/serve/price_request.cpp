@@ -7,8 +7,7 @@
 
 #include "batch/claim_csv.hpp"
 #include "batch/claim_json.hpp"
-#include "driver/not_priced_message.hpp"
-#include "records/messages.hpp"
+#include "batch/priced_claim.hpp"
 #include "serve/claim_sources.hpp"
 
 namespace quorvelin {
@@ -33,19 +32,14 @@ RequestError too_many_claims(std::size_t most) {
 }
 
 void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pricer& pricer,
-                   PricingTrace& trace) {
-  const bool traced = format != BodyFormat::kCsv;
-  const DriverOutcome outcome = pricer.price(claim, traced ? &trace : nullptr);
-  // A claim whose calculator could not be called is not shown with a payment message.
-  const std::string message =
-      outcome.calculator_missing ? not_priced_message(outcome) : return_code_message(claim.rtc());
-  const bool with_trace = traced && outcome.calculator == "HHCAL170";
-  const PricedClaim priced{claim, pricer.hold_cbsa(), outcome.calculator,
-                           with_trace ? &trace : nullptr, outcome.calculator_missing};
-  if (format == BodyFormat::kCsv)
-    append_csv_row(out, priced, message);
+                   PricingTrace& trace, std::string& message) {
+  const bool csv = format == BodyFormat::kCsv;
+  const ClaimFilePricing p =
+      price_for_claim_file(pricer, claim, csv ? nullptr : &trace, false, message);
+  if (csv)
+    append_csv_row(out, p.priced, p.message);
   else
-    append_json_line(out, priced, message);
+    append_json_line(out, p.priced, p.message);
 }
 
 // Reads the body's claims a chunk at a time; each thread prices a chunk with its own pricer
@@ -64,6 +58,7 @@ class BodyPricing {
   void run() {
     PricerPool::Lease pricer = PricerPool::lease(pool_);
     PricingTrace trace;
+    std::string message;
     // Grown as claims are read, so a request of one claim holds one.
     std::vector<ClaimRecord> claims;
     std::string out;
@@ -73,7 +68,7 @@ class BodyPricing {
       if (!read_chunk(claims, count, number)) return;
       out.clear();
       for (std::size_t i = 0; i < count; ++i) {
-        append_priced(out, format_, claims[i], *pricer, trace);
+        append_priced(out, format_, claims[i], *pricer, trace, message);
         if (json_array_) out.back() = ',';
       }
       write_in_turn(out, number);
