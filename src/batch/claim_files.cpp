@@ -11,6 +11,11 @@
 namespace quorvelin {
 namespace {
 
+// One file under two names or descriptors: a link, the same path, or a standard stream on it.
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool is_standard(const std::string& path) {
   return path.empty() || path == "-";
 }
@@ -87,8 +92,7 @@ bool open_claim_files(const std::string& input, const std::string& output,
   }
   // Only a file or a disk can be eaten by its own output: a terminal or /dev/null may well be
   // input and output.
-  if ((S_ISREG(in_stat.st_mode) || S_ISBLK(in_stat.st_mode)) && in_stat.st_dev == out_stat.st_dev &&
-      in_stat.st_ino == out_stat.st_ino) {
+  if ((S_ISREG(in_stat.st_mode) || S_ISBLK(in_stat.st_mode)) && same_file(in_stat, out_stat)) {
     error = "the output " + named(output, "(standard output)") + " is the input file " +
             named(input, "(standard input)") + "; nothing was written: choose another output file";
     return false;
@@ -98,12 +102,10 @@ bool open_claim_files(const std::string& input, const std::string& output,
   struct stat summary_stat;
   if (!summary.empty() && ::stat(summary.c_str(), &summary_stat) == 0 &&
       S_ISREG(summary_stat.st_mode)) {
-    const auto same = [&](const struct stat& st) {
-      return st.st_dev == summary_stat.st_dev && st.st_ino == summary_stat.st_ino;
-    };
-    const std::string what = same(in_stat)    ? "input file " + named(input, "(standard input)")
-                             : same(out_stat) ? "output file " + named(output, "(standard output)")
-                                              : "";
+    const std::string what =
+        same_file(summary_stat, in_stat)    ? "input file " + named(input, "(standard input)")
+        : same_file(summary_stat, out_stat) ? "output file " + named(output, "(standard output)")
+                                            : "";
     if (!what.empty()) {
       error = "the summary " + summary + " is the " + what +
               "; nothing was written: choose another summary file";
