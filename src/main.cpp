@@ -10,6 +10,7 @@
 
 #include "batch/convert_command.hpp"
 #include "batch/price_command.hpp"
+#include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
 #include "manager/hhmgr.hpp"
 #include "serve/serve_command.hpp"
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
       "  REVFILE              revenue rate file (default: <data>/REV.txt)\n"
       "  QUORVELIN_PANELS     panel file (default: <data>/HH_QUORVELIN.pan)\n"
       "  QUORVELIN_MODULES    folder of the older-period calculator modules (no default)\n"
+      "  QUORVELIN_RATES      the period's rates file, name = value lines as in\n"
+      "                       <data>/rates-2017.txt (default: the built-in 2017 rates);\n"
+      "                       --rates FILE overrides it\n"
       "  QUORVELIN_SAVE_DIR   folder where Alt+P saves a payment (default: the working folder)\n"
       "  QUORVELIN_TOKEN_FILE serve: file holding the access token for --allow-remote\n"
       "  QUORVELIN_BODY_LIMIT serve: largest request body in bytes (default: 16777216)\n"
@@ -70,13 +74,17 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", version);
   std::string script;
   std::string script_record;
+  std::string rates;
   app.add_option("--script", script, "drive the screens from an events file (for tests)");
+  app.add_option("--rates", rates, "price with the rates of this file (see QUORVELIN_RATES)");
   app.add_option("--record", script_record, "with --script: write the conversations to this file");
 
   quorvelin::PriceOptions price;
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
   add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_option("--rates", price.rates,
+                        "price with the rates of this file (see QUORVELIN_RATES)");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
   price_cmd->set_version_flag("--version", version);
   price_cmd->footer(
@@ -139,6 +147,8 @@ int main(int argc, char** argv) {
   serve_cmd->add_option("--threads", serve.threads, "connections served at once")
       ->check(CLI::Range(1u, 1024u))
       ->capture_default_str();
+  serve_cmd->add_option("--rates", serve.rates,
+                        "price with the rates of this file (see QUORVELIN_RATES)");
   serve_cmd->set_version_flag("--version", version);
   serve_cmd->footer(
       "Endpoints:\n"
@@ -148,7 +158,8 @@ int main(int argc, char** argv) {
       "  GET /v1/tables        the loaded reference tables\n"
       "  GET /healthz          {\"status\":\"ok\"}\n"
       "  GET /                 the desk page\n"
-      "Signals: SIGHUP reloads the reference files; SIGTERM or SIGINT stops after the requests\n"
+      "Signals: SIGHUP reloads the reference files and the rates file; SIGTERM or SIGINT stops "
+      "after the requests\n"
       "in flight. Exit status: 0 stopped by a signal; 2 a usage error, or it could not start.\n\n" +
       settings);
 
@@ -169,6 +180,15 @@ int main(int argc, char** argv) {
   if (convert_cmd->parsed()) return quorvelin::run_convert(convert);
   if (serve_cmd->parsed()) return quorvelin::run_serve(serve);
   quorvelin::InteractiveOptions options;
+  // A refused rates file ends the run before the first screen, as a usage error does.
+  std::string problem;
+  const std::optional<quorvelin::PeriodRates> period_rates =
+      quorvelin::load_period_rates(quorvelin::rates_file_path(rates), problem);
+  if (!period_rates) {
+    std::cerr << "quorvelin: " << problem << "\nquorvelin: " << quorvelin::kRatesFileAdvice << "\n";
+    return 2;
+  }
+  options.rates = *period_rates;
   if (!script.empty()) options.script = script.c_str();
   if (!script_record.empty()) options.script_record = script_record.c_str();
   return quorvelin::HHMGR(options);

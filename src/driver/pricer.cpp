@@ -5,16 +5,19 @@
 
 namespace quorvelin {
 
-PricingTables::PricingTables(std::unique_ptr<const ReferenceTables> loaded)
+PricingTables::PricingTables(std::unique_ptr<const ReferenceTables> loaded,
+                             const PeriodRates& period_rates)
     : tables(std::move(loaded)),
-      index(build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev)) {}
+      rates(period_rates),
+      index(build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev)),
+      routes(rates) {}
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
-    std::unique_ptr<const ReferenceTables> tables) {
-  return std::make_shared<const PricingTables>(std::move(tables));
+    std::unique_ptr<const ReferenceTables> tables, const PeriodRates& rates) {
+  return std::make_shared<const PricingTables>(std::move(tables), rates);
 }
 
-Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules)
+Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules& modules)
     : tables_(std::move(tables)), modules_(modules) {
   reset_work_areas();
 }
@@ -28,13 +31,13 @@ DriverOutcome Pricer::price(ClaimRecord& claim, PricingTrace* trace) {
   reset_work_areas();
   DriverOptions options;
   options.index = &tables_->index;
-  options.modules = modules_;
   if (trace != nullptr) {
     *trace = PricingTrace{};
     options.trace = trace;
   }
   const ReferenceTables& t = *tables_->tables;
-  return HHDRV170(hold_msa_, t.msa, hold_cbsa_, t.cbsa, t.hrg, t.rev, claim, version_, options);
+  return HHDRV170(hold_msa_, t.msa, hold_cbsa_, t.cbsa, t.hrg, t.rev, claim, version_,
+                  tables_->routes, modules_, options);
 }
 
 }  // namespace quorvelin

@@ -16,6 +16,7 @@
 #include "serve/bounded_task_queue.hpp"
 #include "serve/http_service.hpp"
 #include "serve/listen_address.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 namespace {
@@ -45,9 +46,9 @@ std::string url_of(const ListenAddress& address, int port) {
   return "http://" + (v6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(port);
 }
 
-void reload(Service& service, CalculatorModules& modules) {
+void reload(Service& service, CalculatorModules& modules, const std::string& rates_file) {
   std::vector<std::string> messages;
-  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
+  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages, rates_file);
   const std::string lead = tables == nullptr ? "reload failed: " : "reload: ";
   std::string text;
   for (const std::string& line : messages) text.append(kPrefix).append(lead + line).append("\n");
@@ -56,19 +57,19 @@ void reload(Service& service, CalculatorModules& modules) {
     write_log_line(text.append(kPrefix).append("still pricing with the tables loaded before\n"));
     return;
   }
-  service.tables.replace(std::make_shared<PricerPool>(std::move(tables), &modules));
+  service.tables.replace(std::make_shared<PricerPool>(std::move(tables), modules));
   write_log_line(text.append(kPrefix).append("reference files reloaded\n"));
 }
 
 // Signals are taken by this thread alone: SIGHUP reloads, SIGTERM and SIGINT stop the server,
 // which finishes the requests it has begun.
 void handle_signals(const sigset_t& signals, httplib::Server& server, Service& service,
-                    CalculatorModules& modules) {
+                    CalculatorModules& modules, const std::string& rates_file) {
   for (;;) {
     int signal = 0;
     if (sigwait(&signals, &signal) != 0) continue;
     if (signal == SIGHUP) {
-      reload(service, modules);
+      reload(service, modules, rates_file);
       continue;
     }
     server.stop();
@@ -107,7 +108,8 @@ int run_serve(const ServeOptions& options) {
 
   // Without every table no claim can be priced right, so the service does not start.
   std::vector<std::string> messages;
-  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
+  const std::string rates_file = rates_file_path(options.rates);
+  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages, rates_file);
   for (const std::string& line : messages) std::cerr << kPrefix << line << "\n";
   if (tables == nullptr) return 2;
   // Blocked before any thread starts, so every thread inherits the mask and only the signal
@@ -123,9 +125,9 @@ int run_serve(const ServeOptions& options) {
   // large request leaves no memory behind with the thread that served it.
   mallopt(M_MMAP_THRESHOLD, kLargeBlock);
 
-  CalculatorModules modules(calculator_modules_folder());
+  CalculatorModules modules(module_folder());
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  Service service(std::make_shared<PricerPool>(std::move(tables), &modules), cores - 1);
+  Service service(std::make_shared<PricerPool>(std::move(tables), modules), cores - 1);
   service.page = load_web_files(web_folder(), service.page_missing);
   if (!service.page_missing.empty())
     std::cerr << kPrefix << "the desk page is not served; missing: " << service.page_missing
@@ -159,7 +161,7 @@ int run_serve(const ServeOptions& options) {
   }
   std::cerr << kPrefix << "listening on " << url_of(*address, port) << std::endl;
 
-  std::thread signal_thread([&] { handle_signals(signals, server, service, modules); });
+  std::thread signal_thread([&] { handle_signals(signals, server, service, modules, rates_file); });
   server.listen_after_bind();
   // The server also ends when listening fails; the signal thread is then told to end.
   if (signal_thread.joinable()) {

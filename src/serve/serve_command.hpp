@@ -10,6 +10,7 @@ struct ServeOptions {
   bool allow_remote = false;
   std::string cors_origin;  // empty: no CORS headers
   unsigned threads = 128;   // connections served at once
+  std::string rates;        // the period's rates file; empty: QUORVELIN_RATES, else built in
 };
 
 // Returns the process exit status: 0 after SIGTERM or SIGINT, 2 when it cannot start.

@@ -16,7 +16,7 @@ namespace quorvelin {
 // One loaded set of tables and the pricers made for it, one per request being priced.
 class PricerPool {
  public:
-  PricerPool(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules)
+  PricerPool(std::shared_ptr<const PricingTables> tables, CalculatorModules& modules)
       : tables_(std::move(tables)), modules_(modules) {}
 
   // A pricer for one thread's use until the lease ends; it keeps its pool alive.
@@ -40,7 +40,7 @@ class PricerPool {
 
  private:
   std::shared_ptr<const PricingTables> tables_;
-  CalculatorModules* modules_;
+  CalculatorModules& modules_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Pricer>> idle_;
 };

@@ -12,6 +12,9 @@ std::string reference_file_path(const char* external_name);
 std::string panel_file_path();
 // The folder of older-period calculator modules (QUORVELIN_MODULES); empty when unset.
 std::string module_folder();
+// The period's rates file: `rates_option` (--rates) when given, else QUORVELIN_RATES; empty
+// means the rates built into the program.
+std::string rates_file_path(const std::string& rates_option);
 // The default data folder that was found for this executable.
 std::string default_data_folder();
 
