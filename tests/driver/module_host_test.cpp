@@ -111,6 +111,45 @@ TEST_F(ModuleHosts, AModuleThatCrashesExitsOrHangsCostsOnlyItsClaim) {
   }
 }
 
+// The process of the host that loaded the module last, from its load line.
+pid_t last_host(const std::string& loads) {
+  const std::string text = slurp(loads);
+  const auto at = text.rfind("loaded in process ");
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + 18));
+}
+
+// Whether `pid` has ended (a zombie not yet reaped counts as ended).
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+// Before the mend a host that died between two claims cost the next claim, which it was never
+// handed ("... before the call").
+TEST_F(ModuleHosts, AHostThatDiedWhileIdleIsStartedAgainBeforeTheNextClaim) {
+  CalculatorModules modules(QUORVELIN_STAND_IN_MODULES);
+  for (int death : {SIGKILL, SIGTERM}) {
+    ClaimRecord first = claim_of_2016();
+    ASSERT_FALSE(price(modules, first).calculator_missing);
+    const pid_t host = last_host(loads);
+    ASSERT_GT(host, 0);
+    ::kill(host, death);
+    for (int i = 0; i < 2000 && !ended(host); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ended(host));
+
+    ClaimRecord next = claim_of_2016();
+    const DriverOutcome outcome = price(modules, next);
+    EXPECT_FALSE(outcome.calculator_missing) << outcome.failure;
+    EXPECT_EQ(field(next, "hha_total_payment"), "000008000");
+    EXPECT_NE(last_host(loads), host);
+  }
+  EXPECT_EQ(lines_in(loads), 3u);
+}
+
 TEST_F(ModuleHosts, AModuleThatFaultsWhileLoadingCannotBeLoadedForTheRun) {
   ScopedEnv load_fault("QUORVELIN_TEST_MODULE_LOAD_FAULT", "1");
   CalculatorModules modules(QUORVELIN_STAND_IN_MODULES);
