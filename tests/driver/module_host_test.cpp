@@ -118,13 +118,18 @@ pid_t last_host(const std::string& loads) {
   return at == std::string::npos ? -1 : std::stoi(text.substr(at + 18));
 }
 
-// Whether `pid` has ended (a zombie not yet reaped counts as ended).
+// Whether `pid` has ended and let go of its files: no thread of it holds one (its first thread
+// lets go before the others, which may hold its socket a while longer).
 bool ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+  std::error_code error;
+  for (fs::directory_iterator t("/proc/" + std::to_string(pid) + "/task", error);
+       !error && t != fs::directory_iterator(); t.increment(error)) {
+    std::error_code none;
+    if (fs::directory_iterator files(t->path() / "fd", none);
+        !none && files != fs::directory_iterator())
+      return false;
+  }
+  return true;
 }
 
 // Before the mend a host that died between two claims cost the next claim, which it was never
