@@ -70,8 +70,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", version);
   std::string script;
   std::string script_record;
-  app.add_option("--script", script, "drive the screens from an events file (for tests)");
-  app.add_option("--record", script_record, "with --script: write the conversations to this file");
+  // For tests only, so --help does not list them (the group "" hides an option).
+  app.add_option("--script", script, "drive the screens from an events file")->group("");
+  app.add_option("--record", script_record, "with --script: write the conversations to this file")
+      ->group("");
 
   quorvelin::PriceOptions price;
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
