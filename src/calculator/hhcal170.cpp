@@ -40,6 +40,8 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
     *trace = PricingTrace{};
     trace->wage_index = call.wage_index.index.decimal();
     trace->rural = call.rural;
+    trace->labor_share = rules.rates.labor_share.decimal();
+    trace->nonlabor_share = rules.rates.nonlabor_share.decimal();
   }
 
   // Results the driver or an earlier claim left here are discarded.

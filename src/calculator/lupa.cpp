@@ -43,7 +43,7 @@ bool add_on_withheld(const PricingCall& call) {
 
 void price_low_utilisation(PricingCall& call) {
   ClaimRecord& claim = call.claim;
-  const long long missing_date = call.rules.missing_date;
+  const long long missing_date = call.rules.missing_date.value;
   const long long no_add_on_date = call.rules.no_add_on_date;
   RevenueLine* lines = claim.hha_revenue_data;
   Unsigned<8>* dates[3] = {&lines[kPhysicalTherapy].hha_revenue_earliest_date,
@@ -54,7 +54,7 @@ void price_low_utilisation(PricingCall& call) {
   for (int d = 0; d < 3; ++d) {
     earliest[d] = dates[d]->whole();
     if (earliest[d] == 0) {
-      dates[d]->store_whole(missing_date);
+      *dates[d] = call.rules.missing_date.digits;
       earliest[d] = missing_date;
     }
   }

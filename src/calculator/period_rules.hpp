@@ -14,6 +14,12 @@ using EpisodeDays = Amount<0, 1, 999>;
 using EpisodePercentage = Amount<1, 0, 10>;  // one decimal, at most the whole
 using PaymentShare = Amount<2, 0, 100>;      // two decimals, at most the whole
 
+// A date the rules give a meaning, as a number and as the digits a date field stores.
+struct RuleDate {
+  long long value;
+  Unsigned<8> digits;
+};
+
 struct PeriodRules {
   // The calculator's version text in VERSION-AREA.
   Text<7> version;
@@ -32,7 +38,7 @@ struct PeriodRules {
   PaymentShare agency_outlier_share;
   // Earliest dates of the add-on: one that stands for a missing date while the line is chosen,
   // and one that, on all three lines, means no add-on is wanted.
-  long long missing_date;
+  RuleDate missing_date;
   long long no_add_on_date;
   PeriodRates rates;
 };

@@ -24,6 +24,15 @@ consteval std::array<SupplyAmount, kSupplyColumns> supply_row(const char* rural_
           rate<SupplyAmount>(urban_submitted), rate<SupplyAmount>(urban_other)};
 }
 
+consteval RuleDate rule_date(const char (&text)[9]) {
+  RuleDate date{0, {}};
+  for (int i = 0; i < 8; ++i) {
+    date.value = date.value * 10 + (text[i] - '0');
+    date.digits.digits[i] = text[i];
+  }
+  return date;
+}
+
 consteval Text<7> version_text(const char (&text)[8]) {
   Text<7> version{};
   for (int i = 0; i < 7; ++i) version.chars[i] = text[i];
@@ -67,7 +76,7 @@ inline constexpr PeriodRules kRules2017 = {
     .later_episode_percentage = rules_2017_detail::rate<EpisodePercentage>("0.5"),
     .loss_sharing_pct = rules_2017_detail::rate<PaymentShare>("0.80"),
     .agency_outlier_share = rules_2017_detail::rate<PaymentShare>("0.10"),
-    .missing_date = 29990101,
+    .missing_date = rules_2017_detail::rule_date("29990101"),
     .no_add_on_date = 99999999,
     .rates = kRates2017,
 };

@@ -9,8 +9,10 @@
 
 namespace quorvelin {
 
-// WK-EPISODE-RATE and WK-OUTLIER-LOSS-AMT: seven digits, two of them decimals.
-using EpisodeRate = Unsigned64<7>;
+// WK-OUTLIER-LOSS-AMT: seven digits, two of them decimals. WK-EPISODE-RATE has the same field,
+// but a rate is below 60,000.00 (twenty times the rates of the period), so that a case-mix
+// weight times it stays within the nine digits of the weighted amount and no step checks them.
+using EpisodeRate = Amount<2, 0, 5'999'999>;
 using OutlierLossAmount = Unsigned64<7>;
 
 struct EpisodeRateRow {

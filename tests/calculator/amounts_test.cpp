@@ -19,7 +19,7 @@ using AnyCents = Amount<2, INT64_MIN, INT64_MAX>;
 
 // Products carry their scale and bounds by type.
 static_assert(decltype(FieldAmount<6, 4>{} * EpisodeRate{})::scale == 6);
-static_assert(decltype(FieldAmount<6, 4>{} * EpisodeRate{})::highest == 1'666'665LL * 9'999'999);
+static_assert(decltype(FieldAmount<6, 4>{} * EpisodeRate{})::highest == 1'666'665LL * 5'999'999);
 static_assert(decltype(Signed64<9>{} - Unsigned64<9>{})::lowest == -1'999'999'998);
 static_assert(decltype(round_to<2>(Amount<6, 0, 15'000>{}))::highest == 2);
 

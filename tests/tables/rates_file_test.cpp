@@ -81,8 +81,9 @@ TEST(RatesFile, AMalformedOrIncompleteFileIsRefusedWithItsLineAndReason) {
       {replaced("2989.97", "2989.975"),
        "\"2989.975\" has 3 decimals; episode_rate_submitted_urban "
        "holds 2"},
-      {replaced("2989.97", "100000.00"), "\"100000.00\" is more than 99999.99"},
-      {replaced("2989.97", "99999999999999999999999"), "is more than 99999.99"},
+      {replaced("2989.97", "60000.00"), "\"60000.00\" is more than 59999.99"},
+      {replaced("2989.97", "99999999999999999999999"), "is more than 59999.99"},
+      {replaced("1644.48", "100000.00"), "\"100000.00\" is more than 99999.99"},
       {replaced("0.78535", "1.00001"), "line 9: labor_share: \"1.00001\" is more than 1.00000"},
   };
   for (const Case& c : cases) {
