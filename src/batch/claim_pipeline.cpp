@@ -10,6 +10,7 @@
 #include "batch/byte_streams.hpp"
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
+#include "batch/compare_columns.hpp"
 
 namespace quorvelin {
 namespace {
@@ -36,6 +37,11 @@ struct WorkAreas {
   ClaimRecord parsed;  // a claim read from a CSV row
   std::vector<std::string_view> cells;
   std::string message;  // a not-priced text
+  // The other side of a comparison: its own pricer over its own tables and modules.
+  std::optional<Pricer> proposed_pricer;
+  PricingTrace proposed_trace;
+  ClaimRecord proposed_claim;
+  std::string proposed_message;
 };
 
 // A block and what became of it, handed from its thread to the writer.
@@ -45,6 +51,7 @@ struct Chunk {
   std::size_t output_size = 0;  // record in and out: the block's own bytes, priced in place
   std::string out;
   RunCounts counts;
+  CompareTally compare;
   std::vector<MissingCalculator> missing;
   std::string stopped;
 };
@@ -90,6 +97,7 @@ class Pipeline {
     chunk.out.clear();
     chunk.output_size = 0;
     chunk.counts = RunCounts{};
+    chunk.compare = CompareTally{};
     chunk.missing.clear();
     chunk.stopped.clear();
     if (plan_.from == ClaimFormat::kRecord)
@@ -170,6 +178,10 @@ class Pipeline {
       if (plan_.to == ClaimFormat::kJsonl) append_json_claim(chunk.out, claim, plan_.digits);
       return;
     }
+    if (plan_.proposed != nullptr) {
+      compare(claim, number, chunk, areas);
+      return;
+    }
     PricingTrace* trace = plan_.to == ClaimFormat::kJsonl ? &areas.trace : nullptr;
     const ClaimFilePricing p =
         price_for_claim_file(*areas.pricer, claim, trace, plan_.digits, areas.message);
@@ -179,6 +191,30 @@ class Pipeline {
                                   claim.hha_serv_thru_date.str(), areas.message});
     if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, p.priced, p.message);
     if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, p.priced, p.message);
+  }
+
+  // Prices the claim as read under both sides, each from the same bytes, and writes the row.
+  void compare(ClaimRecord& claim, std::size_t number, Chunk& chunk, WorkAreas& areas) {
+    const bool traced = plan_.full && plan_.to == ClaimFormat::kJsonl;
+    areas.proposed_claim = claim;
+    const ClaimFilePricing current = price_for_claim_file(
+        *areas.pricer, claim, traced ? &areas.trace : nullptr, plan_.digits, areas.message);
+    const ClaimFilePricing proposed =
+        price_for_claim_file(*areas.proposed_pricer, areas.proposed_claim,
+                             traced ? &areas.proposed_trace : nullptr, plan_.digits,
+                             areas.proposed_message);
+    chunk.counts.count(current.priced, pricing_status(current.priced));
+    chunk.compare.count(current.priced, proposed.priced, number);
+    for (const ClaimFilePricing* side : {&current, &proposed}) {
+      if (!side->outcome.calculator_missing) continue;
+      std::string module(side->outcome.calculator);
+      if (side == &proposed) module += " (proposed)";
+      add_missing(chunk.missing, {module, 1, number, claim.hha_serv_thru_date.str(),
+                                  side == &current ? areas.message : areas.proposed_message});
+    }
+    const CompareSide c = compare_side(current.priced);
+    const CompareSide p = compare_side(proposed.priced);
+    append_compare_row(chunk.out, plan_.to, {current, proposed, p.cents - c.cents}, plan_.full);
   }
 
   // A chunk to fill; waits while every chunk is in flight.
@@ -240,6 +276,7 @@ class Pipeline {
       return;
     }
     result_.counts.add(chunk.counts);
+    if (plan_.proposed != nullptr) result_.compare.add(chunk.compare);
     for (const MissingCalculator& m : chunk.missing) add_missing(result_.missing, m);
     bytes_done_ += chunk.block.size;
     if (plan_.progress != nullptr) plan_.progress->advance(bytes_done_, result_.counts.claims);
@@ -286,6 +323,9 @@ PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& p
   std::vector<WorkAreas> areas(jobs);
   if (plan.pricing != nullptr)
     for (WorkAreas& a : areas) a.pricer.emplace(plan.pricing->tables, plan.pricing->modules);
+  if (plan.proposed != nullptr)
+    for (WorkAreas& a : areas)
+      a.proposed_pricer.emplace(plan.proposed->tables, plan.proposed->modules);
   Pipeline pipeline(input, out_fd, plan);
   {
     std::vector<std::jthread> threads;

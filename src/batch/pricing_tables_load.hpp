@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/pricer.hpp"
+#include "tables/reference_data.hpp"
 
 namespace quorvelin {
 
@@ -15,5 +16,10 @@ namespace quorvelin {
 // file fails, since without every table no claim can be priced right; the last message then
 // says what to do.
 std::shared_ptr<const PricingTables> load_pricing_tables(std::vector<std::string>& messages);
+// The same from the given paths, without the advice; `entries_required`: a table that loaded no
+// usable entry refuses the load as well.
+std::shared_ptr<const PricingTables> load_pricing_tables_from(const ReferencePaths& paths,
+                                                              bool entries_required,
+                                                              std::vector<std::string>& messages);
 
 }  // namespace quorvelin

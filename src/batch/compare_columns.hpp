@@ -1,0 +1,31 @@
+#pragma once
+// The rows `quorvelin compare` writes: the claim's identity, then each side's case-mix group of
+// entry 1, return code, status and total payment, then the difference; with `full`, both sides'
+// whole priced claims after them.
+
+#include <cstddef>
+#include <string>
+
+#include "batch/claim_pipeline.hpp"
+#include "batch/priced_claim.hpp"
+
+namespace quorvelin {
+
+// The claim fields a comparison is kept by.
+enum class CompareKey { kClaimId, kProvider, kCbsa, kCaseMixGroup, kReturnCode };
+
+// The field as the rows write it (the return code as its two characters).
+std::string compare_key_text(const ClaimRecord& claim, CompareKey key);
+
+// A claim priced on both sides, with each side's message.
+struct ComparedClaim {
+  const ClaimFilePricing& current;
+  const ClaimFilePricing& proposed;
+  long long difference_cents;  // proposed payment minus current payment
+};
+
+// `to` is CSV or JSON Lines.
+std::string compare_header(ClaimFormat to, bool full);
+void append_compare_row(std::string& out, ClaimFormat to, const ComparedClaim& claim, bool full);
+
+}  // namespace quorvelin
