@@ -199,11 +199,11 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     // A usage error: the reason and where to look, exit status 2.
-    const CLI::App* command = convert_cmd->parsed() ? convert_cmd
-                              : price_cmd->parsed() ? price_cmd
+    const CLI::App* command = convert_cmd->parsed()   ? convert_cmd
+                              : price_cmd->parsed()   ? price_cmd
                               : compare_cmd->parsed() ? compare_cmd
-                              : serve_cmd->parsed() ? serve_cmd
-                                                    : &app;
+                              : serve_cmd->parsed()   ? serve_cmd
+                                                      : &app;
     const std::string name = command == &app ? "quorvelin" : "quorvelin " + command->get_name();
     std::cerr << name << ": " << e.what() << "\nRun " << name << " --help for the options.\n";
     return 2;

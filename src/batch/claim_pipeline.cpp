@@ -42,6 +42,7 @@ struct WorkAreas {
   PricingTrace proposed_trace;
   ClaimRecord proposed_claim;
   std::string proposed_message;
+  CompareTally tally;  // of the written chunks this thread took back
 };
 
 // A block and what became of it, handed from its thread to the writer.
@@ -51,7 +52,10 @@ struct Chunk {
   std::size_t output_size = 0;  // record in and out: the block's own bytes, priced in place
   std::string out;
   RunCounts counts;
-  CompareTally compare;
+  // Compared claims, counted by the thread that takes the chunk back once it has been written,
+  // so that counting is shared by the threads and only written claims are counted.
+  std::vector<ComparedEntry> compared;
+  bool compared_written = false;
   std::vector<MissingCalculator> missing;
   std::string stopped;
 };
@@ -70,6 +74,7 @@ class Pipeline {
   void run(WorkAreas& areas) {
     for (;;) {
       Chunk* chunk = free_chunk();
+      take_back_compared(*chunk, areas.tally);
       if (!read_block(*chunk)) {
         give_back(chunk);
         return;
@@ -80,6 +85,17 @@ class Pipeline {
   }
 
   PipelineResult& result() { return result_; }
+
+  // The compared claims of a written chunk into `tally`, once.
+  static void take_back_compared(Chunk& chunk, CompareTally& tally) {
+    if (!chunk.compared_written) return;
+    for (const ComparedEntry& entry : chunk.compared) tally.count(entry);
+    chunk.compared_written = false;
+  }
+  // What no thread took back, after the threads have ended.
+  void gather_compared(CompareTally& tally) {
+    for (Chunk& chunk : chunks_) take_back_compared(chunk, tally);
+  }
 
  private:
   bool read_block(Chunk& chunk) {
@@ -97,7 +113,7 @@ class Pipeline {
     chunk.out.clear();
     chunk.output_size = 0;
     chunk.counts = RunCounts{};
-    chunk.compare = CompareTally{};
+    chunk.compared.clear();
     chunk.missing.clear();
     chunk.stopped.clear();
     if (plan_.from == ClaimFormat::kRecord)
@@ -199,12 +215,11 @@ class Pipeline {
     areas.proposed_claim = claim;
     const ClaimFilePricing current = price_for_claim_file(
         *areas.pricer, claim, traced ? &areas.trace : nullptr, plan_.digits, areas.message);
-    const ClaimFilePricing proposed =
-        price_for_claim_file(*areas.proposed_pricer, areas.proposed_claim,
-                             traced ? &areas.proposed_trace : nullptr, plan_.digits,
-                             areas.proposed_message);
+    const ClaimFilePricing proposed = price_for_claim_file(
+        *areas.proposed_pricer, areas.proposed_claim, traced ? &areas.proposed_trace : nullptr,
+        plan_.digits, areas.proposed_message);
     chunk.counts.count(current.priced, pricing_status(current.priced));
-    chunk.compare.count(current.priced, proposed.priced, number);
+    chunk.compared.push_back(compared_entry(current.priced, proposed.priced, number));
     for (const ClaimFilePricing* side : {&current, &proposed}) {
       if (!side->outcome.calculator_missing) continue;
       std::string module(side->outcome.calculator);
@@ -212,9 +227,7 @@ class Pipeline {
       add_missing(chunk.missing, {module, 1, number, claim.hha_serv_thru_date.str(),
                                   side == &current ? areas.message : areas.proposed_message});
     }
-    const CompareSide c = compare_side(current.priced);
-    const CompareSide p = compare_side(proposed.priced);
-    append_compare_row(chunk.out, plan_.to, {current, proposed, p.cents - c.cents}, plan_.full);
+    append_compare_row(chunk.out, plan_.to, {current, proposed, chunk.compared.back()}, plan_.full);
   }
 
   // A chunk to fill; waits while every chunk is in flight.
@@ -268,7 +281,7 @@ class Pipeline {
   }
 
   // What a written chunk adds to the run, or how its write failed.
-  void account(const Chunk& chunk, bool written, int error) {
+  void account(Chunk& chunk, bool written, int error) {
     if (!written) {
       result_.write_failed = true;
       result_.write_error = error;
@@ -276,7 +289,7 @@ class Pipeline {
       return;
     }
     result_.counts.add(chunk.counts);
-    if (plan_.proposed != nullptr) result_.compare.add(chunk.compare);
+    chunk.compared_written = !chunk.compared.empty();
     for (const MissingCalculator& m : chunk.missing) add_missing(result_.missing, m);
     bytes_done_ += chunk.block.size;
     if (plan_.progress != nullptr) plan_.progress->advance(bytes_done_, result_.counts.claims);
@@ -332,7 +345,19 @@ PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& p
     for (unsigned i = 1; i < jobs; ++i) threads.emplace_back([&, i] { pipeline.run(areas[i]); });
     pipeline.run(areas[0]);
   }
-  return std::move(pipeline.result());
+  PipelineResult& result = pipeline.result();
+  if (plan.proposed != nullptr) {
+    // Into the largest thread's tally, which then need not be copied.
+    auto largest = std::max_element(areas.begin(), areas.end(), [](const auto& a, const auto& b) {
+      return a.tally.by_provider.size() < b.tally.by_provider.size();
+    });
+    result.compare = std::move(largest->tally);
+    for (const WorkAreas& a : areas)
+      if (&a != &*largest) result.compare.add(a.tally);
+    pipeline.gather_compared(result.compare);
+    result.compare.put_changed_in_input_order();
+  }
+  return std::move(result);
 }
 
 }  // namespace quorvelin

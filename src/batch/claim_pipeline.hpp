@@ -34,13 +34,13 @@ struct PipelinePlan {
   const PricingData* pricing = nullptr;  // null: claims are converted, not priced
   // Given: each claim is priced under these too, and compared rows are written.
   const PricingData* proposed = nullptr;
-  bool full = false;  // compared rows carry both priced claims
-  CsvColumns columns;                    // of a CSV input, from its header
+  bool full = false;   // compared rows carry both priced claims
+  CsvColumns columns;  // of a CSV input, from its header
   ProgressLine* progress = nullptr;
 };
 
 struct PipelineResult {
-  RunCounts counts;  // of the claims written
+  RunCounts counts;      // of the claims written
   CompareTally compare;  // of the claims written, when compared
   std::vector<MissingCalculator> missing;
   std::string stopped;  // the claim or the read that stopped the run, with its number

@@ -23,7 +23,7 @@ struct ClaimRun {
   unsigned jobs = 0;  // 0: the number of cores
   bool digits = false;
   bool quiet = false;
-  const PricingData* pricing = nullptr;  // null: convert
+  const PricingData* pricing = nullptr;   // null: convert
   const PricingData* proposed = nullptr;  // given: compare, written as compared rows
   bool full = false;                      // compared rows carry both priced claims
 };

@@ -1,5 +1,8 @@
 #include "batch/compare_columns.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "batch/claim_columns.hpp"
 #include "batch/claim_csv.hpp"
 #include "batch/claim_json.hpp"
@@ -76,7 +79,7 @@ void append_side(RowWriter& row, const char* side, const ClaimFilePricing& prici
   const std::string prefix = std::string(side) + "_";
   const ClaimRecord& claim = pricing.priced.claim;
   row.column(prefix + kSideColumns[0], column_of(CompareKey::kCaseMixGroup), claim);
-  row.value(prefix + kSideColumns[1], compare_key_text(claim, CompareKey::kReturnCode),
+  row.value(prefix + kSideColumns[1], compare_key_text(claim.rtc().view(), CompareKey::kReturnCode),
             ValueKind::kText);
   row.value(prefix + kSideColumns[2], pricing_status_name(pricing_status(pricing.priced)),
             ValueKind::kText);
@@ -98,11 +101,14 @@ std::string prefixed_csv_header(const std::string& prefix) {
 
 }  // namespace
 
-std::string compare_key_text(const ClaimRecord& claim, CompareKey key) {
-  if (key == CompareKey::kReturnCode && claim.rtc().numeric())
-    return std::string(claim.rtc().view());
+std::string compare_key_text(std::string_view bytes, CompareKey key) {
+  const ClaimColumn& column = column_of(key);
+  ClaimRecord scratch{};
+  std::memcpy(column.data(scratch), bytes.data(), std::min(bytes.size(), column.width));
+  if (key == CompareKey::kReturnCode && scratch.rtc().numeric())
+    return std::string(scratch.rtc().view());
   std::string text;
-  append_column_value(text, column_of(key), claim, false);
+  append_column_value(text, column, scratch, false);
   return text;
 }
 
@@ -124,7 +130,7 @@ void append_compare_row(std::string& out, ClaimFormat to, const ComparedClaim& c
   row.column("hha_cbsa", column_of(CompareKey::kCbsa), record);
   append_side(row, "current", claim.current);
   append_side(row, "proposed", claim.proposed);
-  row.value("difference", cents_text(claim.difference_cents), ValueKind::kNumber);
+  row.value("difference", cents_text(claim.entry.difference_cents()), ValueKind::kNumber);
   if (full) {
     row.priced("current_claim", claim.current);
     row.priced("proposed_claim", claim.proposed);

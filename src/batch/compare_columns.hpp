@@ -11,17 +11,11 @@
 
 namespace quorvelin {
 
-// The claim fields a comparison is kept by.
-enum class CompareKey { kClaimId, kProvider, kCbsa, kCaseMixGroup, kReturnCode };
-
-// The field as the rows write it (the return code as its two characters).
-std::string compare_key_text(const ClaimRecord& claim, CompareKey key);
-
 // A claim priced on both sides, with each side's message.
 struct ComparedClaim {
   const ClaimFilePricing& current;
   const ClaimFilePricing& proposed;
-  long long difference_cents;  // proposed payment minus current payment
+  const ComparedEntry& entry;
 };
 
 // `to` is CSV or JSON Lines.

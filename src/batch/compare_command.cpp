@@ -62,8 +62,8 @@ int report_compare(const CompareOptions& options, const ClaimRunResult& done) {
     status = 1;
   }
   if (!options.summary.empty() && !done.summary_refused) {
-    const CompareTally written =
-        done.counts_hold || done.pipeline.write_failed ? p.compare : CompareTally{};
+    const CompareTally none;
+    const CompareTally& written = done.counts_hold || done.pipeline.write_failed ? p.compare : none;
     if (!write_summary_file(options.summary, compare_summary_json(written, p.missing, done.seconds,
                                                                   done.complete))) {
       std::cerr << kProgram << ": cannot write the summary " << options.summary << "\n";

@@ -18,10 +18,11 @@ std::string two_digit_code(std::size_t code) {
 }
 
 std::string cents_text(long long cents) {
-  const unsigned long long magnitude =
-      cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
+                                                 : static_cast<unsigned long long>(cents);
   const std::string c = std::to_string(magnitude % 100);
-  return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + (c.size() == 1 ? "0" + c : c);
+  return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
+         (c.size() == 1 ? "0" + c : c);
 }
 
 std::string signed_cents_text(long long cents) {
@@ -29,8 +30,12 @@ std::string signed_cents_text(long long cents) {
 }
 
 void RunCounts::count(const PricedClaim& claim, PricingStatus status) {
+  count(claim.claim.rtc(), status, claim.claim.hha_outputs.hha_total_payment);
+}
+
+void RunCounts::count(const Unsigned<2>& rtc, PricingStatus status,
+                      const Unsigned<9, 2>& total_payment) {
   ++claims;
-  const Unsigned<2>& rtc = claim.claim.rtc();
   if (status == PricingStatus::kNotPriced) {
     ++not_priced;
     return;
@@ -44,8 +49,8 @@ void RunCounts::count(const PricedClaim& claim, PricingStatus status) {
     return;
   }
   ++priced;
-  const auto& total = claim.claim.hha_outputs.hha_total_payment;
-  if (total.numeric()) total_payment_cents += static_cast<unsigned long long>(total.whole());
+  if (total_payment.numeric())
+    total_payment_cents += static_cast<unsigned long long>(total_payment.whole());
 }
 
 void RunCounts::add(const RunCounts& other) {
@@ -85,7 +90,8 @@ std::string summary_text(const std::string& program, const RunCounts& counts, do
   char timing[96];
   std::snprintf(timing, sizeof timing, "; %.2f s, %.0f claims per second\n", seconds,
                 per_second(counts.claims, seconds));
-  text += program + ": total payment " + cents_text(static_cast<long long>(counts.total_payment_cents)) + timing;
+  text += program + ": total payment " +
+          cents_text(static_cast<long long>(counts.total_payment_cents)) + timing;
   return text;
 }
 

@@ -21,6 +21,7 @@ struct RunCounts {
   unsigned long long total_payment_cents = 0;
 
   void count(const PricedClaim& claim, PricingStatus status);
+  void count(const Unsigned<2>& rtc, PricingStatus status, const Unsigned<9, 2>& total_payment);
   void add(const RunCounts& other);
 };
 
