@@ -79,8 +79,7 @@ void append_side(RowWriter& row, const char* side, const ClaimFilePricing& prici
   const std::string prefix = std::string(side) + "_";
   const ClaimRecord& claim = pricing.priced.claim;
   row.column(prefix + kSideColumns[0], column_of(CompareKey::kCaseMixGroup), claim);
-  row.value(prefix + kSideColumns[1], compare_key_text(claim.rtc().view(), CompareKey::kReturnCode),
-            ValueKind::kText);
+  row.column(prefix + kSideColumns[1], column_of(CompareKey::kReturnCode), claim);
   row.value(prefix + kSideColumns[2], pricing_status_name(pricing_status(pricing.priced)),
             ValueKind::kText);
   row.column(prefix + kSideColumns[3], total_payment_column(), claim);
@@ -105,8 +104,6 @@ std::string compare_key_text(std::string_view bytes, CompareKey key) {
   const ClaimColumn& column = column_of(key);
   ClaimRecord scratch{};
   std::memcpy(column.data(scratch), bytes.data(), std::min(bytes.size(), column.width));
-  if (key == CompareKey::kReturnCode && scratch.rtc().numeric())
-    return std::string(scratch.rtc().view());
   std::string text;
   append_column_value(text, column, scratch, false);
   return text;

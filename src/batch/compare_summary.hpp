@@ -61,7 +61,7 @@ using CompareBuckets = std::unordered_map<PackedKey, CompareBucket>;
 // The claim fields a comparison is written and counted by.
 enum class CompareKey { kClaimId, kProvider, kCbsa, kCaseMixGroup, kReturnCode };
 
-// A field's bytes as the rows write them (the return code as its two characters).
+// A field's bytes as the rows write them.
 std::string compare_key_text(std::string_view bytes, CompareKey key);
 
 struct CompareTally {
