@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
       " seconds costs only that claim: it is written unpriced, as it stood before the\n"
       "call, with pricing_status not_priced and a message naming the module and what\n"
       "happened (signal, exit status, time-out); the module is started again for the next\n"
-      "claim. A module is loaded only when the file and every folder on the way to it\n"
+      "claim. A host that ended between claims is started again before it is handed one.\n"
+      "A module is loaded only when the file and every folder on the way to it\n"
       "(links resolved) are owned by root or you and not writable by group or others;\n"
       "otherwise it is refused, naming the path and the fault.\n"
       "A summary (claims by status, return codes, total payment, time) goes to standard\n"
@@ -179,6 +180,9 @@ int main(int argc, char** argv) {
   serve_cmd->add_flag("--allow-remote", serve.allow_remote,
                       "listen beyond this machine; every request then needs the bearer token "
                       "of QUORVELIN_TOKEN_FILE");
+  serve_cmd->add_flag("--allow-empty-tables", serve.allow_empty_tables,
+                      "start even when a reference file fails or loads no entries; /readyz "
+                      "answers 503 until a reload loads every table");
   serve_cmd->add_option("--cors-origin", serve.cors_origin,
                         "allow this one origin to call the API from a browser");
   serve_cmd->add_option("--threads", serve.threads, "connections served at once")
@@ -191,10 +195,15 @@ int main(int argc, char** argv) {
       "                        application/x-ndjson or text/csv; answered in the same form\n"
       "  GET /v1/return-codes  return codes and their messages\n"
       "  GET /v1/tables        the loaded reference tables\n"
-      "  GET /healthz          {\"status\":\"ok\"}\n"
+      "  GET /healthz          {\"status\":\"ok\"} while the process lives\n"
+      "  GET /readyz           200 {\"status\":\"ready\"} while every table is loaded with\n"
+      "                        entries; 503 {\"status\":\"not ready\",\"reason\":...} otherwise\n"
       "  GET /                 the desk page\n"
-      "Signals: SIGHUP reloads the reference files; SIGTERM or SIGINT stops after the requests\n"
-      "in flight. Exit status: 0 stopped by a signal; 2 a usage error, or it could not start.\n\n" +
+      "Signals: SIGHUP reloads the reference files; a reload in which a file fails or a table\n"
+      "loads no entries is refused and logged, and the tables loaded before stay. SIGTERM or\n"
+      "SIGINT stops after the requests in flight.\n"
+      "Exit status: 0 stopped by a signal; 2 a usage error, or it could not start: a\n"
+      "reference file failed or loaded no entries (without --allow-empty-tables).\n\n" +
       settings);
 
   try {

@@ -26,11 +26,10 @@ bool load_sides(const CompareOptions& options, std::shared_ptr<const PricingTabl
   if (!options.proposed_hrg.empty()) proposed_paths.hrg = options.proposed_hrg;
   if (!options.proposed_rev.empty()) proposed_paths.rev = options.proposed_rev;
   const auto load = [](const char* side, const ReferencePaths& paths) {
-    std::vector<std::string> messages;
-    auto tables = load_pricing_tables_from(paths, true, messages);
-    for (const std::string& line : messages)
+    PricingTablesLoad loaded = load_pricing_tables_as_found(paths);
+    for (const std::string& line : loaded.messages)
       std::cerr << kProgram << ": " << side << " " << line << "\n";
-    return tables;
+    return loaded.complete() ? std::move(loaded.tables) : nullptr;
   };
   current = load("current", current_paths);
   proposed = load("proposed", proposed_paths);
