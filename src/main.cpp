@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
       "          Bytes of a number field that are no number are written raw:... (a\n"
       "          backslash doubled, other bytes \\xHH) and read back as they were.\n"
       "  jsonl   out only: one JSON object a claim, the csv columns (numbers as JSON\n"
-      "          numbers) plus \"trace\", the calculator's intermediate amounts.\n"
+      "          numbers; dates and the return code hha_rtc, \"07\", as strings) plus\n"
+      "          \"trace\", the calculator's intermediate amounts.\n"
       "Older-period calculators (through dates before 2017): each module in\n"
       "QUORVELIN_MODULES runs in a host process of its own, started at its first claim and\n"
       "called one claim at a time. A module that crashes, exits or does not answer within\n" +

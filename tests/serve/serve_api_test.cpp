@@ -159,6 +159,7 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
   EXPECT_EQ(one->body, jsonl[0]);
   const json priced = json::parse(one->body);
   EXPECT_EQ(priced["wk_return_message"], "FINAL PAYMENT WHERE NO OUTLIER APPLIES.");
+  EXPECT_EQ(priced["hha_rtc"], "00");
   EXPECT_EQ(priced["trace"]["entries"][0]["payment"].dump(), "1413.26");
 
   // An array, in its order, here the examples backwards.
@@ -206,6 +207,14 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
   auto typed = post(c, numbers.dump(), "application/json");
   ASSERT_TRUE(typed);
   EXPECT_EQ(typed->body, jsonl[0]);
+  // A return code given as a count, or as its text with or without the leading zero, is the
+  // same code (pricing sets it again).
+  for (const json& code : {json(7), json("7"), json("07")}) {
+    numbers["hha_rtc"] = code;
+    auto with_code = post(c, numbers.dump(), "application/json");
+    ASSERT_TRUE(with_code);
+    EXPECT_EQ(with_code->body, jsonl[0]) << code;
+  }
 }
 
 TEST_F(ServeApi, LargeBodyPricedInItsOrder) {
