@@ -61,7 +61,7 @@ struct ConversationControl {
   }
   void set_cursor_field(std::string_view name) {
     std::memset(cursor_field, 0, sizeof(cursor_field));
-    std::memcpy(cursor_field, name.data(), name.size() < 16 ? name.size() : 16);
+    if (!name.empty()) std::memcpy(cursor_field, name.data(), name.size() < 16 ? name.size() : 16);
   }
   // Names without their blank or zero padding.
   std::string_view panel() const { return trimmed(panel_name); }
