@@ -5,10 +5,10 @@
 
 namespace quorvelin {
 
-PricingTablesLoad load_pricing_tables_as_found() {
+PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths) {
   auto tables = make_reference_tables();
   FileErrors errors{};
-  const ReferenceLoad load = load_reference_tables(*tables, errors);
+  const ReferenceLoad load = load_reference_tables_from(paths, *tables, errors);
   PricingTablesLoad result;
   // Errors and warnings alike (a table that loaded no usable entry is a warning).
   for (const LoadMessage& message : load_messages(errors, load))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/pricer.hpp"
+#include "tables/reference_data.hpp"
 
 namespace quorvelin {
 
@@ -22,8 +23,9 @@ struct PricingTablesLoad {
   bool complete() const { return messages.empty(); }
 };
 
-// Loads the three reference files named by CBSAXFILE, HRGFILE and REVFILE, whatever fails.
-PricingTablesLoad load_pricing_tables_as_found();
+// Loads the three reference files named by CBSAXFILE, HRGFILE and REVFILE (reference_paths()),
+// or others, whatever fails.
+PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths = reference_paths());
 
 // The same load for a run that needs every file: `messages` gets the load's lines; nothing when
 // a file fails, since without every table no claim can be priced right, and the last message
