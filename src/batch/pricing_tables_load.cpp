@@ -12,10 +12,11 @@ std::optional<PeriodRates> load_period_rates(const std::string& path, std::strin
   return read_rates_file(path, problem);
 }
 
-PricingTablesLoad load_pricing_tables_as_found(const PeriodRates& rates) {
+PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths,
+                                               const PeriodRates& rates) {
   auto tables = make_reference_tables();
   FileErrors errors{};
-  const ReferenceLoad load = load_reference_tables(*tables, errors);
+  const ReferenceLoad load = load_reference_tables_from(paths, *tables, errors);
   PricingTablesLoad result;
   // Errors and warnings alike (a table that loaded no usable entry is a warning).
   for (const LoadMessage& message : load_messages(errors, load))
@@ -41,7 +42,7 @@ std::shared_ptr<const PricingTables> load_pricing_tables(std::vector<std::string
     messages.push_back(std::string("no claims can be priced; ") + kRatesFileAdvice);
     return nullptr;
   }
-  PricingTablesLoad load = load_pricing_tables_as_found(*rates);
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
   messages.insert(messages.end(), load.messages.begin(), load.messages.end());
   if (!load.file_failed) return std::move(load.tables);
   messages.push_back(reference_files_advice());

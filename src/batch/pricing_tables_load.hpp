@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/pricer.hpp"
+#include "tables/reference_data.hpp"
 
 namespace quorvelin {
 
@@ -32,9 +33,10 @@ struct PricingTablesLoad {
   bool complete() const { return messages.empty(); }
 };
 
-// Loads the three reference files named by CBSAXFILE, HRGFILE and REVFILE, whatever fails, to
-// price with `rates`.
-PricingTablesLoad load_pricing_tables_as_found(const PeriodRates& rates);
+// Loads the three reference files named by CBSAXFILE, HRGFILE and REVFILE (reference_paths()),
+// or others, whatever fails, to price with `rates`.
+PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths = reference_paths(),
+                                               const PeriodRates& rates = kRates2017);
 
 // The load of the rates of `rates_file` (empty: the built-in rates) and of the reference files
 // for a run that needs every file: `messages` gets the load's lines; nothing when the rates file

@@ -64,7 +64,7 @@ void reload(Service& service, CalculatorModules& modules, const std::string& rat
                    "still pricing with the tables loaded before\n");
     return;
   }
-  PricingTablesLoad load = load_pricing_tables_as_found(*rates);
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
   const std::string lead = load.complete() ? "reload: " : "reload failed: ";
   std::string text;
   for (const std::string& line : load.messages)
@@ -134,7 +134,7 @@ int run_serve(const ServeOptions& options) {
   }
   // Without every table no claim can be priced right, so the service does not start, unless
   // told to start all the same and say so on /readyz until a reload mends it.
-  PricingTablesLoad load = load_pricing_tables_as_found(*rates);
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
   for (const std::string& line : load.messages) std::cerr << kPrefix << line << "\n";
   const std::string not_ready = not_ready_reason(load);
   if (!load.complete() && !options.allow_empty_tables) {

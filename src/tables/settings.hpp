@@ -15,6 +15,9 @@ std::string module_folder();
 // The period's rates file: `rates_option` (--rates) when given, else QUORVELIN_RATES; empty
 // means the rates built into the program.
 std::string rates_file_path(const std::string& rates_option);
+// QUORVELIN_AUTO_ADVANCE=1: on the desk, a fixed-length field typed full moves on to the next
+// field. Off unless set to 1, so a clerk's Tab never skips a field unasked.
+bool auto_advance_setting();
 // The default data folder that was found for this executable.
 std::string default_data_folder();
 

@@ -24,7 +24,7 @@ check() {
   fi
 }
 
-check "quorvelin " "convert price serve"
+check "quorvelin " "compare convert price serve"
 check "quorvelin p" "price"
 check "quorvelin --" "--help --rates --version"
 check "quorvelin price --" "--digits --from --help --input --jobs --output --quiet --rates --summary --to --version"
@@ -37,6 +37,8 @@ check "quorvelin price --from c" "csv"
 check "quorvelin price --to = j" "jsonl"
 check "quorvelin price --to =" "csv jsonl record"
 check "quorvelin price --jobs " ""
+check "quorvelin compare --to " "csv jsonl"
+check "quorvelin compare --proposed-" "--proposed-cbsa --proposed-hrg --proposed-rev"
 check "quorvelin price -i $work/claims." "$work/claims.csv $work/claims.dat"
 check "quorvelin price --from csv --output $work/claims.c" "$work/claims.csv"
 check "quorvelin --script $work/claims.d" "$work/claims.dat"
