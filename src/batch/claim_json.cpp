@@ -240,6 +240,10 @@ void append_json_decimal(std::string& out, const Decimal& value) {
   }
 }
 
+void quote_json_value_since(std::string& out, std::size_t start) {
+  quote_since(out, start);
+}
+
 void append_json_line(std::string& out, const PricedClaim& priced, std::string_view message) {
   out.push_back('{');
   append_members(out, claim_columns(), claim_keys(), priced.claim, priced.digits);
