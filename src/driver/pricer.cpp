@@ -6,15 +6,17 @@
 namespace quorvelin {
 
 PricingTables::PricingTables(std::unique_ptr<const ReferenceTables> loaded,
-                             const PeriodRates& period_rates)
+                             std::vector<TableSource> from, const PeriodRates& period_rates)
     : tables(std::move(loaded)),
       rates(period_rates),
       index(build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev)),
-      routes(rates) {}
+      routes(rates),
+      sources(std::move(from)) {}
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
-    std::unique_ptr<const ReferenceTables> tables, const PeriodRates& rates) {
-  return std::make_shared<const PricingTables>(std::move(tables), rates);
+    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources,
+    const PeriodRates& rates) {
+  return std::make_shared<const PricingTables>(std::move(tables), std::move(sources), rates);
 }
 
 Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules& modules)

@@ -5,6 +5,7 @@
 // before it.
 
 #include <memory>
+#include <vector>
 
 #include "calculator/pricing_trace.hpp"
 #include "calculator/rules_2017.hpp"
@@ -13,6 +14,7 @@
 #include "driver/hhdrv170.hpp"
 #include "driver/lookup_index.hpp"
 #include "records/reference_tables.hpp"
+#include "records/table_source.hpp"
 
 namespace quorvelin {
 
@@ -22,16 +24,19 @@ struct PricingTables {
   // The index is built in place: it is copied rather than moved, and a copy of full tables'
   // index costs the start-up time of a run.
   explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded,
+                         std::vector<TableSource> from = {},
                          const PeriodRates& rates = kRates2017);
 
   std::unique_ptr<const ReferenceTables> tables;
   PeriodRates rates;  // of the 2017 period
   LookupIndex index;
   CalculatorRoutes routes;
+  std::vector<TableSource> sources;  // the files the tables were read from, in table order
 };
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
-    std::unique_ptr<const ReferenceTables> tables, const PeriodRates& rates = kRates2017);
+    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources = {},
+    const PeriodRates& rates = kRates2017);
 
 // Not for two threads at once: each thread prices with a pricer of its own (they may share the
 // tables and the modules).
