@@ -42,7 +42,7 @@ namespace {
 
 // Each variant is its own loop, so an entry's pricing tests nothing about the variant.
 template <EpisodeVariant Variant>
-[[gnu::noinline]] void price_entries(PricingCall& call) {
+void price_entries(PricingCall& call) {
   CalculatorWork& wk = call.wk;
   const EpisodeDays episode_days = call.rules.episode_days;
   // Full episodes of one entry are not prorated: their days are only shown.

@@ -47,8 +47,7 @@ struct WorkWageAmounts {
 };
 
 template <typename Amount>
-[[gnu::always_inline]] inline WorkWageAmounts wage_adjust_work(const PricingCall& call,
-                                                               Amount amount) {
+inline WorkWageAmounts wage_adjust_work(const PricingCall& call, Amount amount) {
   const auto adjusted = wage_adjust(amount, call.wage_index);
   return {keep_digits<9>(adjusted.labor), keep_digits<9>(adjusted.nonlabor)};
 }
