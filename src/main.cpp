@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
   add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_option("--report", price.report,
+                        "write a page of the run's facts and charts to this HTML file");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
   price_cmd->set_version_flag("--version", version);
   price_cmd->footer(
@@ -141,6 +143,8 @@ int main(int argc, char** argv) {
   compare_cmd->add_flag("--full", compare.full, "each row carries both sides' whole priced claims");
   compare_cmd->add_option("--summary", compare.summary,
                           "write the comparison's summary to this JSON file");
+  compare_cmd->add_option("--report", compare.report,
+                          "write a page of the comparison's facts and charts to this HTML file");
   compare_cmd->add_flag("--quiet,-q", compare.quiet,
                         "no summary and no progress on standard error");
   compare_cmd->set_version_flag("--version", version);

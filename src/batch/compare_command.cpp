@@ -7,6 +7,7 @@
 
 #include "batch/claim_run.hpp"
 #include "batch/pricing_tables_load.hpp"
+#include "batch/run_report.hpp"
 #include "driver/calculator_modules.hpp"
 #include "tables/reference_data.hpp"
 #include "tables/settings.hpp"
@@ -70,6 +71,15 @@ int report_compare(const CompareOptions& options, const RunFacts& facts,
       return 2;
     }
   }
+  if (!options.report.empty() && !done.summary_refused) {
+    const CompareTally none;
+    const CompareTally& written = done.counts_hold || done.pipeline.write_failed ? p.compare : none;
+    if (!write_summary_file(options.report,
+                            compare_report_html(facts, written, done.seconds, done.complete))) {
+      std::cerr << kProgram << ": cannot write the report " << options.report << "\n";
+      return 2;
+    }
+  }
   return status;
 }
 
@@ -80,6 +90,7 @@ int run_compare(const CompareOptions& options) {
                .input = options.input,
                .output = options.output,
                .summary = options.summary,
+               .report = options.report,
                .digits = options.digits,
                .quiet = options.quiet,
                .full = options.full};

@@ -27,7 +27,7 @@ check() {
 check "quorvelin " "compare convert price serve"
 check "quorvelin p" "price"
 check "quorvelin --" "--help --version"
-check "quorvelin price --" "--digits --from --help --input --jobs --output --quiet --summary --to --version"
+check "quorvelin price --" "--digits --from --help --input --jobs --output --quiet --report --summary --to --version"
 check "quorvelin convert --t" "--to"
 check "quorvelin convert --from " "csv record"
 check "quorvelin price --t" "--to"
