@@ -21,6 +21,8 @@ struct CompareOptions {
   std::string proposed_cbsa;
   std::string proposed_hrg;
   std::string proposed_rev;
+  std::string rates;           // the current rates file; empty: QUORVELIN_RATES, else built in
+  std::string proposed_rates;  // empty: the current rates
 };
 
 // Returns the process exit status, as `quorvelin price` has them.

@@ -15,6 +15,7 @@ struct PriceOptions {
   bool quiet = false;   // no summary and no progress line on standard error
   std::string summary;  // the summary as JSON to this file as well
   std::string report;   // a page of the run's facts and charts to this HTML file
+  std::string rates;    // the period's rates file; empty: QUORVELIN_RATES, else built in
 };
 
 // Returns the process exit status.

@@ -107,7 +107,8 @@ def main():
     screenshot = sys.argv[3] if len(sys.argv) > 3 else None
     work = tempfile.mkdtemp()
     env = dict(os.environ, CBSAXFILE=os.path.join(data, "CBSAX.txt"),
-               HRGFILE=os.path.join(data, "HRG.txt"), REVFILE=os.path.join(data, "REV.txt"))
+               HRGFILE=os.path.join(data, "HRG.txt"), REVFILE=os.path.join(data, "REV.txt"),
+               QUORVELIN_RATES=os.path.join(data, "rates-2017.txt"))
     env.pop("QUORVELIN_MODULES", None)
     claims = os.path.join(data, "example-claims.csv")
     # Proposed: one area's index raised, and no weights for the groups 2CGL*, so a claim is
