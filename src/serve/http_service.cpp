@@ -130,7 +130,10 @@ void respond(const httplib::Request& req, httplib::Response& res, Service& servi
   const Route route = route_of(req.path, service);
   const bool preflight = req.method == "OPTIONS";
   // A browser's preflight carries no credentials; it is answered without them when CORS is on.
-  if (!service.token.empty() && !(preflight && !service.cors_origin.empty()) &&
+  // The desk page's own files hold nothing of the service's: a browser must load them to be
+  // asked for the token the page then sends with every call.
+  if (!service.token.empty() && route != Route::kPage &&
+      !(preflight && !service.cors_origin.empty()) &&
       !bearer_matches(req.get_header_value("Authorization"), service.token)) {
     res.set_header("WWW-Authenticate", "Bearer");
     answer_error(res, 401, "send Authorization: Bearer with the service's access token");
