@@ -40,7 +40,7 @@ check "quorvelin price --jobs " ""
 check "quorvelin price -i $work/claims." "$work/claims.csv $work/claims.dat"
 check "quorvelin price --from csv --output $work/claims.c" "$work/claims.csv"
 check "quorvelin --script $work/claims.d" "$work/claims.dat"
-check "quorvelin serve --" "--allow-remote --cors-origin --help --listen --threads --version"
+check "quorvelin serve --" "--allow-host --allow-remote --cors-origin --help --listen --threads --tls-cert --tls-key --version"
 check "quorvelin serve --listen " ""
 # An option of one command is not offered for another.
 check "quorvelin --in" ""
