@@ -44,9 +44,9 @@ void quote_since(std::string& out, std::size_t start) {
   out[--to] = '"';
 }
 
-void append_text(std::string& out, std::string_view text) {
+void append_text_cell(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
-  out.append(text);
+  append_text(out, text);
   quote_since(out, start);
 }
 
@@ -197,6 +197,10 @@ bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count
   return claim_from_csv_row(views, columns, claim, error);
 }
 
+void quote_csv_value_since(std::string& out, std::size_t start) {
+  quote_since(out, start);
+}
+
 std::string csv_output_header() {
   std::string header;
   append_names(header, claim_columns());
@@ -212,7 +216,7 @@ void append_csv_row(std::string& out, const PricedClaim& priced, std::string_vie
   append_columns(out, claim_columns(), priced.claim, priced.digits);
   out.append(pricing_status_name(pricing_status(priced))).push_back(',');
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
-  append_text(out, message);
+  append_text_cell(out, message);
   out.push_back(',');
   const std::size_t start = out.size();
   if (priced.digits) {
@@ -222,7 +226,7 @@ void append_csv_row(std::string& out, const PricedClaim& priced, std::string_vie
     quote_since(out, start);
   }
   out.push_back(',');
-  append_text(out, priced.calculator);
+  append_text_cell(out, priced.calculator);
   out.push_back(',');
   append_columns(out, reserved_columns(), priced.claim, priced.digits);
   out.back() = '\n';

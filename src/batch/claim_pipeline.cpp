@@ -10,6 +10,7 @@
 #include "batch/byte_streams.hpp"
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
+#include "batch/compare_columns.hpp"
 
 namespace quorvelin {
 namespace {
@@ -36,6 +37,12 @@ struct WorkAreas {
   ClaimRecord parsed;  // a claim read from a CSV row
   std::vector<std::string_view> cells;
   std::string message;  // a not-priced text
+  // The other side of a comparison: its own pricer over its own tables and modules.
+  std::optional<Pricer> proposed_pricer;
+  PricingTrace proposed_trace;
+  ClaimRecord proposed_claim;
+  std::string proposed_message;
+  CompareTally tally;  // of the written chunks this thread took back
 };
 
 // A block and what became of it, handed from its thread to the writer.
@@ -45,6 +52,10 @@ struct Chunk {
   std::size_t output_size = 0;  // record in and out: the block's own bytes, priced in place
   std::string out;
   RunCounts counts;
+  // Compared claims, counted by the thread that takes the chunk back once it has been written,
+  // so that counting is shared by the threads and only written claims are counted.
+  std::vector<ComparedEntry> compared;
+  bool compared_written = false;
   std::vector<MissingCalculator> missing;
   std::string stopped;
 };
@@ -63,6 +74,7 @@ class Pipeline {
   void run(WorkAreas& areas) {
     for (;;) {
       Chunk* chunk = free_chunk();
+      take_back_compared(*chunk, areas.tally);
       if (!read_block(*chunk)) {
         give_back(chunk);
         return;
@@ -73,6 +85,17 @@ class Pipeline {
   }
 
   PipelineResult& result() { return result_; }
+
+  // The compared claims of a written chunk into `tally`, once.
+  static void take_back_compared(Chunk& chunk, CompareTally& tally) {
+    if (!chunk.compared_written) return;
+    for (const ComparedEntry& entry : chunk.compared) tally.count(entry);
+    chunk.compared_written = false;
+  }
+  // What no thread took back, after the threads have ended.
+  void gather_compared(CompareTally& tally) {
+    for (Chunk& chunk : chunks_) take_back_compared(chunk, tally);
+  }
 
  private:
   bool read_block(Chunk& chunk) {
@@ -90,6 +113,7 @@ class Pipeline {
     chunk.out.clear();
     chunk.output_size = 0;
     chunk.counts = RunCounts{};
+    chunk.compared.clear();
     chunk.missing.clear();
     chunk.stopped.clear();
     if (plan_.from == ClaimFormat::kRecord)
@@ -170,6 +194,10 @@ class Pipeline {
       if (plan_.to == ClaimFormat::kJsonl) append_json_claim(chunk.out, claim, plan_.digits);
       return;
     }
+    if (plan_.proposed != nullptr) {
+      compare(claim, number, chunk, areas);
+      return;
+    }
     PricingTrace* trace = plan_.to == ClaimFormat::kJsonl ? &areas.trace : nullptr;
     const ClaimFilePricing p =
         price_for_claim_file(*areas.pricer, claim, trace, plan_.digits, areas.message);
@@ -179,6 +207,27 @@ class Pipeline {
                                   claim.hha_serv_thru_date.str(), areas.message});
     if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, p.priced, p.message);
     if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, p.priced, p.message);
+  }
+
+  // Prices the claim as read under both sides, each from the same bytes, and writes the row.
+  void compare(ClaimRecord& claim, std::size_t number, Chunk& chunk, WorkAreas& areas) {
+    const bool traced = plan_.full && plan_.to == ClaimFormat::kJsonl;
+    areas.proposed_claim = claim;
+    const ClaimFilePricing current = price_for_claim_file(
+        *areas.pricer, claim, traced ? &areas.trace : nullptr, plan_.digits, areas.message);
+    const ClaimFilePricing proposed = price_for_claim_file(
+        *areas.proposed_pricer, areas.proposed_claim, traced ? &areas.proposed_trace : nullptr,
+        plan_.digits, areas.proposed_message);
+    chunk.counts.count(current.priced, pricing_status(current.priced));
+    chunk.compared.push_back(compared_entry(current.priced, proposed.priced, number));
+    for (const ClaimFilePricing* side : {&current, &proposed}) {
+      if (!side->outcome.calculator_missing) continue;
+      std::string module(side->outcome.calculator);
+      if (side == &proposed) module += " (proposed)";
+      add_missing(chunk.missing, {module, 1, number, claim.hha_serv_thru_date.str(),
+                                  side == &current ? areas.message : areas.proposed_message});
+    }
+    append_compare_row(chunk.out, plan_.to, {current, proposed, chunk.compared.back()}, plan_.full);
   }
 
   // A chunk to fill; waits while every chunk is in flight.
@@ -232,7 +281,7 @@ class Pipeline {
   }
 
   // What a written chunk adds to the run, or how its write failed.
-  void account(const Chunk& chunk, bool written, int error) {
+  void account(Chunk& chunk, bool written, int error) {
     if (!written) {
       result_.write_failed = true;
       result_.write_error = error;
@@ -240,6 +289,7 @@ class Pipeline {
       return;
     }
     result_.counts.add(chunk.counts);
+    chunk.compared_written = !chunk.compared.empty();
     for (const MissingCalculator& m : chunk.missing) add_missing(result_.missing, m);
     bytes_done_ += chunk.block.size;
     if (plan_.progress != nullptr) plan_.progress->advance(bytes_done_, result_.counts.claims);
@@ -286,13 +336,28 @@ PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& p
   std::vector<WorkAreas> areas(jobs);
   if (plan.pricing != nullptr)
     for (WorkAreas& a : areas) a.pricer.emplace(plan.pricing->tables, plan.pricing->modules);
+  if (plan.proposed != nullptr)
+    for (WorkAreas& a : areas)
+      a.proposed_pricer.emplace(plan.proposed->tables, plan.proposed->modules);
   Pipeline pipeline(input, out_fd, plan);
   {
     std::vector<std::jthread> threads;
     for (unsigned i = 1; i < jobs; ++i) threads.emplace_back([&, i] { pipeline.run(areas[i]); });
     pipeline.run(areas[0]);
   }
-  return std::move(pipeline.result());
+  PipelineResult& result = pipeline.result();
+  if (plan.proposed != nullptr) {
+    // Into the largest thread's tally, which then need not be copied.
+    auto largest = std::max_element(areas.begin(), areas.end(), [](const auto& a, const auto& b) {
+      return a.tally.by_provider.size() < b.tally.by_provider.size();
+    });
+    result.compare = std::move(largest->tally);
+    for (const WorkAreas& a : areas)
+      if (&a != &*largest) result.compare.add(a.tally);
+    pipeline.gather_compared(result.compare);
+    result.compare.put_changed_in_input_order();
+  }
+  return std::move(result);
 }
 
 }  // namespace quorvelin

@@ -16,10 +16,11 @@ constexpr const char* kPagePolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
     "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
 
-enum class Route { kNone, kPage, kHealth, kReturnCodes, kTables, kPrice };
+enum class Route { kNone, kPage, kHealth, kReady, kReturnCodes, kTables, kPrice };
 
 Route route_of(const std::string& path, const Service& service) {
   if (path == "/healthz") return Route::kHealth;
+  if (path == "/readyz") return Route::kReady;
   if (path == "/v1/return-codes") return Route::kReturnCodes;
   if (path == "/v1/tables") return Route::kTables;
   if (path == "/v1/price") return Route::kPrice;
@@ -126,6 +127,15 @@ Answer route_answer(const Request& req, Service& service) {
   switch (route) {
     case Route::kHealth:
       return json_answer(R"({"status":"ok"})");
+    case Route::kReady: {
+      const std::string& not_ready = service.tables.current()->not_ready();
+      if (not_ready.empty()) return json_answer(R"({"status":"ready"})");
+      Answer answer =
+          json_answer(nlohmann::json{{"status", "not ready"}, {"reason", not_ready}}.dump(
+              -1, ' ', false, nlohmann::json::error_handler_t::replace));
+      answer.status = 503;
+      return answer;
+    }
     case Route::kReturnCodes:
       return json_answer(return_codes_json());
     case Route::kTables:

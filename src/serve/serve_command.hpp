@@ -14,9 +14,12 @@ struct ServeOptions {
   std::string tls_cert;     // PEM files; empty: QUORVELIN_TLS_CERT, then the credentials folder
   std::string tls_key;
   std::vector<std::string> allow_hosts;  // Host names answered on loopback besides its own
+  // Start even when a reference table failed or holds no entries (/readyz then says 503).
+  bool allow_empty_tables = false;
 };
 
-// Returns the process exit status: 0 after SIGTERM or SIGINT, 2 when it cannot start.
+// Returns the process exit status: 0 after SIGTERM or SIGINT, 2 when it cannot start (a
+// reference table failed or holds no entries, without --allow-empty-tables).
 int run_serve(const ServeOptions& options);
 
 }  // namespace quorvelin

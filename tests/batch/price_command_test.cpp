@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -173,6 +174,12 @@ TEST(PriceCommand, CsvAndJsonLinesCarryReadableNumbersStatusMessageWageIndexAndC
         "filler_36,filler_50,filler_599"})
     EXPECT_NE(header.find(column), std::string::npos) << column;
   EXPECT_EQ(row.substr(0, 10), "A1,,322,,0");
+  const std::size_t rtc_column = static_cast<std::size_t>(
+      std::count(header.begin(), header.begin() + header.find(",hha_rtc,") + 1, ','));
+  std::istringstream cells(row);
+  std::string cell;
+  for (std::size_t i = 0; i <= rtc_column; ++i) std::getline(cells, cell, ',');
+  EXPECT_EQ(cell, "05") << "the return code as its two characters";
   EXPECT_NE(row.find(",priced,\"INITIAL PERCENTAGE PAYMENT, 60%.\",0.8100,HHCAL170,"),
             std::string::npos)
       << row;
@@ -184,7 +191,7 @@ TEST(PriceCommand, CsvAndJsonLinesCarryReadableNumbersStatusMessageWageIndexAndC
   EXPECT_EQ(line["hha_claim_id"], "A1");
   EXPECT_EQ(line["hha_cbsa"], "10180");
   EXPECT_EQ(line["hha_revenue_qty_cov_visits_1"], 5);
-  EXPECT_EQ(line["hha_rtc"], 5);
+  EXPECT_EQ(line["hha_rtc"], "05");
   EXPECT_EQ(line["hha_revenue_earliest_date_1"], "00000000");
   EXPECT_EQ(line["pricing_status"], "priced");
   EXPECT_EQ(line["calculator"], "HHCAL170");
@@ -199,11 +206,11 @@ TEST(PriceCommand, CsvAndJsonLinesCarryReadableNumbersStatusMessageWageIndexAndC
   EXPECT_EQ(json_lines(run.out)[0]["hha_revenue_qty_cov_visits_1"], "005");
   EXPECT_EQ(json_lines(run.out)[0]["hold_cbsa_wageind"], "008100");
 
-  // Bytes outside printable ASCII still give valid JSON, and come back as they were.
+  // Text bytes outside printable ASCII come in the raw form, so the line is ASCII JSON.
   const std::string odd =
       testing::ClaimBuilder().set("hha_claim_id", "\x01\xe9\"\\").set("hha_tob", "329").line();
   ASSERT_EQ(run.price(odd, "--to jsonl"), 0) << run.err;
-  EXPECT_EQ(nlohmann::json::parse(run.out)["hha_claim_id"], "\u0001\u00e9\"\\");
+  EXPECT_EQ(nlohmann::json::parse(run.out)["hha_claim_id"], R"(raw:\x01\xE9"\\)");
   EXPECT_EQ(nlohmann::json::parse(run.out)["pricing_status"], "rejected");
 }
 

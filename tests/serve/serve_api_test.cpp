@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "records/hostile_claims.hpp"
 #include "serve/http_client.hpp"
 #include "serve/server_process.hpp"
 #include "serve/tls_files.hpp"
@@ -34,16 +35,21 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// What `quorvelin price` writes for a file, the form the service must speak.
-std::string batch_output(const std::string& input, const std::string& to) {
-  const std::string command = std::string(QUORVELIN_EXECUTABLE) + " price --from csv --to " + to +
-                              " --input " + input + " 2>/dev/null";
+// What `quorvelin <arguments> --input <input>` writes.
+std::string program_output(const std::string& arguments, const std::string& input) {
+  const std::string command =
+      std::string(QUORVELIN_EXECUTABLE) + " " + arguments + " --input " + input + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[65536];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+// What `quorvelin price` writes for a file, the form the service must speak.
+std::string batch_output(const std::string& input, const std::string& to) {
+  return program_output("price --from csv --to " + to, input);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -108,6 +114,10 @@ TEST_F(ServeApi, ListsHealthReturnCodesTablesAndThePage) {
   ASSERT_TRUE(health);
   EXPECT_EQ(health->status, 200);
   EXPECT_EQ(health->body, R"({"status":"ok"})");
+  auto ready = c.Get("/readyz");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->status, 200);
+  EXPECT_EQ(ready->body, R"({"status":"ready"})");
 
   auto codes = c.Get("/v1/return-codes");
   ASSERT_TRUE(codes);
@@ -160,6 +170,7 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
   EXPECT_EQ(one->body, jsonl[0]);
   const json priced = json::parse(one->body);
   EXPECT_EQ(priced["wk_return_message"], "FINAL PAYMENT WHERE NO OUTLIER APPLIES.");
+  EXPECT_EQ(priced["hha_rtc"], "00");
   EXPECT_EQ(priced["trace"]["entries"][0]["payment"].dump(), "1413.26");
 
   // An array, in its order, here the examples backwards.
@@ -207,6 +218,49 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
   auto typed = post(c, numbers.dump(), "application/json");
   ASSERT_TRUE(typed);
   EXPECT_EQ(typed->body, jsonl[0]);
+  // A return code given as a count, or as its text with or without the leading zero, is the
+  // same code (pricing sets it again).
+  for (const json& code : {json(7), json("7"), json("07")}) {
+    numbers["hha_rtc"] = code;
+    auto with_code = post(c, numbers.dump(), "application/json");
+    ASSERT_TRUE(with_code);
+    EXPECT_EQ(with_code->body, jsonl[0]) << code;
+  }
+}
+
+// Records with every byte class in every field, written by batch as JSON Lines and CSV and
+// sent to the service, are read back byte for byte: the service's answer is what batch
+// pricing writes for the records themselves.
+TEST_F(ServeApi, HostileRecordsComeBackByteForByteThroughJsonLinesAndCsv) {
+  const std::vector<ClaimRecord> claims = testing::hostile_claims();
+  TempFolder folder;
+  auto c = client();
+  // In requests of a few hundred claims, below the test server's body limit.
+  for (std::size_t first = 0; first < claims.size(); first += 200) {
+    std::string records;
+    for (std::size_t i = first; i < std::min(claims.size(), first + 200); ++i)
+      records += testing::record_line(claims[i]);
+    const std::string file = folder.write("hostile.dat", records);
+    for (const auto& [to, type] :
+         {std::pair<std::string, const char*>{"jsonl", "application/x-ndjson"},
+          {"csv", "text/csv"}}) {
+      auto res = post(c, program_output("convert --to " + to, file), type);
+      ASSERT_TRUE(res) << to;
+      ASSERT_EQ(res->status, 200) << to << ": " << res->body;
+      EXPECT_TRUE(res->body == program_output("price --to " + to, file)) << to << " " << first;
+    }
+  }
+  // A claim id whose own text is raw:\x41 goes out and comes back as that text; the raw form
+  // itself is the byte it names.
+  json claim = example_objects()[0];
+  claim["hha_claim_id"] = R"(raw:raw:\\x41)";
+  auto text = post(c, claim.dump(), "application/json");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(json::parse(text->body)["hha_claim_id"], R"(raw:raw:\\x41)") << text->body;
+  claim["hha_claim_id"] = R"(raw:\x41)";
+  auto byte = post(c, claim.dump(), "application/json");
+  ASSERT_TRUE(byte);
+  EXPECT_EQ(json::parse(byte->body)["hha_claim_id"], "A") << byte->body;
 }
 
 TEST_F(ServeApi, LargeBodyPricedInItsOrder) {
@@ -295,6 +349,13 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
       // Messages that quote the caller's bytes once failed as the server's own error (500).
       {"JSON that is not UTF-8", "{\"hha_tob\":\"\xFF\"}", "application/json", 400, nullptr,
        "not valid JSON"},
+      // A claim field holds bytes: a character outside ASCII is refused, not taken as its
+      // UTF-8 bytes (which came back as two other characters).
+      {"a character outside ASCII", R"({"hha_claim_id":"AB\u00e9"})", "application/json", 400,
+       "hha_claim_id", "outside ASCII"},
+      {"a character outside ASCII on a JSON line",
+       "{\"hha_tob\":\"329\"}\n{\"hha_cbsa\":\"\xC3\xA9\"}\n", "application/x-ndjson", 400,
+       "hha_cbsa", "claim 2 (line 2): the value of hha_cbsa holds a"},
       {"a CSV column name that is not UTF-8", "hha_\xFF\n1\n", "text/csv", 400, "hha_\xEF\xBF\xBD",
        "the header row"},
       {"CSV header", "hha_tob,hha_nothing\n329,1\n", "text/csv", 400, "hha_nothing",
@@ -437,6 +498,75 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
             std::string::npos)
       << log;
   EXPECT_EQ(total_of(c, claim), changed);
+
+  // A wage-index file that opens but gives no entry (empty, or lines that are no records): the
+  // reload is refused, not taken for tables that answer every claim "INVALID MSA CODE .".
+  reference.folder.write("HRG.txt", read_file(kData + "/HRG.txt"));
+  int refusals = 1;
+  for (const auto& [content, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"", "the file is empty"},
+           {"garbage\n\x01\x02\n", "none of its 2 records has an effective date"}}) {
+    reference.folder.write("CBSAX.txt", content);
+    const std::size_t seen = server.log().size();
+    server.signal(SIGHUP);
+    ++refusals;
+    server.wait_for("(still pricing with the tables loaded before[\\s\\S]*){" +
+                    std::to_string(refusals) + "}");
+    const std::string note = server.log().substr(seen);
+    EXPECT_NE(note.find("reload failed: CBSA File " + reference.folder.file("CBSAX.txt") +
+                        ": no entries loaded: " + reason),
+              std::string::npos)
+        << note;
+    EXPECT_NE(note.find("still pricing with the tables loaded before"), std::string::npos) << note;
+    EXPECT_EQ(total_of(c, claim), changed);
+    auto ready = c.Get("/readyz");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->status, 200);
+  }
+}
+
+// A start whose wage-index file gives no entry stops with 2, unless told to start all the
+// same: then /readyz says why it is not ready until a reload loads every table.
+TEST(ServeRun, StartWithAnEmptyTableExitsTwoOrStartsNotReady) {
+  ReferenceCopy reference;
+  reference.folder.write("CBSAX.txt", "");
+  ServerProcess refused({}, reference.env);
+  EXPECT_EQ(refused.wait_exit(), 2);
+  EXPECT_NE(refused.log().find("no entries loaded: the file is empty"), std::string::npos)
+      << refused.log();
+  EXPECT_NE(refused.log().find("--allow-empty-tables"), std::string::npos) << refused.log();
+
+  std::filesystem::remove(reference.folder.file("HRG.txt"));
+  ServerProcess server({"--allow-empty-tables"}, reference.env);
+  ASSERT_GT(server.port(), 0) << server.log();
+  HttpClient c("127.0.0.1", server.port());
+  auto ready = c.Get("/readyz");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->status, 503);
+  const json why = json::parse(ready->body);
+  EXPECT_EQ(why["status"], "not ready");
+  const std::string reason = why["reason"];
+  EXPECT_NE(reason.find("CBSA File " + reference.folder.file("CBSAX.txt") + ": no entries"),
+            std::string::npos)
+      << reason;
+  EXPECT_NE(reason.find("HRG File " + reference.folder.file("HRG.txt") + ": status 35"),
+            std::string::npos)
+      << reason;
+  auto health = c.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  // Claims are still answered, by the tables as they are.
+  auto priced = c.Post("/v1/price", example_objects()[0].dump(), "application/json");
+  ASSERT_TRUE(priced);
+  EXPECT_EQ(priced->status, 200);
+
+  for (const char* f : {"CBSAX.txt", "HRG.txt"})
+    reference.folder.write(f, read_file(kData + "/" + f));
+  server.signal(SIGHUP);
+  server.wait_for("reference files reloaded");
+  ready = c.Get("/readyz");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->status, 200) << ready->body;
 }
 
 // The second request on a kept-alive connection is sent in two parts, with the signal between
