@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "batch/claim_json.hpp"
 #include "batch/summary_json.hpp"
+#include "formats/claim_json.hpp"
 
 namespace quorvelin {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/priced_claim.hpp"
 #include "batch/run_summary.hpp"
+#include "formats/priced_claim.hpp"
 
 namespace quorvelin {
 

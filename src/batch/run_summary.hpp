@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/priced_claim.hpp"
+#include "formats/priced_claim.hpp"
 
 namespace quorvelin {
 

@@ -1,13 +1,19 @@
 #pragma once
-// Where a secret file of the service is: named by an option, else by its setting, else the
-// credential of that name in the folder the service manager hands over ($CREDENTIALS_DIRECTORY).
+// The service's secrets come from files: named by a setting, or else handed over by the
+// service manager in $CREDENTIALS_DIRECTORY, so that the service can run as a user made for it.
+// A secret's file must be the owner's alone.
 
 #include <string>
 
 namespace quorvelin {
 
-// `given` when not empty; else the value of `setting` when set; else
-// $CREDENTIALS_DIRECTORY/`credential` when that file exists; else empty.
-std::string credential_file(const std::string& given, const char* setting, const char* credential);
+// The file named by `setting`; when the setting is unset or empty, `credential` in
+// $CREDENTIALS_DIRECTORY when that is set; otherwise empty.
+std::string credential_file(const char* setting, const char* credential);
+
+// Reads the whole file `path`, which must be a regular file of root or the running user that
+// neither its group nor others may read or write. False with the reason, naming the file and
+// the fault and never its content.
+bool read_private_file(const std::string& path, std::string& content, std::string& error);
 
 }  // namespace quorvelin

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "serve/access_log.hpp"
+#include "serve/credential_files.hpp"
 
 namespace quorvelin {
 namespace {
@@ -588,7 +589,10 @@ bool HttpServer::use_tls(const std::string& certificate, const std::string& key,
     why = "cannot use the certificate " + certificate + ": " + ec.message();
     return false;
   }
-  context.use_private_key_file(key, net::ssl::context::pem, ec);
+  // The key is a secret: read only from a file that is its owner's alone.
+  std::string pem;
+  if (!read_private_file(key, pem, why)) return false;
+  context.use_private_key(net::buffer(pem), net::ssl::context::pem, ec);
   if (ec) {
     why = "cannot use the key " + key + ": " + ec.message();
     return false;

@@ -39,7 +39,8 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Speaks TLS with this certificate chain and key (PEM files); false with the reason.
+  // Speaks TLS with this certificate chain and key (PEM files; the key's must be its owner's
+  // alone); false with the reason.
   bool use_tls(const std::string& certificate, const std::string& key, std::string& why);
   // Binds the address for this process alone; the port bound (the one asked for, or a free
   // one for 0), or -1 with the reason.

@@ -94,7 +94,10 @@ Answer route_answer(const Request& req, Service& service) {
   const Route route = route_of(req.path, service);
   const bool preflight = req.method == "OPTIONS";
   // A browser's preflight carries no credentials; it is answered without them when CORS is on.
-  if (!service.token.empty() && !(preflight && !service.cors_origin.empty()) &&
+  // The desk page's own files hold nothing of the service's: a browser must load them to be
+  // asked for the token the page then sends with every call.
+  if (!service.token.empty() && route != Route::kPage &&
+      !(preflight && !service.cors_origin.empty()) &&
       !bearer_matches(req.header("Authorization"), service.token)) {
     Answer answer = error_answer(401, "send Authorization: Bearer with the service's access token");
     answer.set_header("WWW-Authenticate", "Bearer");

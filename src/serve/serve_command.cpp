@@ -141,8 +141,9 @@ void handle_signals(const sigset_t& signals, HttpServer& server, Service& servic
 // The TLS files, from the options, the settings or the credentials folder; false after saying
 // what is missing.
 bool tls_files(const ServeOptions& options, std::string& cert, std::string& key) {
-  cert = credential_file(options.tls_cert, "QUORVELIN_TLS_CERT", "tls-cert");
-  key = credential_file(options.tls_key, "QUORVELIN_TLS_KEY", "tls-key");
+  cert = options.tls_cert.empty() ? credential_file("QUORVELIN_TLS_CERT", "tls-cert")
+                                  : options.tls_cert;
+  key = options.tls_key.empty() ? credential_file("QUORVELIN_TLS_KEY", "tls-key") : options.tls_key;
   if (cert.empty() != key.empty()) {
     std::cerr << kPrefix << "TLS needs both a certificate and its key; only the "
               << (cert.empty() ? "key" : "certificate") << " is given (--tls-cert, --tls-key)\n";

@@ -17,7 +17,7 @@
 #include <random>
 #include <sstream>
 
-#include "batch/claim_readers.hpp"
+#include "formats/claim_readers.hpp"
 #include "records/claim_builder.hpp"
 #include "tables/scoped_env.hpp"
 

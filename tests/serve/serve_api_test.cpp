@@ -621,14 +621,18 @@ TEST(ServeRun, RemoteListeningSpeaksOnlyTlsAndNeedsTheTokenOnEveryRequest) {
   TempFolder folder;
   testing::TlsFiles tls;
   ASSERT_TRUE(tls.made) << "the openssl command could not make a certificate";
-  const std::vector<std::string> tls_args = {"--tls-cert", tls.cert, "--tls-key", tls.key};
-  const std::string token = "s3cret-token-0123456789";
+  const std::string token = "s3cret-token-0123456789-abcdefghij";
   const std::string token_file = folder.write("token", token + "\n");
+  ::chmod(token_file.c_str(), 0600);
+  const std::string loose_file = folder.write("loose-token", token + "\n");
+  ::chmod(loose_file.c_str(), 0644);
+  const std::vector<std::string> with_tls = {"--allow-remote", "--tls-cert", tls.cert, "--tls-key",
+                                             tls.key};
   struct Refusal {
     const char* what;
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
-    const char* says;
+    std::string says;
   };
   const std::vector<Refusal> refusals = {
       {"beyond loopback without --allow-remote", {"--listen", "0.0.0.0:0"}, {}, "--allow-remote"},
@@ -643,11 +647,12 @@ TEST(ServeRun, RemoteListeningSpeaksOnlyTlsAndNeedsTheTokenOnEveryRequest) {
       {"a key that is not one",
        {"--allow-remote", "--tls-cert", tls.cert, "--tls-key", tls.cert},
        {{"QUORVELIN_TOKEN_FILE", token_file}},
-       tls.cert.c_str()},
-      {"remote without a token",
-       {"--allow-remote", "--tls-cert", tls.cert, "--tls-key", tls.key},
-       {{"QUORVELIN_TOKEN_FILE", ""}},
-       "QUORVELIN_TOKEN_FILE"},
+       tls.cert},
+      {"remote without a token", with_tls, {{"QUORVELIN_TOKEN_FILE", ""}}, "QUORVELIN_TOKEN_FILE"},
+      {"a token file others may read",
+       with_tls,
+       {{"QUORVELIN_TOKEN_FILE", loose_file}},
+       loose_file + ": it is readable by others"},
   };
   for (const Refusal& r : refusals) {
     ServerProcess refused(r.args, r.env);
@@ -655,10 +660,11 @@ TEST(ServeRun, RemoteListeningSpeaksOnlyTlsAndNeedsTheTokenOnEveryRequest) {
     EXPECT_NE(refused.log().find(r.says), std::string::npos) << r.what << ": " << refused.log();
   }
 
-  // The files may come from the credentials folder the service manager hands over.
+  // The TLS files may come from the credentials folder the service manager hands over.
   TempFolder credentials;
   credentials.write("tls-cert", testing::file_content(tls.cert));
   credentials.write("tls-key", testing::file_content(tls.key));
+  ::chmod(credentials.file("tls-key").c_str(), 0600);
   ServerProcess server(
       {"--allow-remote", "--cors-origin", "https://claims.example"},
       {{"QUORVELIN_TOKEN_FILE", token_file}, {"CREDENTIALS_DIRECTORY", credentials.file("")}});
@@ -669,22 +675,31 @@ TEST(ServeRun, RemoteListeningSpeaksOnlyTlsAndNeedsTheTokenOnEveryRequest) {
   EXPECT_FALSE(plain.Get("/healthz"));
   HttpClient c("127.0.0.1", server.port(), true);
   struct Case {
-    const char* authorization;
+    std::string authorization;
     int status;
   };
   for (const Case& t : std::vector<Case>{{"", 401},
                                          {"Bearer wrong", 401},
-                                         {"Bearer s3cret-token-012345678", 401},
-                                         {"Bearer s3cret-token-01234567890", 401},
-                                         {"Basic s3cret-token-0123456789", 401},
-                                         {"Bearer s3cret-token-0123456789", 200}}) {
+                                         {"Bearer " + token.substr(0, token.size() - 1), 401},
+                                         {"Bearer " + token + "0", 401},
+                                         {"Basic " + token, 401},
+                                         {"Bearer " + token, 200}}) {
     testing::Headers headers;
-    if (t.authorization[0] != '\0') headers.emplace_back("Authorization", t.authorization);
+    if (!t.authorization.empty()) headers.emplace_back("Authorization", t.authorization);
     auto res = c.Get("/healthz", headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, t.status) << t.authorization;
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "https://claims.example");
   }
+  // The desk page's own files are served without it, so that the page can ask for it.
+  for (const char* path : {"/", "/desk.js", "/desk.css"}) {
+    auto file = c.Get(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200) << path;
+  }
+  auto unknown = c.Get("/no-such-file");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 401);
   // A browser's preflight carries no credentials.
   auto preflight = c.Options("/v1/price");
   ASSERT_TRUE(preflight);

@@ -1,4 +1,4 @@
-#include "batch/input_blocks.hpp"
+#include "formats/input_blocks.hpp"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "batch/claim_csv.hpp"
-#include "batch/claim_readers.hpp"
+#include "formats/claim_csv.hpp"
+#include "formats/claim_readers.hpp"
 
 namespace quorvelin {
 namespace {
