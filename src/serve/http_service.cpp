@@ -142,7 +142,7 @@ Answer route_answer(const Request& req, Service& service) {
     case Route::kReturnCodes:
       return json_answer(return_codes_json());
     case Route::kTables:
-      return json_answer(tables_json(service.tables.current()->tables()));
+      return json_answer(tables_json(*service.tables.current()));
     case Route::kPage:
       return page(req, service);
     case Route::kPrice:
@@ -157,6 +157,7 @@ Answer route_answer(const Request& req, Service& service) {
 
 Answer respond(Service& service, const Request& request) {
   Answer answer = route_answer(request, service);
+  answer.set_header("X-Quorvelin-Tables", "sha256=" + service.tables.current()->tables_sha256());
   answer.set_header("X-Content-Type-Options", "nosniff");
   answer.set_header("Cache-Control", "no-store");
   if (!service.cors_origin.empty()) {
