@@ -14,6 +14,7 @@ struct ServeOptions {
   std::string tls_cert;     // PEM files; empty: QUORVELIN_TLS_CERT, then the credentials folder
   std::string tls_key;
   std::vector<std::string> allow_hosts;  // Host names answered on loopback besides its own
+  std::string rates;  // the period's rates file; empty: QUORVELIN_RATES, else built in
   // Start even when a reference table failed or holds no entries (/readyz then says 503).
   bool allow_empty_tables = false;
 };
