@@ -101,7 +101,12 @@ class ServeApi : public ::testing::Test {
     server_ = nullptr;
   }
   void SetUp() override { ASSERT_GT(server_->port(), 0) << server_->log(); }
-  httplib::Client client() { return httplib::Client("127.0.0.1", server_->port()); }
+  // A bound for answers priced by a sanitized build on a busy machine, not a time to meet.
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", server_->port());
+    c.set_read_timeout(120, 0);
+    return c;
+  }
 
   static ServerProcess* server_;
 };
