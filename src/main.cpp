@@ -13,6 +13,7 @@
 #include "batch/price_command.hpp"
 #include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
+#include "formats/claim_formats.hpp"
 #include "manager/hhmgr.hpp"
 #include "serve/serve_command.hpp"
 #include "tables/settings.hpp"
@@ -30,18 +31,16 @@ static void hold_closed_standard_streams() {
 // The options `quorvelin price` and `quorvelin convert` share: the claim files, their formats,
 // the threads and the number form.
 template <typename Options>
-void add_claim_file_options(CLI::App& command, Options& options,
-                            const std::vector<std::string>& to_formats = {"record", "csv",
-                                                                          "jsonl"}) {
+void add_claim_file_options(
+    CLI::App& command, Options& options,
+    const std::vector<std::string>& to_formats = quorvelin::claim_file_formats(false)) {
   command.add_option("--input,-i", options.input, "claim file (default or -: standard input)");
   command.add_option("--output,-o", options.output, "result file (default or -: standard output)");
-  command.add_option("--from", options.from, "input format: record or csv")
-      ->check(CLI::IsMember({"record", "csv"}))
+  const std::vector<std::string> from_formats = quorvelin::claim_file_formats(true);
+  command.add_option("--from", options.from, "input format: " + quorvelin::either_of(from_formats))
+      ->check(CLI::IsMember(from_formats))
       ->capture_default_str();
-  std::string formats;
-  for (const std::string& name : to_formats)
-    formats += (formats.empty() ? "" : &name == &to_formats.back() ? " or " : ", ") + name;
-  command.add_option("--to", options.to, "output format: " + formats)
+  command.add_option("--to", options.to, "output format: " + quorvelin::either_of(to_formats))
       ->check(CLI::IsMember(to_formats))
       ->capture_default_str();
   command.add_option("--jobs,-j", options.jobs, "threads, at most 256 (default: the cores)")

@@ -13,11 +13,10 @@
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
 #include "formats/claim_csv.hpp"
+#include "formats/claim_formats.hpp"
 #include "formats/input_blocks.hpp"
 
 namespace quorvelin {
-
-enum class ClaimFormat { kRecord, kCsv, kJsonl };
 
 // The tables of the run with their lookup index and the older-period calculators, shared by
 // the threads; each thread prices with a pricer of its own over them.

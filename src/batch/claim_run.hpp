@@ -11,8 +11,6 @@ namespace quorvelin {
 
 inline constexpr unsigned kMostJobs = 256;
 
-bool parse_claim_format(const std::string& name, ClaimFormat& format);
-
 struct ClaimRun {
   std::string program;  // "quorvelin price", for messages
   std::string input;    // empty or "-": standard input
