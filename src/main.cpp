@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
   add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_option("--report", price.report,
+                        "write a page of the run's facts and charts to this HTML file");
   price_cmd->add_option("--rates", price.rates,
                         "price with the rates of this file (see QUORVELIN_RATES)");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
@@ -152,17 +154,24 @@ int main(int argc, char** argv) {
                           "proposed case-mix weight file (default: the current one)");
   compare_cmd->add_option("--proposed-rev", compare.proposed_rev,
                           "proposed revenue rate file (default: the current one)");
+  compare_cmd->add_option("--rates", compare.rates,
+                          "price the current side with the rates of this file (see "
+                          "QUORVELIN_RATES)");
+  compare_cmd->add_option("--proposed-rates", compare.proposed_rates,
+                          "proposed rates file (default: the current rates)");
   compare_cmd->add_flag("--full", compare.full, "each row carries both sides' whole priced claims");
   compare_cmd->add_option("--summary", compare.summary,
                           "write the comparison's summary to this JSON file");
+  compare_cmd->add_option("--report", compare.report,
+                          "write a page of the comparison's facts and charts to this HTML file");
   compare_cmd->add_flag("--quiet,-q", compare.quiet,
                         "no summary and no progress on standard error");
   compare_cmd->set_version_flag("--version", version);
   compare_cmd->footer(
       "Each claim is read once and priced twice, in the same order: under the current\n"
-      "reference files (CBSAXFILE, HRGFILE, REVFILE, as for quorvelin price) and under the\n"
-      "proposed ones (any not given: the current one). Each side has its own pricer and\n"
-      "its own older-period module hosts.\n"
+      "reference files and rates (CBSAXFILE, HRGFILE, REVFILE, QUORVELIN_RATES or --rates,\n"
+      "as for quorvelin price) and under the proposed ones (any not given: the current\n"
+      "one). Each side has its own pricer and its own older-period module hosts.\n"
       "Rows (csv or jsonl): hha_claim_id, hha_provider_id, hha_cbsa, then for each side\n"
       "(current_, proposed_) the case-mix group of entry 1, the return code, the status\n"
       "and the total payment, then the difference (proposed minus current payment; a\n"

@@ -186,6 +186,8 @@ class Pipeline {
     const ClaimFilePricing p =
         price_for_claim_file(*areas.pricer, claim, trace, plan_.digits, areas.message);
     chunk.counts.count(p.priced, pricing_status(p.priced));
+    // A priced run's figures are those of a comparison of its claims with themselves.
+    if (plan_.tallied) chunk.compared.push_back(compared_entry(p.priced, p.priced, number));
     if (p.outcome.calculator_missing)
       add_missing(chunk.missing, {std::string(p.outcome.calculator), 1, number,
                                   claim.hha_serv_thru_date.str(), areas.message});
@@ -334,7 +336,7 @@ PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& p
     pipeline.run(areas[0]);
   }
   PipelineResult& result = pipeline.result();
-  if (plan.proposed != nullptr) {
+  if (plan.proposed != nullptr || plan.tallied) {
     // Into the largest thread's tally, which then need not be copied.
     auto largest = std::max_element(areas.begin(), areas.end(), [](const auto& a, const auto& b) {
       return a.tally.by_provider.size() < b.tally.by_provider.size();

@@ -67,7 +67,8 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
   const auto started = std::chrono::steady_clock::now();
   OpenFile in, out;
   std::string error;
-  if (!open_claim_files(run.input, run.output, run.summary, in, out, error, result.summary_refused))
+  if (!open_claim_files(run.input, run.output, run.summary, run.report, in, out, error,
+                        result.summary_refused))
     return fail(error);
   // A closed reader must be an error to report, not a signal that ends the run unreported.
   std::signal(SIGPIPE, SIG_IGN);
@@ -84,6 +85,7 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
   plan.digits = run.digits;
   plan.pricing = run.pricing;
   plan.proposed = run.proposed;
+  plan.tallied = run.tallied;
   plan.full = run.full;
   plan.columns.digits = run.digits;
   BlockInput input(in.get(), run.from == ClaimFormat::kCsv ? BlockInput::Kind::kCsvRows
