@@ -13,6 +13,7 @@
 #include "batch/price_command.hpp"
 #include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
+#include "formats/claim_formats.hpp"
 #include "manager/hhmgr.hpp"
 #include "serve/serve_command.hpp"
 #include "tables/settings.hpp"
@@ -30,18 +31,16 @@ static void hold_closed_standard_streams() {
 // The options `quorvelin price` and `quorvelin convert` share: the claim files, their formats,
 // the threads and the number form.
 template <typename Options>
-void add_claim_file_options(CLI::App& command, Options& options,
-                            const std::vector<std::string>& to_formats = {"record", "csv",
-                                                                          "jsonl"}) {
+void add_claim_file_options(
+    CLI::App& command, Options& options,
+    const std::vector<std::string>& to_formats = quorvelin::claim_file_formats(false)) {
   command.add_option("--input,-i", options.input, "claim file (default or -: standard input)");
   command.add_option("--output,-o", options.output, "result file (default or -: standard output)");
-  command.add_option("--from", options.from, "input format: record or csv")
-      ->check(CLI::IsMember({"record", "csv"}))
+  const std::vector<std::string> from_formats = quorvelin::claim_file_formats(true);
+  command.add_option("--from", options.from, "input format: " + quorvelin::either_of(from_formats))
+      ->check(CLI::IsMember(from_formats))
       ->capture_default_str();
-  std::string formats;
-  for (const std::string& name : to_formats)
-    formats += (formats.empty() ? "" : &name == &to_formats.back() ? " or " : ", ") + name;
-  command.add_option("--to", options.to, "output format: " + formats)
+  command.add_option("--to", options.to, "output format: " + quorvelin::either_of(to_formats))
       ->check(CLI::IsMember(to_formats))
       ->capture_default_str();
   command.add_option("--jobs,-j", options.jobs, "threads, at most 256 (default: the cores)")
@@ -68,6 +67,13 @@ int main(int argc, char** argv) {
       "                       32 bytes or more, readable by its owner alone (default: token\n"
       "                       in $CREDENTIALS_DIRECTORY, when the service manager sets it)\n"
       "  QUORVELIN_BODY_LIMIT serve: largest request body in bytes (default: 16777216)\n"
+      "  QUORVELIN_TLS_CERT   serve: TLS certificate chain, as --tls-cert\n"
+      "  QUORVELIN_TLS_KEY    serve: TLS private key, as --tls-key\n"
+      "  QUORVELIN_MAX_CONNECTIONS serve: connections open at once (default: 10000)\n"
+      "  QUORVELIN_IDLE_TIMEOUT    serve: seconds a connection may wait between requests (5)\n"
+      "  QUORVELIN_HEADER_TIMEOUT  serve: seconds for a request's whole header (10)\n"
+      "  QUORVELIN_BODY_TIMEOUT    serve: seconds for a request's whole body, and for each\n"
+      "                            piece of an answer (60)\n"
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";
@@ -94,6 +100,8 @@ int main(int argc, char** argv) {
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
   add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_option("--report", price.report,
+                        "write a page of the run's facts and charts to this HTML file");
   price_cmd->add_option("--rates", price.rates,
                         "price with the rates of this file (see QUORVELIN_RATES)");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
@@ -146,17 +154,24 @@ int main(int argc, char** argv) {
                           "proposed case-mix weight file (default: the current one)");
   compare_cmd->add_option("--proposed-rev", compare.proposed_rev,
                           "proposed revenue rate file (default: the current one)");
+  compare_cmd->add_option("--rates", compare.rates,
+                          "price the current side with the rates of this file (see "
+                          "QUORVELIN_RATES)");
+  compare_cmd->add_option("--proposed-rates", compare.proposed_rates,
+                          "proposed rates file (default: the current rates)");
   compare_cmd->add_flag("--full", compare.full, "each row carries both sides' whole priced claims");
   compare_cmd->add_option("--summary", compare.summary,
                           "write the comparison's summary to this JSON file");
+  compare_cmd->add_option("--report", compare.report,
+                          "write a page of the comparison's facts and charts to this HTML file");
   compare_cmd->add_flag("--quiet,-q", compare.quiet,
                         "no summary and no progress on standard error");
   compare_cmd->set_version_flag("--version", version);
   compare_cmd->footer(
       "Each claim is read once and priced twice, in the same order: under the current\n"
-      "reference files (CBSAXFILE, HRGFILE, REVFILE, as for quorvelin price) and under the\n"
-      "proposed ones (any not given: the current one). Each side has its own pricer and\n"
-      "its own older-period module hosts.\n"
+      "reference files and rates (CBSAXFILE, HRGFILE, REVFILE, QUORVELIN_RATES or --rates,\n"
+      "as for quorvelin price) and under the proposed ones (any not given: the current\n"
+      "one). Each side has its own pricer and its own older-period module hosts.\n"
       "Rows (csv or jsonl): hha_claim_id, hha_provider_id, hha_cbsa, then for each side\n"
       "(current_, proposed_) the case-mix group of entry 1, the return code, the status\n"
       "and the total payment, then the difference (proposed minus current payment; a\n"
@@ -191,16 +206,27 @@ int main(int argc, char** argv) {
   serve_cmd->add_option("--listen", serve.listen, "address and port, ADDR:PORT (port 0: any free)")
       ->capture_default_str();
   serve_cmd->add_flag("--allow-remote", serve.allow_remote,
-                      "listen beyond this machine; every request then needs the bearer token "
-                      "of QUORVELIN_TOKEN_FILE");
+                      "listen beyond this machine, over TLS only; every request then needs the "
+                      "bearer token of QUORVELIN_TOKEN_FILE");
+  serve_cmd->add_option("--tls-cert", serve.tls_cert,
+                        "TLS certificate chain (PEM); default QUORVELIN_TLS_CERT, else tls-cert "
+                        "in $CREDENTIALS_DIRECTORY");
+  serve_cmd->add_option("--tls-key", serve.tls_key,
+                        "TLS private key (PEM); default QUORVELIN_TLS_KEY, else tls-key in "
+                        "$CREDENTIALS_DIRECTORY");
+  serve_cmd->add_option("--allow-host", serve.allow_hosts,
+                        "on loopback, also answer requests with this Host name (a reverse "
+                        "proxy's); may be given again");
   serve_cmd->add_flag("--allow-empty-tables", serve.allow_empty_tables,
                       "start even when a reference file fails or loads no entries; /readyz "
                       "answers 503 until a reload loads every table");
   serve_cmd->add_option("--cors-origin", serve.cors_origin,
                         "allow this one origin to call the API from a browser");
-  serve_cmd->add_option("--threads", serve.threads, "connections served at once")
-      ->check(CLI::Range(1u, 1024u))
-      ->capture_default_str();
+  serve_cmd
+      ->add_option("--threads", serve.threads,
+                   "requests handled at once (default: one a core); connections are many "
+                   "more, up to QUORVELIN_MAX_CONNECTIONS")
+      ->check(CLI::Range(1u, 1024u));
   serve_cmd->add_option("--rates", serve.rates,
                         "price with the rates of this file (see QUORVELIN_RATES)");
   serve_cmd->set_version_flag("--version", version);
@@ -216,7 +242,8 @@ int main(int argc, char** argv) {
       "  GET /                 the desk page\n"
       "Signals: SIGHUP reloads the reference files and the rates file; a reload in which a\n"
       "file fails or a table loads no entries is refused and logged, and the tables loaded\n"
-      "before stay. SIGTERM or SIGINT stops after the requests in flight.\n"
+      "before stay. SIGTERM or SIGINT stops: requests under way have 5 s to finish, then are\n"
+      "cut.\n"
       "Exit status: 0 stopped by a signal; 2 a usage error, or it could not start: the rates\n"
       "file was refused, or a reference file failed or loaded no entries (without\n"
       "--allow-empty-tables).\n\n" +

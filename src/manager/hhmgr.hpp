@@ -42,6 +42,9 @@ struct ManagerAreas {
   ReferenceLoad reference_load{};
   PricingTrace trace{};
   DriverOutcome outcome{};
+  // The claim field the claim screen puts the cursor on when it comes back after a pricing:
+  // the first field with a problem, or the one the return code concerns; empty: none.
+  std::string claim_cursor_field;
   // The rates the load prices with.
   PeriodRates rates = kRates2017;
   // The older-period modules of the run, each loaded at its first claim.
