@@ -35,7 +35,6 @@ struct WorkAreas {
   PricingTrace trace;
   ClaimRecord parsed;  // a claim read from a CSV row
   std::vector<std::string_view> cells;
-  std::string message;  // a not-priced text
 };
 
 // A block and what became of it, handed from its thread to the writer.
@@ -171,14 +170,13 @@ class Pipeline {
       return;
     }
     PricingTrace* trace = plan_.to == ClaimFormat::kJsonl ? &areas.trace : nullptr;
-    const ClaimFilePricing p =
-        price_for_claim_file(*areas.pricer, claim, trace, plan_.digits, areas.message);
-    chunk.counts.count(p.priced, pricing_status(p.priced));
-    if (p.outcome.calculator_missing)
-      add_missing(chunk.missing, {std::string(p.outcome.calculator), 1, number,
-                                  claim.hha_serv_thru_date.str(), areas.message});
-    if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, p.priced, p.message);
-    if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, p.priced, p.message);
+    const PricingResult priced = areas.pricer->price(claim, trace);
+    chunk.counts.count(priced);
+    if (priced.status == PricingStatus::kNotPriced)
+      add_missing(chunk.missing, {std::string(priced.calculator), 1, number,
+                                  claim.hha_serv_thru_date.str(), std::string(priced.message)});
+    if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, priced, plan_.digits);
+    if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, priced, plan_.digits);
   }
 
   // A chunk to fill; waits while every chunk is in flight.

@@ -21,24 +21,35 @@ double per_second(std::size_t claims, double seconds) {
 
 }  // namespace
 
-void RunCounts::count(const PricedClaim& claim, PricingStatus status) {
+void RunCounts::count(const PricingResult& result) {
   ++claims;
-  const Unsigned<2>& rtc = claim.claim.rtc();
-  if (status == PricingStatus::kNotPriced) {
+  if (result.status == PricingStatus::kNotPriced) {
     ++not_priced;
     return;
   }
+  const Unsigned<2>& rtc = result.rtc();
   if (rtc.numeric())
     ++return_codes[static_cast<std::size_t>(rtc.whole())];
   else
     ++other_return_codes;
-  if (status == PricingStatus::kRejected) {
-    ++rejected;
-    return;
+  const auto& total = result.total_payment();
+  const unsigned long long cents =
+      total.numeric() ? static_cast<unsigned long long>(total.whole()) : 0;
+  switch (result.status) {
+    case PricingStatus::kPriced:
+      ++priced;
+      total_payment_cents += cents;
+      break;
+    case PricingStatus::kRejected:
+      ++rejected;
+      break;
+    case PricingStatus::kUnknown:
+      ++unknown;
+      unknown_payment_cents += cents;
+      break;
+    case PricingStatus::kNotPriced:
+      break;
   }
-  ++priced;
-  const auto& total = claim.claim.hha_outputs.hha_total_payment;
-  if (total.numeric()) total_payment_cents += static_cast<unsigned long long>(total.whole());
 }
 
 void RunCounts::add(const RunCounts& other) {
@@ -46,9 +57,11 @@ void RunCounts::add(const RunCounts& other) {
   priced += other.priced;
   rejected += other.rejected;
   not_priced += other.not_priced;
+  unknown += other.unknown;
   for (std::size_t i = 0; i < return_codes.size(); ++i) return_codes[i] += other.return_codes[i];
   other_return_codes += other.other_return_codes;
   total_payment_cents += other.total_payment_cents;
+  unknown_payment_cents += other.unknown_payment_cents;
 }
 
 void add_missing(std::vector<MissingCalculator>& list, const MissingCalculator& claim) {
@@ -63,9 +76,12 @@ void add_missing(std::vector<MissingCalculator>& list, const MissingCalculator& 
 
 std::string summary_text(const std::string& program, const RunCounts& counts, double seconds) {
   std::string text = program + ": " + std::to_string(counts.claims) +
-                     " claims read: " + std::to_string(counts.priced) + " priced, " +
-                     std::to_string(counts.rejected) + " rejected, " +
-                     std::to_string(counts.not_priced) + " not priced\n";
+                     (counts.claims == 1 ? " claim read: " : " claims read: ") +
+                     std::to_string(counts.priced) + " priced, " + std::to_string(counts.rejected) +
+                     " rejected, " + std::to_string(counts.not_priced) + " not priced";
+  if (counts.unknown > 0)
+    text += ", " + std::to_string(counts.unknown) + " with a return code of unknown meaning";
+  text += "\n";
   std::string codes;
   for (std::size_t code = 0; code < counts.return_codes.size(); ++code)
     if (counts.return_codes[code] > 0)
@@ -79,6 +95,9 @@ std::string summary_text(const std::string& program, const RunCounts& counts, do
   std::snprintf(timing, sizeof timing, "; %.2f s, %.0f claims per second\n", seconds,
                 per_second(counts.claims, seconds));
   text += program + ": total payment " + amount_text(counts.total_payment_cents) + timing;
+  if (counts.unknown > 0)
+    text += program + ": payment of the claims with a return code of unknown meaning " +
+            amount_text(counts.unknown_payment_cents) + ", not in the total\n";
   return text;
 }
 
@@ -110,16 +129,20 @@ std::string summary_json(const RunCounts& counts, const std::vector<MissingCalcu
       {"priced", counts.priced},
       {"rejected", counts.rejected},
       {"not_priced", counts.not_priced},
+      {"unknown", counts.unknown},
       {"return_codes", codes},
       {"total_payment", "TOTAL"},
+      {"unknown_payment", "UNKNOWN"},
       {"seconds", seconds},
       {"claims_per_second", per_second(counts.claims, seconds)},
       {"not_priced_calculators", modules},
   };
   // The total is exact to the cent, which a JSON library's double would not keep.
   std::string text = summary.dump(2) + "\n";
-  const std::string slot = "\"TOTAL\"";
-  text.replace(text.find(slot), slot.size(), amount_text(counts.total_payment_cents));
+  for (const auto& [slot, cents] :
+       {std::pair<std::string, unsigned long long>{"\"TOTAL\"", counts.total_payment_cents},
+        {"\"UNKNOWN\"", counts.unknown_payment_cents}})
+    text.replace(text.find(slot), slot.size(), amount_text(cents));
   return text;
 }
 

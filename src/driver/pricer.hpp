@@ -4,11 +4,13 @@
 // the same work areas, so what it is priced to does not depend on the claims priced before it.
 
 #include <memory>
+#include <string>
 
 #include "calculator/pricing_trace.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
 #include "driver/lookup_index.hpp"
+#include "driver/pricing_result.hpp"
 #include "records/reference_tables.hpp"
 
 namespace quorvelin {
@@ -36,12 +38,15 @@ class Pricer {
   Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules);
 
   // Resets the work areas (and `trace`, when given), then calls the driver on `claim` with the
-  // tables' index. With a trace or without, the claim takes the same path.
-  DriverOutcome price(ClaimRecord& claim, PricingTrace* trace = nullptr);
+  // tables' index. With a trace or without, the claim takes the same path. The result refers
+  // to `claim`, `trace` and this pricer's areas, and lasts until the next call.
+  PricingResult price(ClaimRecord& claim, PricingTrace* trace = nullptr);
 
   // The wage index row the last claim was priced with.
   const HoldCbsaRecord& hold_cbsa() const { return hold_cbsa_; }
   const PricingTables& tables() const { return *tables_; }
+  // The driver's own account of the last claim.
+  const DriverOutcome& outcome() const { return outcome_; }
 
  private:
   void reset_work_areas();
@@ -51,6 +56,9 @@ class Pricer {
   HoldMsaRecord hold_msa_;
   HoldCbsaRecord hold_cbsa_;
   VersionArea version_;
+  DriverOutcome outcome_;
+  std::string not_priced_text_;  // the message of a claim whose calculator could not be called
+  FieldProblems problems_;
 };
 
 }  // namespace quorvelin

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -110,25 +111,6 @@ void fill_fields(PaymentPanelValues& v, const ClaimRecord& c, const HoldCbsaReco
   copy_digits(v.outlier_payment, c.hha_outputs.hha_outlier_payment);
 }
 
-// A claim no calculator priced shows its inputs and the message only: the record still holds
-// whatever an earlier pricing left there, and none of it belongs to this claim. The return
-// code stays when the driver set it; a claim whose calculator could not be called has none.
-void withhold_results(PaymentPanelValues& v, PricingReach reach) {
-  if (reach == PricingReach::kNotPriced) clear(v.rtc);
-  clear(v.wage_index);
-  clear(v.hrg_output_code);
-  clear(v.hrg_wgts);
-  clear(v.hrg_pay);
-  for (Text<6>* f : {&v.rate_1, &v.rate_2, &v.rate_3, &v.rate_4, &v.rate_5, &v.rate_6, &v.add_on_1,
-                     &v.add_on_3, &v.add_on_4})
-    clear(*f);
-  for (Text<9>* f : {&v.cost_1, &v.cost_2, &v.cost_3, &v.cost_4, &v.cost_5, &v.cost_6,
-                     &v.total_payment, &v.outlier_payment})
-    clear(*f);
-  clear(v.therapy_visits);
-  clear(v.total_visits);
-}
-
 bool left_empty(std::string_view typed) {
   return typed.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
 }
@@ -146,15 +128,27 @@ void blank_what_was_left_empty(PaymentBlock& block, const ClaimBlock& claim_scre
   }
 }
 
-// The whole message over the three message lines; one longer still ends in "...".
-void show_long_message(PaymentPanelValues& v, const std::string& message) {
+// The message over the three message lines, and after it the lines naming a table that
+// failed to load, which keep their own lines; a message longer than the rows left to it ends
+// in "...". The first line is the return-code message itself, exactly.
+void show_message_lines(PaymentPanelValues& v, std::string_view message,
+                        const std::vector<std::string>& table_notice) {
+  constexpr std::size_t kRows = 3;
   constexpr std::size_t kWidth = sizeof(v.message_2.chars);
-  std::vector<std::string> lines = wrap_text(message, kWidth);
-  if (lines.size() > 3) {
-    lines.resize(3);
-    lines[2] = lines[2].substr(0, kWidth - 3) + "...";
+  const std::size_t notice_rows = std::min(table_notice.size(), kRows - 1);
+  std::vector<std::string> lines;
+  if (message.size() <= sizeof(v.return_message.chars)) {
+    lines.emplace_back(message);
+  } else {
+    lines = wrap_text(std::string(message), kWidth);
   }
-  lines.resize(3);
+  const std::size_t message_rows = kRows - notice_rows;
+  if (lines.size() > message_rows) {
+    lines.resize(message_rows);
+    lines.back() = lines.back().substr(0, kWidth - 3) + "...";
+  }
+  lines.resize(message_rows);
+  lines.insert(lines.end(), table_notice.begin(), table_notice.begin() + notice_rows);
   v.return_message.assign(lines[0]);
   v.message_2.assign(lines[1]);
   v.message_3.assign(lines[2]);
@@ -208,8 +202,12 @@ void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
   block.clear_values();
   PaymentPanelValues& values = values_of(block);
   fill_fields(values, claim, hold_cbsa, return_message);
-  if (!view.message.empty()) show_long_message(values, view.message);
-  if (view.reach != PricingReach::kPriced) withhold_results(values, view.reach);
+  if (view.result != nullptr) {
+    show_message_lines(values, view.result->message, view.table_notice);
+    // No calculator set the return code of a claim it could not be called for: the record's
+    // code is the driver's reset, not this claim's.
+    if (view.result->status == PricingStatus::kNotPriced) clear(values.rtc);
+  }
   blank_what_was_left_empty(block, screens.storage.claim);
   PaymentCall call{screens, action, claim, view};
   converse_until_end<PaymentBlock, PaymentCall>(screens.runtime, block, "PMT", kPaymentKeys, call);

@@ -32,14 +32,13 @@ RequestError too_many_claims(std::size_t most) {
 }
 
 void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pricer& pricer,
-                   PricingTrace& trace, std::string& message) {
+                   PricingTrace& trace) {
   const bool csv = format == BodyFormat::kCsv;
-  const ClaimFilePricing p =
-      price_for_claim_file(pricer, claim, csv ? nullptr : &trace, false, message);
+  const PricingResult priced = pricer.price(claim, csv ? nullptr : &trace);
   if (csv)
-    append_csv_row(out, p.priced, p.message);
+    append_csv_row(out, priced, false);
   else
-    append_json_line(out, p.priced, p.message);
+    append_json_line(out, priced, false);
 }
 
 // Reads the body's claims a chunk at a time; each thread prices a chunk with its own pricer
@@ -58,7 +57,6 @@ class BodyPricing {
   void run() {
     PricerPool::Lease pricer = PricerPool::lease(pool_);
     PricingTrace trace;
-    std::string message;
     // Grown as claims are read, so a request of one claim holds one.
     std::vector<ClaimRecord> claims;
     std::string out;
@@ -68,7 +66,7 @@ class BodyPricing {
       if (!read_chunk(claims, count, number)) return;
       out.clear();
       for (std::size_t i = 0; i < count; ++i) {
-        append_priced(out, format_, claims[i], *pricer, trace, message);
+        append_priced(out, format_, claims[i], *pricer, trace);
         if (json_array_) out.back() = ',';
       }
       write_in_turn(out, number);
