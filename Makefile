@@ -1,7 +1,8 @@
-# Quorvelin: `make run` prices on the default data, `make test` runs every test twice
-# (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build), the batch,
-# driver and service tests under ThreadSanitizer, builds the Release package and checks it, then runs the
-# fuzz targets once over their seed corpus.
+# Quorvelin: `make run` builds the program alone and opens the desk on the default data.
+# `make test` uses five build trees: every test in a normal build and in an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, the batch, driver and service tests under ThreadSanitizer,
+# the Release build's package checked unpacked, then the fuzz targets (clang) once over their
+# seed corpus.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # Our own builds stop on any warning; a plain `cmake` build does not.
@@ -21,10 +22,14 @@ build-asan/build.ninja: Makefile
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVELIN_SANITIZE=ON \
 	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
-# The build a packager makes: Release, the program, its manual page and completion only.
+# The build a packager makes: Release, the program, its manual page and completion only, with
+# Debian's hardening (stack protector, fortified calls, PIE, read-only relocations bound now).
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 build-release/build.ninja: Makefile
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVELIN_TESTS=OFF \
-	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
+	  -DQUORVELIN_BENCH=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(OUR_FLAGS) $(CMAKE_FLAGS)
 
 # ThreadSanitizer: the test binary holds only the batch, driver and service tests (the threaded
 # paths).
@@ -44,7 +49,9 @@ build-tsan: build-tsan/build.ninja
 build-release: build-release/build.ninja
 	cmake --build build-release -j $(JOBS)
 
-run: build
+# The program alone: the tests and benchmarks are not built first.
+run: build/build.ninja
+	cmake --build build -j $(JOBS) --target quorvelin
 	./build/quorvelin
 
 test-normal: build

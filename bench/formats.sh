@@ -6,20 +6,11 @@
 # CLAIMS=n (default 200000), RUNS=n (best of, default 5), BUILD=folder.
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
-bin=$build/quorvelin
-work=$build/bench-data
-claims=${CLAIMS:-200000}
+. "$(dirname "$0")/bench_env.sh"
 runs=${RUNS:-5}
-mkdir -p "$work"
 
-records=$work/formats-$claims.dat
+generated_records
 csv=$work/formats-$claims.csv
-if [ ! -s "$records" ]; then
-  "$build/bench/make_bench_files" claims "$claims" "$records" "$root/data/CBSAX.txt" \
-    "$root/data/HRG.txt"
-fi
 env -u CBSAXFILE -u HRGFILE -u REVFILE "$bin" price --quiet --to csv < "$records" > "$csv"
 
 . "$root/bench/best_of.sh"

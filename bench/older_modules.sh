@@ -6,13 +6,8 @@
 # figure is the cost of the host process and its socket: one claim at a time, both ways.
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
-bin=$build/quorvelin
-work=$build/bench-data
-claims=${CLAIMS:-200000}
+. "$(dirname "$0")/bench_env.sh"
 runs=${RUNS:-3}
-mkdir -p "$work"
 cmake --build "$build" --target hhcal160_test_module >/dev/null
 
 # The first example claim, moved to 2016, numbered; made into records by a run without modules.

@@ -45,6 +45,9 @@ echo
 sh "$root/bench/formats.sh"
 echo
 
+sh "$root/bench/compare.sh"
+echo
+
 echo "== start-up with full-capacity reference files (6000 CBSA, 4000 HRG, 200 REV rows), empty input, best of 20"
 runs=20
 t_start=$(best "CBSAXFILE='$work/full/CBSAX.txt' HRGFILE='$work/full/HRG.txt' REVFILE='$work/full/REV.txt' '$bin' price < /dev/null > '$out'")

@@ -6,48 +6,44 @@ set -e
 PACKAGES="make cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev \
 libbenchmark-dev libcli11-dev nlohmann-json3-dev libncurses-dev tmux python3 \
 scdoc dpkg-dev file libcpp-httplib-dev chromium chromium-driver python3-selenium wrk"
+# The package test's tools, and clang's runtime for the fuzz targets (the version of the
+# distribution's clang: 14 on Debian 12, 19 on Debian 13).
+PACKAGES="$PACKAGES lintian systemd libclang-rt-dev"
 
-missing_of() {
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
-  done
+usage() {
+  cat <<USAGE
+usage: sh scripts/setup.sh [run | test | MAKE-TARGET...]
+
+Sets up a Debian 12 or 13 machine to build and test Quorvelin, then runs make with the
+given targets (default: run, the desk program on its default data; test: every test).
+Every Debian package the build and the tests need that is missing is listed at once: as
+root the script installs them (apt-get update first); otherwise it prints the command
+that installs them and stops.
+USAGE
 }
 
-updated=""
-install_missing() {
-  missing=$(missing_of "$@" | tr '\n' ' ')
-  [ -n "$missing" ] || return 0
+case ${1:-} in -h | --help) usage && exit 0 ;; esac
+
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q "install ok installed" ||
+    missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  install="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y$missing"
   if [ "$(id -u)" != 0 ]; then
-    echo "Quorvelin needs these Debian packages. Install them, then run this command again:"
-    echo "  sudo apt-get install -y $missing"
+    echo "Quorvelin needs these Debian packages:$missing"
+    echo "Install them, then run this command again:"
+    if command -v sudo > /dev/null 2>&1; then
+      echo "  sudo sh -c '$install'"
+    else
+      echo "  su -c '$install'"
+    fi
     exit 1
   fi
-  export DEBIAN_FRONTEND=noninteractive
-  [ -n "$updated" ] || apt-get update -qq
-  updated=yes
-  echo "Installing Debian packages: $missing"
-  # shellcheck disable=SC2086 # one word a package
-  apt-get install -y -qq $missing
-}
-
-# The fuzz targets link clang's runtime of the same version as the clang installed
-# (Debian 12: clang 14, Debian 13: clang 19).
-clang_runtime() {
-  major=""
-  if command -v clang >/dev/null 2>&1; then
-    major=$(clang -dumpversion | cut -d. -f1)
-  else
-    major=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
-  fi
-  [ -n "$major" ] && echo "libclang-rt-$major-dev"
-}
-
-install_missing $PACKAGES
-runtime=$(clang_runtime) || {
-  echo "Cannot tell the version of clang; install clang, then run this command again." >&2
-  exit 1
-}
-install_missing "$runtime"
+  echo "Installing Debian packages:$missing"
+  sh -c "$install"
+fi
 
 cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || set -- run

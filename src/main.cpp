@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "batch/compare_command.hpp"
 #include "batch/convert_command.hpp"
 #include "batch/price_command.hpp"
 #include "driver/calculator_modules.hpp"
@@ -29,14 +30,19 @@ static void hold_closed_standard_streams() {
 // The options `quorvelin price` and `quorvelin convert` share: the claim files, their formats,
 // the threads and the number form.
 template <typename Options>
-void add_claim_file_options(CLI::App& command, Options& options) {
+void add_claim_file_options(CLI::App& command, Options& options,
+                            const std::vector<std::string>& to_formats = {"record", "csv",
+                                                                          "jsonl"}) {
   command.add_option("--input,-i", options.input, "claim file (default or -: standard input)");
   command.add_option("--output,-o", options.output, "result file (default or -: standard output)");
   command.add_option("--from", options.from, "input format: record or csv")
       ->check(CLI::IsMember({"record", "csv"}))
       ->capture_default_str();
-  command.add_option("--to", options.to, "output format: record, csv or jsonl")
-      ->check(CLI::IsMember({"record", "csv", "jsonl"}))
+  std::string formats;
+  for (const std::string& name : to_formats)
+    formats += (formats.empty() ? "" : &name == &to_formats.back() ? " or " : ", ") + name;
+  command.add_option("--to", options.to, "output format: " + formats)
+      ->check(CLI::IsMember(to_formats))
       ->capture_default_str();
   command.add_option("--jobs,-j", options.jobs, "threads, at most 256 (default: the cores)")
       ->check(CLI::Range(0u, 256u));
@@ -80,7 +86,8 @@ int main(int argc, char** argv) {
       "  " +
       quorvelin::default_data_folder() + "\n";
   app.footer(
-      "Batch pricing: quorvelin price --help; conversion: quorvelin convert --help;\n"
+      "Batch pricing: quorvelin price --help; what-if pricing: quorvelin compare --help;\n"
+      "conversion: quorvelin convert --help;\n"
       "service: quorvelin serve --help\n"
       "Exit status: 2 a usage error (the reason and this hint); the desk program: the status\n"
       "of its final close of the screens, 0 when they close cleanly; price, convert and serve\n"
@@ -90,8 +97,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", version);
   std::string script;
   std::string script_record;
-  app.add_option("--script", script, "drive the screens from an events file (for tests)");
-  app.add_option("--record", script_record, "with --script: write the conversations to this file");
+  // For tests only, so --help does not list them (the group "" hides an option).
+  app.add_option("--script", script, "drive the screens from an events file")->group("");
+  app.add_option("--record", script_record, "with --script: write the conversations to this file")
+      ->group("");
 
   quorvelin::PriceOptions price;
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
@@ -113,7 +122,8 @@ int main(int argc, char** argv) {
       "          Bytes of a number field that are no number are written raw:... (a\n"
       "          backslash doubled, other bytes \\xHH) and read back as they were.\n"
       "  jsonl   out only: one JSON object a claim, the csv columns (numbers as JSON\n"
-      "          numbers) plus \"trace\", the calculator's intermediate amounts.\n"
+      "          numbers; dates and the return code hha_rtc, \"07\", as strings) plus\n"
+      "          \"trace\", the calculator's intermediate amounts.\n"
       "Older-period calculators (through dates before 2017): each module in\n"
       "QUORVELIN_MODULES runs in a host process of its own, started at its first claim and\n"
       "called one claim at a time. A module that crashes, exits or does not answer within\n" +
@@ -121,7 +131,8 @@ int main(int argc, char** argv) {
       " seconds costs only that claim: it is written unpriced, as it stood before the\n"
       "call, with pricing_status not_priced and a message naming the module and what\n"
       "happened (signal, exit status, time-out); the module is started again for the next\n"
-      "claim. A module is loaded only when the file and every folder on the way to it\n"
+      "claim. A host that ended between claims is started again before it is handed one.\n"
+      "A module is loaded only when the file and every folder on the way to it\n"
       "(links resolved) are owned by root or you and not writable by group or others;\n"
       "otherwise it is refused, naming the path and the fault.\n"
       "A summary (claims by status, return codes, total payment, time) goes to standard\n"
@@ -134,6 +145,41 @@ int main(int argc, char** argv) {
       "malformed claim, the output or the summary is the input, the summary is the\n"
       "output, or a file that cannot be read or written (every claim before the stop\n"
       "has been written).\n\n" +
+      settings);
+
+  quorvelin::CompareOptions compare;
+  CLI::App* compare_cmd = app.add_subcommand(
+      "compare", "price a file of claims under the current and under proposed reference files");
+  add_claim_file_options(*compare_cmd, compare, {"csv", "jsonl"});
+  compare_cmd->add_option("--proposed-cbsa", compare.proposed_cbsa,
+                          "proposed wage index file (default: the current one)");
+  compare_cmd->add_option("--proposed-hrg", compare.proposed_hrg,
+                          "proposed case-mix weight file (default: the current one)");
+  compare_cmd->add_option("--proposed-rev", compare.proposed_rev,
+                          "proposed revenue rate file (default: the current one)");
+  compare_cmd->add_flag("--full", compare.full, "each row carries both sides' whole priced claims");
+  compare_cmd->add_option("--summary", compare.summary,
+                          "write the comparison's summary to this JSON file");
+  compare_cmd->add_flag("--quiet,-q", compare.quiet,
+                        "no summary and no progress on standard error");
+  compare_cmd->set_version_flag("--version", version);
+  compare_cmd->footer(
+      "Each claim is read once and priced twice, in the same order: under the current\n"
+      "reference files (CBSAXFILE, HRGFILE, REVFILE, as for quorvelin price) and under the\n"
+      "proposed ones (any not given: the current one). Each side has its own pricer and\n"
+      "its own older-period module hosts.\n"
+      "Rows (csv or jsonl): hha_claim_id, hha_provider_id, hha_cbsa, then for each side\n"
+      "(current_, proposed_) the case-mix group of entry 1, the return code, the status\n"
+      "and the total payment, then the difference (proposed minus current payment; a\n"
+      "claim not paid on a side counts 0.00 there). --full adds both sides' whole priced\n"
+      "claims: csv columns current_<column> and proposed_<column> of quorvelin price's\n"
+      "csv, jsonl members current_claim and proposed_claim (with the trace).\n"
+      "The summary (both totals and the difference, overall and by return code, area,\n"
+      "case-mix group and provider, and the claims whose return code or status changed)\n"
+      "goes to --summary; standard error shows the totals and the ten areas whose\n"
+      "payment changed most, unless --quiet.\n"
+      "Exit status: as quorvelin price; a proposed file that cannot be read, is malformed\n"
+      "or loads no entry stops the run before any claim (2).\n\n" +
       settings);
 
   quorvelin::ConvertOptions convert;
@@ -156,6 +202,9 @@ int main(int argc, char** argv) {
   serve_cmd->add_flag("--allow-remote", serve.allow_remote,
                       "listen beyond this machine; every request then needs the bearer token "
                       "of QUORVELIN_TOKEN_FILE");
+  serve_cmd->add_flag("--allow-empty-tables", serve.allow_empty_tables,
+                      "start even when a reference file fails or loads no entries; /readyz "
+                      "answers 503 until a reload loads every table");
   serve_cmd->add_option("--cors-origin", serve.cors_origin,
                         "allow this one origin to call the API from a browser");
   serve_cmd->add_option("--threads", serve.threads, "connections served at once")
@@ -168,10 +217,15 @@ int main(int argc, char** argv) {
       "                        application/x-ndjson or text/csv; answered in the same form\n"
       "  GET /v1/return-codes  return codes and their messages\n"
       "  GET /v1/tables        the loaded reference tables\n"
-      "  GET /healthz          {\"status\":\"ok\"}\n"
+      "  GET /healthz          {\"status\":\"ok\"} while the process lives\n"
+      "  GET /readyz           200 {\"status\":\"ready\"} while every table is loaded with\n"
+      "                        entries; 503 {\"status\":\"not ready\",\"reason\":...} otherwise\n"
       "  GET /                 the desk page\n"
-      "Signals: SIGHUP reloads the reference files; SIGTERM or SIGINT stops after the requests\n"
-      "in flight. Exit status: 0 stopped by a signal; 2 a usage error, or it could not start.\n\n" +
+      "Signals: SIGHUP reloads the reference files; a reload in which a file fails or a table\n"
+      "loads no entries is refused and logged, and the tables loaded before stay. SIGTERM or\n"
+      "SIGINT stops after the requests in flight.\n"
+      "Exit status: 0 stopped by a signal; 2 a usage error, or it could not start: a\n"
+      "reference file failed or loaded no entries (without --allow-empty-tables).\n\n" +
       settings);
 
   try {
@@ -179,16 +233,18 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     // A usage error: the reason and where to look, exit status 2.
-    const CLI::App* command = convert_cmd->parsed() ? convert_cmd
-                              : price_cmd->parsed() ? price_cmd
-                              : serve_cmd->parsed() ? serve_cmd
-                                                    : &app;
+    const CLI::App* command = convert_cmd->parsed()   ? convert_cmd
+                              : price_cmd->parsed()   ? price_cmd
+                              : compare_cmd->parsed() ? compare_cmd
+                              : serve_cmd->parsed()   ? serve_cmd
+                                                      : &app;
     const std::string name = command == &app ? "quorvelin" : "quorvelin " + command->get_name();
     std::cerr << name << ": " << e.what() << "\nRun " << name << " --help for the options.\n";
     return 2;
   }
   if (price_cmd->parsed()) return quorvelin::run_price(price);
   if (convert_cmd->parsed()) return quorvelin::run_convert(convert);
+  if (compare_cmd->parsed()) return quorvelin::run_compare(compare);
   if (serve_cmd->parsed()) return quorvelin::run_serve(serve);
   quorvelin::InteractiveOptions options;
   if (!script.empty()) options.script = script.c_str();

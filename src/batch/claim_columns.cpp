@@ -5,10 +5,16 @@
 namespace quorvelin {
 namespace {
 
+// A return code is a code, not a count: "07" is written as its two characters, as the
+// messages and the summary name it.
+constexpr std::string_view kReturnCodeField = "hha_rtc";
+
 ColumnForm form_of(const ClaimField& field) {
   if (field.kind == FieldKind::kText) return ColumnForm::kText;
   if (field.scale > 0) return ColumnForm::kDecimal;
-  return field.name.find("_date") != std::string::npos ? ColumnForm::kDigits : ColumnForm::kWhole;
+  if (field.name == kReturnCodeField || field.name.find("_date") != std::string::npos)
+    return ColumnForm::kDigits;
+  return ColumnForm::kWhole;
 }
 
 ClaimColumn column_of(const ClaimField& field) {

@@ -14,7 +14,8 @@ namespace quorvelin {
 // How a column's bytes are written and read.
 enum class ColumnForm {
   kText,     // the characters, without trailing blanks; read back blank-padded
-  kDigits,   // a date held in digits: its digit string; read as a whole number
+  kDigits,   // a date or the return code, held in digits: its digit string (a JSON string);
+             // read as a whole number (7 is the return code 07)
   kWhole,    // a count or a day number: 3, 60
   kDecimal,  // an amount, rate or weight with its point at the field's scale: 1413.26
   kFiller,   // bytes no one types: empty when all zero bytes, otherwise the raw form

@@ -197,6 +197,10 @@ bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count
   return claim_from_csv_row(views, columns, claim, error);
 }
 
+void quote_csv_value_since(std::string& out, std::size_t start) {
+  quote_since(out, start);
+}
+
 std::string csv_output_header() {
   std::string header;
   append_names(header, claim_columns());

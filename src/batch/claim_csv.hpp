@@ -47,6 +47,10 @@ bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumn
 bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count,
                         const CsvColumns& columns, ClaimRecord& claim, std::string& error);
 
+// Quotes the value appended to `out` since `start` when CSV needs it (a comma, a quote, a line
+// end), in place.
+void quote_csv_value_since(std::string& out, std::size_t start);
+
 // A priced claim: its fields, pricing_status, the message, the wage index and the calculator,
 // then the reserved identifier and the fillers.
 std::string csv_output_header();

@@ -240,6 +240,10 @@ void append_json_decimal(std::string& out, const Decimal& value) {
   }
 }
 
+void quote_json_value_since(std::string& out, std::size_t start) {
+  quote_since(out, start);
+}
+
 void append_json_line(std::string& out, const PricingResult& priced, bool digits) {
   const ClaimRecord& claim = *priced.claim;
   out.push_back('{');

@@ -15,6 +15,8 @@ namespace quorvelin {
 void append_json_line(std::string& out, const PricingResult& priced, bool digits);
 // A trace amount in its exact decimal text, as Decimal::to_string writes it.
 void append_json_decimal(std::string& out, const Decimal& value);
+// Makes the text appended to `out` since `start` a JSON string, in place.
+void quote_json_value_since(std::string& out, std::size_t start);
 // A claim as it stands, without pricing.
 void append_json_claim(std::string& out, const ClaimRecord& claim, bool digits);
 

@@ -10,6 +10,7 @@
 #include "batch/byte_streams.hpp"
 #include "batch/claim_json.hpp"
 #include "batch/claim_readers.hpp"
+#include "batch/compare_columns.hpp"
 
 namespace quorvelin {
 namespace {
@@ -35,6 +36,11 @@ struct WorkAreas {
   PricingTrace trace;
   ClaimRecord parsed;  // a claim read from a CSV row
   std::vector<std::string_view> cells;
+  // The other side of a comparison: its own pricer over its own tables and modules.
+  std::optional<Pricer> proposed_pricer;
+  PricingTrace proposed_trace;
+  ClaimRecord proposed_claim;
+  CompareTally tally;  // of the written chunks this thread took back
 };
 
 // A block and what became of it, handed from its thread to the writer.
@@ -44,6 +50,10 @@ struct Chunk {
   std::size_t output_size = 0;  // record in and out: the block's own bytes, priced in place
   std::string out;
   RunCounts counts;
+  // Compared claims, counted by the thread that takes the chunk back once it has been written,
+  // so that counting is shared by the threads and only written claims are counted.
+  std::vector<ComparedEntry> compared;
+  bool compared_written = false;
   std::vector<MissingCalculator> missing;
   std::string stopped;
 };
@@ -62,6 +72,7 @@ class Pipeline {
   void run(WorkAreas& areas) {
     for (;;) {
       Chunk* chunk = free_chunk();
+      take_back_compared(*chunk, areas.tally);
       if (!read_block(*chunk)) {
         give_back(chunk);
         return;
@@ -72,6 +83,17 @@ class Pipeline {
   }
 
   PipelineResult& result() { return result_; }
+
+  // The compared claims of a written chunk into `tally`, once.
+  static void take_back_compared(Chunk& chunk, CompareTally& tally) {
+    if (!chunk.compared_written) return;
+    for (const ComparedEntry& entry : chunk.compared) tally.count(entry);
+    chunk.compared_written = false;
+  }
+  // What no thread took back, after the threads have ended.
+  void gather_compared(CompareTally& tally) {
+    for (Chunk& chunk : chunks_) take_back_compared(chunk, tally);
+  }
 
  private:
   bool read_block(Chunk& chunk) {
@@ -89,6 +111,7 @@ class Pipeline {
     chunk.out.clear();
     chunk.output_size = 0;
     chunk.counts = RunCounts{};
+    chunk.compared.clear();
     chunk.missing.clear();
     chunk.stopped.clear();
     if (plan_.from == ClaimFormat::kRecord)
@@ -169,6 +192,10 @@ class Pipeline {
       if (plan_.to == ClaimFormat::kJsonl) append_json_claim(chunk.out, claim, plan_.digits);
       return;
     }
+    if (plan_.proposed != nullptr) {
+      compare(claim, number, chunk, areas);
+      return;
+    }
     PricingTrace* trace = plan_.to == ClaimFormat::kJsonl ? &areas.trace : nullptr;
     const PricingResult priced = areas.pricer->price(claim, trace);
     chunk.counts.count(priced);
@@ -177,6 +204,26 @@ class Pipeline {
                                   claim.hha_serv_thru_date.str(), std::string(priced.message)});
     if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, priced, plan_.digits);
     if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, priced, plan_.digits);
+  }
+
+  // Prices the claim as read under both sides, each from the same bytes, and writes the row.
+  void compare(ClaimRecord& claim, std::size_t number, Chunk& chunk, WorkAreas& areas) {
+    const bool traced = plan_.full && plan_.to == ClaimFormat::kJsonl;
+    areas.proposed_claim = claim;
+    const PricingResult current = areas.pricer->price(claim, traced ? &areas.trace : nullptr);
+    const PricingResult proposed = areas.proposed_pricer->price(
+        areas.proposed_claim, traced ? &areas.proposed_trace : nullptr);
+    chunk.counts.count(current);
+    chunk.compared.push_back(compared_entry(current, proposed, number));
+    for (const PricingResult* side : {&current, &proposed}) {
+      if (side->status != PricingStatus::kNotPriced) continue;
+      std::string module(side->calculator);
+      if (side == &proposed) module += " (proposed)";
+      add_missing(chunk.missing,
+                  {module, 1, number, claim.hha_serv_thru_date.str(), std::string(side->message)});
+    }
+    append_compare_row(chunk.out, plan_.to,
+                       {current, proposed, chunk.compared.back(), plan_.digits}, plan_.full);
   }
 
   // A chunk to fill; waits while every chunk is in flight.
@@ -230,7 +277,7 @@ class Pipeline {
   }
 
   // What a written chunk adds to the run, or how its write failed.
-  void account(const Chunk& chunk, bool written, int error) {
+  void account(Chunk& chunk, bool written, int error) {
     if (!written) {
       result_.write_failed = true;
       result_.write_error = error;
@@ -238,6 +285,7 @@ class Pipeline {
       return;
     }
     result_.counts.add(chunk.counts);
+    chunk.compared_written = !chunk.compared.empty();
     for (const MissingCalculator& m : chunk.missing) add_missing(result_.missing, m);
     bytes_done_ += chunk.block.size;
     if (plan_.progress != nullptr) plan_.progress->advance(bytes_done_, result_.counts.claims);
@@ -284,13 +332,28 @@ PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& p
   std::vector<WorkAreas> areas(jobs);
   if (plan.pricing != nullptr)
     for (WorkAreas& a : areas) a.pricer.emplace(plan.pricing->tables, plan.pricing->modules);
+  if (plan.proposed != nullptr)
+    for (WorkAreas& a : areas)
+      a.proposed_pricer.emplace(plan.proposed->tables, plan.proposed->modules);
   Pipeline pipeline(input, out_fd, plan);
   {
     std::vector<std::jthread> threads;
     for (unsigned i = 1; i < jobs; ++i) threads.emplace_back([&, i] { pipeline.run(areas[i]); });
     pipeline.run(areas[0]);
   }
-  return std::move(pipeline.result());
+  PipelineResult& result = pipeline.result();
+  if (plan.proposed != nullptr) {
+    // Into the largest thread's tally, which then need not be copied.
+    auto largest = std::max_element(areas.begin(), areas.end(), [](const auto& a, const auto& b) {
+      return a.tally.by_provider.size() < b.tally.by_provider.size();
+    });
+    result.compare = std::move(largest->tally);
+    for (const WorkAreas& a : areas)
+      if (&a != &*largest) result.compare.add(a.tally);
+    pipeline.gather_compared(result.compare);
+    result.compare.put_changed_in_input_order();
+  }
+  return std::move(result);
 }
 
 }  // namespace quorvelin

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/claim_csv.hpp"
+#include "batch/compare_summary.hpp"
 #include "batch/input_blocks.hpp"
 #include "batch/progress_line.hpp"
 #include "batch/run_summary.hpp"
@@ -31,12 +32,16 @@ struct PipelinePlan {
   unsigned jobs = 1;
   bool digits = false;
   const PricingData* pricing = nullptr;  // null: claims are converted, not priced
-  CsvColumns columns;                    // of a CSV input, from its header
+  // Given: each claim is priced under these too, and compared rows are written.
+  const PricingData* proposed = nullptr;
+  bool full = false;   // compared rows carry both priced claims
+  CsvColumns columns;  // of a CSV input, from its header
   ProgressLine* progress = nullptr;
 };
 
 struct PipelineResult {
-  RunCounts counts;  // of the claims written
+  RunCounts counts;      // of the claims written
+  CompareTally compare;  // of the claims written, when compared
   std::vector<MissingCalculator> missing;
   std::string stopped;  // the claim or the read that stopped the run, with its number
   bool write_failed = false;

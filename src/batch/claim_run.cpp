@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "batch/byte_streams.hpp"
 #include "batch/claim_files.hpp"
 #include "batch/claim_json.hpp"
+#include "batch/compare_columns.hpp"
 
 namespace quorvelin {
 namespace {
@@ -56,6 +58,13 @@ bool plan_claim_run(const std::string& from, const std::string& to, unsigned job
   return false;
 }
 
+bool write_summary_file(const std::string& path, const std::string& json) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << json;
+  file.close();
+  return static_cast<bool>(file);
+}
+
 ClaimRunResult run_claim_files(const ClaimRun& run) {
   ClaimRunResult result;
   result.status = 2;
@@ -82,6 +91,8 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
   if (plan.jobs > kMostJobs) plan.jobs = kMostJobs;
   plan.digits = run.digits;
   plan.pricing = run.pricing;
+  plan.proposed = run.proposed;
+  plan.full = run.full;
   plan.columns.digits = run.digits;
   BlockInput input(in.get(), run.from == ClaimFormat::kCsv ? BlockInput::Kind::kCsvRows
                                                            : BlockInput::Kind::kRecords);
@@ -98,8 +109,10 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
     }
   }
   const bool priced = run.pricing != nullptr;
-  if (run.to == ClaimFormat::kCsv &&
-      !write_all(out.get(), priced ? csv_output_header() : csv_claim_header()))
+  const std::string header = run.proposed != nullptr ? compare_header(run.to, run.full)
+                             : priced                ? csv_output_header()
+                                                     : csv_claim_header();
+  if (run.to == ClaimFormat::kCsv && !write_all(out.get(), header))
     return fail("cannot write the output " + output_name(run.output) + ": " + std::strerror(errno) +
                 "; the run stopped after 0 claim(s) had been written");
 

@@ -23,7 +23,9 @@ struct ClaimRun {
   unsigned jobs = 0;  // 0: the number of cores
   bool digits = false;
   bool quiet = false;
-  const PricingData* pricing = nullptr;  // null: convert
+  const PricingData* pricing = nullptr;   // null: convert
+  const PricingData* proposed = nullptr;  // given: compare, written as compared rows
+  bool full = false;                      // compared rows carry both priced claims
 };
 
 struct ClaimRunResult {
@@ -40,5 +42,8 @@ struct ClaimRunResult {
 bool plan_claim_run(const std::string& from, const std::string& to, unsigned jobs, ClaimRun& run);
 
 ClaimRunResult run_claim_files(const ClaimRun& run);
+
+// Writes a run's summary file whole; false when it cannot be written.
+bool write_summary_file(const std::string& path, const std::string& json);
 
 }  // namespace quorvelin

@@ -1,6 +1,5 @@
 #include "batch/price_command.hpp"
 
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,13 +13,6 @@
 
 namespace quorvelin {
 namespace {
-
-bool write_summary_file(const std::string& path, const std::string& json) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << json;
-  file.close();
-  return static_cast<bool>(file);
-}
 
 // The run's messages and summary file; returns the exit status.
 int report_run(const PriceOptions& options, const ClaimRun& run, const ClaimRunResult& done) {

@@ -1,19 +1,11 @@
 #include "batch/run_summary.hpp"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
+
+#include "batch/summary_json.hpp"
 
 namespace quorvelin {
 namespace {
-
-std::string two_digits(std::size_t code) {
-  return {static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10)};
-}
-
-std::string amount_text(unsigned long long cents) {
-  const std::string c = std::to_string(cents % 100);
-  return std::to_string(cents / 100) + "." + (c.size() == 1 ? "0" + c : c);
-}
 
 double per_second(std::size_t claims, double seconds) {
   return seconds > 0 ? static_cast<double>(claims) / seconds : 0;
@@ -21,21 +13,40 @@ double per_second(std::size_t claims, double seconds) {
 
 }  // namespace
 
+std::string two_digit_code(std::size_t code) {
+  return {static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10)};
+}
+
+std::string cents_text(long long cents) {
+  const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
+                                                 : static_cast<unsigned long long>(cents);
+  const std::string c = std::to_string(magnitude % 100);
+  return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
+         (c.size() == 1 ? "0" + c : c);
+}
+
+std::string signed_cents_text(long long cents) {
+  return (cents > 0 ? "+" : "") + cents_text(cents);
+}
+
 void RunCounts::count(const PricingResult& result) {
+  count(result.rtc(), result.status, result.total_payment());
+}
+
+void RunCounts::count(const Unsigned<2>& rtc, PricingStatus status,
+                      const Unsigned<9, 2>& total_payment) {
   ++claims;
-  if (result.status == PricingStatus::kNotPriced) {
+  if (status == PricingStatus::kNotPriced) {
     ++not_priced;
     return;
   }
-  const Unsigned<2>& rtc = result.rtc();
   if (rtc.numeric())
     ++return_codes[static_cast<std::size_t>(rtc.whole())];
   else
     ++other_return_codes;
-  const auto& total = result.total_payment();
   const unsigned long long cents =
-      total.numeric() ? static_cast<unsigned long long>(total.whole()) : 0;
-  switch (result.status) {
+      total_payment.numeric() ? static_cast<unsigned long long>(total_payment.whole()) : 0;
+  switch (status) {
     case PricingStatus::kPriced:
       ++priced;
       total_payment_cents += cents;
@@ -85,7 +96,7 @@ std::string summary_text(const std::string& program, const RunCounts& counts, do
   std::string codes;
   for (std::size_t code = 0; code < counts.return_codes.size(); ++code)
     if (counts.return_codes[code] > 0)
-      codes += (codes.empty() ? "" : ", ") + two_digits(code) + " x " +
+      codes += (codes.empty() ? "" : ", ") + two_digit_code(code) + " x " +
                std::to_string(counts.return_codes[code]);
   if (counts.other_return_codes > 0)
     codes += (codes.empty() ? "" : ", ") + std::string("other x ") +
@@ -94,10 +105,12 @@ std::string summary_text(const std::string& program, const RunCounts& counts, do
   char timing[96];
   std::snprintf(timing, sizeof timing, "; %.2f s, %.0f claims per second\n", seconds,
                 per_second(counts.claims, seconds));
-  text += program + ": total payment " + amount_text(counts.total_payment_cents) + timing;
+  text += program + ": total payment " +
+          cents_text(static_cast<long long>(counts.total_payment_cents)) + timing;
   if (counts.unknown > 0)
     text += program + ": payment of the claims with a return code of unknown meaning " +
-            amount_text(counts.unknown_payment_cents) + ", not in the total\n";
+            cents_text(static_cast<long long>(counts.unknown_payment_cents)) +
+            ", not in the total\n";
   return text;
 }
 
@@ -112,38 +125,21 @@ std::string missing_text(const std::string& program, const std::vector<MissingCa
 
 std::string summary_json(const RunCounts& counts, const std::vector<MissingCalculator>& missing,
                          double seconds, bool complete) {
-  nlohmann::ordered_json codes = nlohmann::ordered_json::object();
-  for (std::size_t code = 0; code < counts.return_codes.size(); ++code)
-    if (counts.return_codes[code] > 0) codes[two_digits(code)] = counts.return_codes[code];
-  if (counts.other_return_codes > 0) codes["other"] = counts.other_return_codes;
-  nlohmann::ordered_json modules = nlohmann::ordered_json::array();
-  for (const MissingCalculator& m : missing)
-    modules.push_back({{"calculator", m.module},
-                       {"claims", m.claims},
-                       {"first_record", m.first_record},
-                       {"thru_date", m.thru_date},
-                       {"message", m.reason}});
-  nlohmann::ordered_json summary = {
+  const SummaryJson summary = {
       {"complete", complete},
       {"claims_read", counts.claims},
       {"priced", counts.priced},
       {"rejected", counts.rejected},
       {"not_priced", counts.not_priced},
       {"unknown", counts.unknown},
-      {"return_codes", codes},
-      {"total_payment", "TOTAL"},
-      {"unknown_payment", "UNKNOWN"},
+      {"return_codes", return_codes_json(counts)},
+      {"total_payment", exact_amount(static_cast<long long>(counts.total_payment_cents))},
+      {"unknown_payment", exact_amount(static_cast<long long>(counts.unknown_payment_cents))},
       {"seconds", seconds},
       {"claims_per_second", per_second(counts.claims, seconds)},
-      {"not_priced_calculators", modules},
+      {"not_priced_calculators", missing_json(missing)},
   };
-  // The total is exact to the cent, which a JSON library's double would not keep.
-  std::string text = summary.dump(2) + "\n";
-  for (const auto& [slot, cents] :
-       {std::pair<std::string, unsigned long long>{"\"TOTAL\"", counts.total_payment_cents},
-        {"\"UNKNOWN\"", counts.unknown_payment_cents}})
-    text.replace(text.find(slot), slot.size(), amount_text(cents));
-  return text;
+  return dump_exact_json(summary);
 }
 
 }  // namespace quorvelin

@@ -25,6 +25,7 @@ struct RunCounts {
   unsigned long long unknown_payment_cents = 0;
 
   void count(const PricingResult& result);
+  void count(const Unsigned<2>& rtc, PricingStatus status, const Unsigned<9, 2>& total_payment);
   void add(const RunCounts& other);
 };
 
@@ -38,6 +39,12 @@ struct MissingCalculator {
 
 // Counts a claim of `module` into the list, keeping the first record's details.
 void add_missing(std::vector<MissingCalculator>& list, const MissingCalculator& claim);
+
+// "05" for 5.
+std::string two_digit_code(std::size_t code);
+// An amount of cents with its point: "1413.26", "-0.05"; with a "+" before a rise.
+std::string cents_text(long long cents);
+std::string signed_cents_text(long long cents);
 
 // Lines for standard error, each beginning with `program`.
 std::string summary_text(const std::string& program, const RunCounts& counts, double seconds);

@@ -48,6 +48,9 @@ std::optional<std::string> CalculatorModules::call(std::string_view name, OlderC
   Module& m = module(name);
   std::lock_guard lock(m.calling);
   if (!m.failure.empty()) return m.failure;
+  // A host that died between claims never had this one: it is started again rather than the
+  // claim lost. Only a death during the call costs the claim.
+  module_host_gone_while_idle(m.host);
   if (!m.host.running()) {
     if (auto failure = start_module_host(m.host, m.path, std::string(name), limit_)) {
       m.failure = *failure;

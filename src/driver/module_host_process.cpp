@@ -1,6 +1,7 @@
 #include "driver/module_host_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -168,6 +169,18 @@ std::optional<std::string> start_module_host(ModuleHost& host, const std::string
     return text;
   }
   return std::nullopt;
+}
+
+bool module_host_gone_while_idle(ModuleHost& host) {
+  if (!host.running()) return false;
+  pollfd channel{host.channel, POLLIN | POLLRDHUP, 0};
+  int ready = 0;
+  while ((ready = ::poll(&channel, 1, 0)) < 0 && errno == EINTR) {
+  }
+  if (ready == 0) return false;
+  // An idle host has nothing to say: whatever woke its socket, it is not fit for a claim.
+  kill_host(host);
+  return true;
 }
 
 std::optional<std::string> call_module_host(ModuleHost& host, ModuleCallAreas& areas,

@@ -26,6 +26,11 @@ std::optional<std::string> start_module_host(ModuleHost& host, const std::string
                                              const std::string& name,
                                              std::chrono::milliseconds limit);
 
+// Whether a host that was waiting for its next claim has gone (ended, killed, or its socket
+// closed or holding bytes no call asked for); such a host is stopped and reaped, so that it can
+// be started afresh before it is handed a claim.
+bool module_host_gone_while_idle(ModuleHost& host);
+
 // One call of the module with `areas`, which come back as the module left them. Returns what
 // went wrong instead, with `areas` untouched and the host stopped and reaped.
 std::optional<std::string> call_module_host(ModuleHost& host, ModuleCallAreas& areas,

@@ -21,10 +21,11 @@ constexpr const char* kPagePolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
     "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
 
-enum class Route { kNone, kPage, kHealth, kReturnCodes, kTables, kPrice };
+enum class Route { kNone, kPage, kHealth, kReady, kReturnCodes, kTables, kPrice };
 
 Route route_of(const std::string& path, const Service& service) {
   if (path == "/healthz") return Route::kHealth;
+  if (path == "/readyz") return Route::kReady;
   if (path == "/v1/return-codes") return Route::kReturnCodes;
   if (path == "/v1/tables") return Route::kTables;
   if (path == "/v1/price") return Route::kPrice;
@@ -159,6 +160,16 @@ void respond(const httplib::Request& req, httplib::Response& res, Service& servi
     case Route::kHealth:
       answer_json(res, 200, R"({"status":"ok"})");
       return;
+    case Route::kReady: {
+      const std::string& not_ready = service.tables.current()->not_ready();
+      if (not_ready.empty())
+        answer_json(res, 200, R"({"status":"ready"})");
+      else
+        answer_json(res, 503,
+                    json{{"status", "not ready"}, {"reason", not_ready}}.dump(
+                        -1, ' ', false, json::error_handler_t::replace));
+      return;
+    }
     case Route::kReturnCodes:
       answer_json(res, 200, return_codes_json());
       return;

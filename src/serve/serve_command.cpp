@@ -45,18 +45,28 @@ std::string url_of(const ListenAddress& address, int port) {
   return "http://" + (v6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(port);
 }
 
+// The load's lines joined, for /readyz; empty when every table loaded with entries.
+std::string not_ready_reason(const PricingTablesLoad& load) {
+  std::string reason;
+  for (const std::string& line : load.messages)
+    reason.append(reason.empty() ? "" : "; ").append(line);
+  return reason;
+}
+
+// A reload that leaves any table failed or without entries is refused: pricing every claim
+// against an empty table would answer each one "INVALID MSA CODE ." as if the claim were wrong.
 void reload(Service& service, CalculatorModules& modules) {
-  std::vector<std::string> messages;
-  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
-  const std::string lead = tables == nullptr ? "reload failed: " : "reload: ";
+  PricingTablesLoad load = load_pricing_tables_as_found();
+  const std::string lead = load.complete() ? "reload: " : "reload failed: ";
   std::string text;
-  for (const std::string& line : messages) text.append(kPrefix).append(lead + line).append("\n");
+  for (const std::string& line : load.messages)
+    text.append(kPrefix).append(lead + line).append("\n");
   // Written at once, so that no access-log line of a request in flight cuts into it.
-  if (tables == nullptr) {
+  if (!load.complete()) {
     write_log_line(text.append(kPrefix).append("still pricing with the tables loaded before\n"));
     return;
   }
-  service.tables.replace(std::make_shared<PricerPool>(std::move(tables), &modules));
+  service.tables.replace(std::make_shared<PricerPool>(std::move(load.tables), &modules));
   write_log_line(text.append(kPrefix).append("reference files reloaded\n"));
 }
 
@@ -105,11 +115,22 @@ int run_serve(const ServeOptions& options) {
     }
   }
 
-  // Without every table no claim can be priced right, so the service does not start.
-  std::vector<std::string> messages;
-  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
-  for (const std::string& line : messages) std::cerr << kPrefix << line << "\n";
-  if (tables == nullptr) return 2;
+  // Without every table no claim can be priced right, so the service does not start, unless
+  // told to start all the same and say so on /readyz until a reload mends it.
+  PricingTablesLoad load = load_pricing_tables_as_found();
+  for (const std::string& line : load.messages) std::cerr << kPrefix << line << "\n";
+  const std::string not_ready = not_ready_reason(load);
+  if (!load.complete() && !options.allow_empty_tables) {
+    std::cerr << kPrefix
+              << (load.file_failed ? reference_files_advice()
+                                   : "a table without entries fails the lookup of every claim; "
+                                     "name files with entries in CBSAXFILE, HRGFILE and REVFILE")
+              << "; or pass --allow-empty-tables to start all the same, not ready (/readyz "
+                 "answers 503) until a reload (SIGHUP) loads every table\n";
+    return 2;
+  }
+  if (!load.complete())
+    std::cerr << kPrefix << "starting without every table (--allow-empty-tables): not ready\n";
   // Blocked before any thread starts, so every thread inherits the mask and only the signal
   // thread sees them.
   sigset_t signals;
@@ -125,7 +146,8 @@ int run_serve(const ServeOptions& options) {
 
   CalculatorModules modules(calculator_modules_folder());
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  Service service(std::make_shared<PricerPool>(std::move(tables), &modules), cores - 1);
+  Service service(std::make_shared<PricerPool>(std::move(load.tables), &modules, not_ready),
+                  cores - 1);
   service.page = load_web_files(web_folder(), service.page_missing);
   if (!service.page_missing.empty())
     std::cerr << kPrefix << "the desk page is not served; missing: " << service.page_missing

@@ -10,9 +10,12 @@ struct ServeOptions {
   bool allow_remote = false;
   std::string cors_origin;  // empty: no CORS headers
   unsigned threads = 128;   // connections served at once
+  // Start even when a reference table failed or holds no entries (/readyz then says 503).
+  bool allow_empty_tables = false;
 };
 
-// Returns the process exit status: 0 after SIGTERM or SIGINT, 2 when it cannot start.
+// Returns the process exit status: 0 after SIGTERM or SIGINT, 2 when it cannot start (a
+// reference table failed or holds no entries, without --allow-empty-tables).
 int run_serve(const ServeOptions& options);
 
 }  // namespace quorvelin

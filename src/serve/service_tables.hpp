@@ -16,8 +16,10 @@ namespace quorvelin {
 // One loaded set of tables and the pricers made for it, one per request being priced.
 class PricerPool {
  public:
-  PricerPool(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules)
-      : tables_(std::move(tables)), modules_(modules) {}
+  // `not_ready` says which tables failed or hold no entries; empty when every one is loaded.
+  PricerPool(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules,
+             std::string not_ready = {})
+      : tables_(std::move(tables)), modules_(modules), not_ready_(std::move(not_ready)) {}
 
   // A pricer for one thread's use until the lease ends; it keeps its pool alive.
   class Lease {
@@ -37,10 +39,12 @@ class PricerPool {
 
   static Lease lease(const std::shared_ptr<PricerPool>& pool);
   const PricingTables& tables() const { return *tables_; }
+  const std::string& not_ready() const { return not_ready_; }
 
  private:
   std::shared_ptr<const PricingTables> tables_;
   CalculatorModules* modules_;
+  std::string not_ready_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Pricer>> idle_;
 };

@@ -76,6 +76,7 @@ TEST(ColumnValues, EachFieldKindIsWrittenAsPeopleReadItAndReadsBackToItsBytes) {
       {"hha_revenue_earliest_date_1", "20170310", "20170310"},  // a date stays its digits
       {"hha_revenue_earliest_date_1", "00000000", "00000000"},
       {"hha_serv_thru_date", "20170429", "20170429"},
+      {"hha_rtc", "07", "07"},  // a code, not the count 7
       {"hha_claim_id", "AB 12       ", "AB 12"},
       {"hha_tob", "   ", ""},
       // Bytes that are no number: the raw form, which no number reader takes.
@@ -117,6 +118,9 @@ TEST(ColumnValues, NumbersAreReadWithOrWithoutTheirPointAndAnythingElseIsRefused
       {"hha_revenue_qty_cov_visits_1", "3", "003"},
       {"hha_hrg_wgts_1", "0.55", "005500"},
       {"hha_revenue_earliest_date_1", "20170310", "20170310"},
+      {"hha_rtc", "7", "07"},
+      {"hha_rtc", "07", "07"},
+      {"hha_rtc", "123", "", "is wider"},
       {"hha_total_payment", "1.234", "", "is wider than the field (7 digits before the point, 2"},
       {"hha_total_payment", "12345678", "", "is wider"},
       {"hha_revenue_qty_cov_visits_1", "abc", "", "\"abc\" is not a number"},

@@ -117,7 +117,7 @@ TEST(DefaultDataPricing, TheTraceOfEachPathCarriesItsAmounts) {
   EXPECT_EQ(lupa["lupa"]["line_cost"][0], amount("131.91"));
   EXPECT_EQ(lupa["lupa"]["add_on_line"], 1);
   EXPECT_EQ(lupa["lupa"]["add_on_adjusted"], amount("88.38"));
-  EXPECT_EQ(json[1]["hha_rtc"], 14);
+  EXPECT_EQ(json[1]["hha_rtc"], "14");
   const nlohmann::json& first = json[2]["trace"];
   EXPECT_EQ(first["path"], "initial_percentage");
   EXPECT_EQ(first["entries"][0]["payment"], amount("847.96"));

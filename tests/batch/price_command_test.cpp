@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -173,6 +174,12 @@ TEST(PriceCommand, CsvAndJsonLinesCarryReadableNumbersStatusMessageWageIndexAndC
         "filler_36,filler_50,filler_599"})
     EXPECT_NE(header.find(column), std::string::npos) << column;
   EXPECT_EQ(row.substr(0, 10), "A1,,322,,0");
+  const std::size_t rtc_column = static_cast<std::size_t>(
+      std::count(header.begin(), header.begin() + header.find(",hha_rtc,") + 1, ','));
+  std::istringstream cells(row);
+  std::string cell;
+  for (std::size_t i = 0; i <= rtc_column; ++i) std::getline(cells, cell, ',');
+  EXPECT_EQ(cell, "05") << "the return code as its two characters";
   EXPECT_NE(row.find(",priced,\"INITIAL PERCENTAGE PAYMENT, 60%.\",0.8100,HHCAL170,"),
             std::string::npos)
       << row;
@@ -184,7 +191,7 @@ TEST(PriceCommand, CsvAndJsonLinesCarryReadableNumbersStatusMessageWageIndexAndC
   EXPECT_EQ(line["hha_claim_id"], "A1");
   EXPECT_EQ(line["hha_cbsa"], "10180");
   EXPECT_EQ(line["hha_revenue_qty_cov_visits_1"], 5);
-  EXPECT_EQ(line["hha_rtc"], 5);
+  EXPECT_EQ(line["hha_rtc"], "05");
   EXPECT_EQ(line["hha_revenue_earliest_date_1"], "00000000");
   EXPECT_EQ(line["pricing_status"], "priced");
   EXPECT_EQ(line["calculator"], "HHCAL170");

@@ -111,6 +111,50 @@ TEST_F(ModuleHosts, AModuleThatCrashesExitsOrHangsCostsOnlyItsClaim) {
   }
 }
 
+// The process of the host that loaded the module last, from its load line.
+pid_t last_host(const std::string& loads) {
+  const std::string text = slurp(loads);
+  const auto at = text.rfind("loaded in process ");
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + 18));
+}
+
+// Whether `pid` has ended and let go of its files: no thread of it holds one (its first thread
+// lets go before the others, which may hold its socket a while longer).
+bool ended(pid_t pid) {
+  std::error_code error;
+  for (fs::directory_iterator t("/proc/" + std::to_string(pid) + "/task", error);
+       !error && t != fs::directory_iterator(); t.increment(error)) {
+    std::error_code none;
+    if (fs::directory_iterator files(t->path() / "fd", none);
+        !none && files != fs::directory_iterator())
+      return false;
+  }
+  return true;
+}
+
+// Before the mend a host that died between two claims cost the next claim, which it was never
+// handed ("... before the call").
+TEST_F(ModuleHosts, AHostThatDiedWhileIdleIsStartedAgainBeforeTheNextClaim) {
+  CalculatorModules modules(QUORVELIN_STAND_IN_MODULES);
+  for (int death : {SIGKILL, SIGTERM}) {
+    ClaimRecord first = claim_of_2016();
+    ASSERT_FALSE(price(modules, first).calculator_missing);
+    const pid_t host = last_host(loads);
+    ASSERT_GT(host, 0);
+    ::kill(host, death);
+    for (int i = 0; i < 2000 && !ended(host); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ended(host));
+
+    ClaimRecord next = claim_of_2016();
+    const DriverOutcome outcome = price(modules, next);
+    EXPECT_FALSE(outcome.calculator_missing) << outcome.failure;
+    EXPECT_EQ(field(next, "hha_total_payment"), "000008000");
+    EXPECT_NE(last_host(loads), host);
+  }
+  EXPECT_EQ(lines_in(loads), 3u);
+}
+
 TEST_F(ModuleHosts, AModuleThatFaultsWhileLoadingCannotBeLoadedForTheRun) {
   ScopedEnv load_fault("QUORVELIN_TEST_MODULE_LOAD_FAULT", "1");
   CalculatorModules modules(QUORVELIN_STAND_IN_MODULES);

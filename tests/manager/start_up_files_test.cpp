@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tables/scoped_env.hpp"
+#include "tables/without_file_override.hpp"
 
 namespace quorvelin {
 namespace {
@@ -105,21 +106,18 @@ TEST(StartUpFiles, APanelPathThatIsNoFileSaysWhatItIs) {
   }
 }
 
-// The superuser reads any file, so as root the run is made as the user nobody.
+// The superuser reads any file, so the run gives up the capabilities that let it; it stays the
+// same user, since another one may not reach the build tree.
 TEST(StartUpFiles, AReferenceFileThatMayNotBeReadIsStatus37InPrice) {
+  const bool root = ::geteuid() == 0;
+  if (root && !testing::can_run_without_file_override())
+    GTEST_SKIP() << "setpriv cannot drop the file capabilities here: cannot test a permission";
   TempFolder folder;
-  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
   ScopedEnv cbsa("CBSAXFILE", folder.write("cbsa.txt", "10180 20170101 008100\n"));
   const std::string locked = folder.write("hrg.txt", "1AFK  20170101 005830 1AFK  006120\n");
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
   ScopedEnv hrg("HRGFILE", locked);
-  std::string prefix;
-  if (::geteuid() == 0) {
-    if (std::system("setpriv --version > /dev/null 2>&1") != 0)
-      GTEST_SKIP() << "running as root without setpriv: cannot test a file refused for permission";
-    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-  }
-  PriceRun price(folder, prefix);
+  PriceRun price(folder, root ? testing::kWithoutFileOverride : "");
   EXPECT_EQ(price.status, 2) << price.err;
   EXPECT_NE(price.err.find("HRG File " + locked +
                            ": status 37: File cannot be opened with the specified open mode. "

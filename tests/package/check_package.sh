@@ -47,11 +47,58 @@ for file in usr/bin/quorvelin usr/share/quorvelin/data/HH_QUORVELIN.pan \
   usr/share/quorvelin/data/CBSAX.txt usr/share/quorvelin/data/HRG.txt \
   usr/share/quorvelin/data/REV.txt usr/share/man/man1/quorvelin.1.gz \
   usr/share/doc/quorvelin/README.md usr/share/doc/quorvelin/data/README.md \
-  usr/share/bash-completion/completions/quorvelin; do
+  usr/share/doc/quorvelin/copyright usr/share/doc/quorvelin/changelog.gz \
+  usr/share/bash-completion/completions/quorvelin usr/lib/systemd/system/quorvelin.service \
+  usr/share/quorvelin/systemd/remote.conf etc/default/quorvelin; do
   [ -f "$work/root/$file" ] || fail "the package has no /$file"
 done
 owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
 [ "$owners" = root/root ] || fail "files owned by $owners instead of root/root"
+
+# The licence as Debian reads it, and a changelog whose latest entry is this version.
+grep -q "^License: Apache-2.0$" "$work/root/usr/share/doc/quorvelin/copyright" &&
+  grep -q "/usr/share/common-licenses/Apache-2.0" "$work/root/usr/share/doc/quorvelin/copyright" ||
+  fail "the copyright file does not give the Apache-2.0 licence and its common text"
+gzip -d -c "$work/root/usr/share/doc/quorvelin/changelog.gz" > "$work/changelog"
+changed=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) || changed="unreadable: $changed"
+[ "$changed" = "$version" ] || fail "the changelog's latest version is $changed, the package is $version"
+
+# The settings file is a conffile; the unit's state follows install, removal and purge.
+dpkg-deb -e "$deb" "$work/control"
+conffiles=$(cat "$work/control/conffiles" 2> /dev/null || echo none)
+[ "$conffiles" = /etc/default/quorvelin ] || fail "conffiles is not /etc/default/quorvelin: $conffiles"
+grep -q daemon-reload "$work/control/postinst" && grep -q daemon-reload "$work/control/postrm" ||
+  fail "the maintainer scripts do not reload systemd after an install and a removal"
+grep -q 'rm -f /etc/default/quorvelin' "$work/control/postrm" ||
+  fail "a purge does not remove /etc/default/quorvelin"
+
+# Debian's hardening: a position-independent program, relocations read-only and bound at
+# start, the stack protector and fortified calls of the C library.
+readelf -h "$program" | grep -q 'Type: *DYN' || fail "the program is not position-independent"
+readelf -d "$program" | grep -q 'FLAGS_1.*NOW.*PIE' || fail "the program is not linked -z now as a PIE"
+readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no read-only relocations"
+symbols=$(readelf --dyn-syms -W "$program")
+printf '%s\n' "$symbols" | grep -q '__stack_chk_fail' || fail "the program has no stack protector"
+printf '%s\n' "$symbols" | grep -q '__[a-z]*_chk@' || fail "the program calls no fortified function"
+
+# The unit and its remote drop-in as systemd reads them, against the unpacked program and
+# manual page; any complaint fails.
+mkdir -p "$work/unit/quorvelin.service.d"
+sed "s|/usr/bin/quorvelin|$program|" "$work/root/usr/lib/systemd/system/quorvelin.service" \
+  > "$work/unit/quorvelin.service"
+cp "$work/root/usr/share/quorvelin/systemd/remote.conf" "$work/unit/quorvelin.service.d/"
+if ! verified=$(cd "$work/unit" && MANPATH=$work/root/usr/share/man \
+  systemd-analyze verify ./quorvelin.service 2>&1) || [ -n "$verified" ]; then
+  fail "systemd-analyze verify: $verified"
+fi
+
+# Lintian: no error and no warning.
+linted=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $linted"
+
+# apt resolves what the package depends on, as `apt install ./quorvelin_...deb` would.
+case $deb in /*) path=$deb ;; *) path=./$deb ;; esac
+apt-get install --simulate -qq "$path" > "$work/apt.out" 2>&1 ||
+  fail "apt-get install --simulate $path: $(cat "$work/apt.out")"
 
 # The unpacked program, away from the source tree and with no settings.
 unset CBSAXFILE HRGFILE REVFILE QUORVELIN_PANELS QUORVELIN_MODULES

@@ -24,9 +24,9 @@ check() {
   fi
 }
 
-check "quorvelin " "convert price serve"
+check "quorvelin " "compare convert price serve"
 check "quorvelin p" "price"
-check "quorvelin --" "--help --record --script --version"
+check "quorvelin --" "--help --version"
 check "quorvelin price --" "--digits --from --help --input --jobs --output --quiet --summary --to --version"
 check "quorvelin convert --t" "--to"
 check "quorvelin convert --from " "csv record"
@@ -37,10 +37,12 @@ check "quorvelin price --from c" "csv"
 check "quorvelin price --to = j" "jsonl"
 check "quorvelin price --to =" "csv jsonl record"
 check "quorvelin price --jobs " ""
+check "quorvelin compare --to " "csv jsonl"
+check "quorvelin compare --proposed-" "--proposed-cbsa --proposed-hrg --proposed-rev"
 check "quorvelin price -i $work/claims." "$work/claims.csv $work/claims.dat"
 check "quorvelin price --from csv --output $work/claims.c" "$work/claims.csv"
 check "quorvelin --script $work/claims.d" "$work/claims.dat"
-check "quorvelin serve --" "--allow-remote --cors-origin --help --listen --threads --version"
+check "quorvelin serve --" "--allow-empty-tables --allow-remote --cors-origin --help --listen --threads --version"
 check "quorvelin serve --listen " ""
 # An option of one command is not offered for another.
 check "quorvelin --in" ""

@@ -23,6 +23,9 @@ help=$("$program" --help)
 settings=$(printf '%s\n' "$help" | sed -n '/^Settings (environment):/,/^[^ ]/p' |
   sed -n "s/^  \([A-Z][A-Z0-9_]*\) .*/\1/p")
 commands=$(printf '%s\n' "$help" | sed -n '/^Subcommands:/,/^$/p' | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p')
+# The desk program's options for tests stay out of its help.
+printf '%s\n' "$help" | grep -q -e '--script' -e '--record' &&
+  missing "$program --help lists --script or --record, which are for tests"
 [ -n "$settings" ] || missing "no settings found in the output of $program --help"
 [ -n "$commands" ] || missing "no commands found in the output of $program --help"
 

@@ -108,6 +108,10 @@ TEST_F(ServeApi, ListsHealthReturnCodesTablesAndThePage) {
   ASSERT_TRUE(health);
   EXPECT_EQ(health->status, 200);
   EXPECT_EQ(health->body, R"({"status":"ok"})");
+  auto ready = c.Get("/readyz");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->status, 200);
+  EXPECT_EQ(ready->body, R"({"status":"ready"})");
 
   auto codes = c.Get("/v1/return-codes");
   ASSERT_TRUE(codes);
@@ -168,6 +172,7 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
   EXPECT_EQ(one->body, jsonl[0]);
   const json priced = json::parse(one->body);
   EXPECT_EQ(priced["wk_return_message"], "FINAL PAYMENT WHERE NO OUTLIER APPLIES.");
+  EXPECT_EQ(priced["hha_rtc"], "00");
   EXPECT_EQ(priced["trace"]["entries"][0]["payment"].dump(), "1413.26");
 
   // An array, in its order, here the examples backwards.
@@ -215,6 +220,14 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
   auto typed = post(c, numbers.dump(), "application/json");
   ASSERT_TRUE(typed);
   EXPECT_EQ(typed->body, jsonl[0]);
+  // A return code given as a count, or as its text with or without the leading zero, is the
+  // same code (pricing sets it again).
+  for (const json& code : {json(7), json("7"), json("07")}) {
+    numbers["hha_rtc"] = code;
+    auto with_code = post(c, numbers.dump(), "application/json");
+    ASSERT_TRUE(with_code);
+    EXPECT_EQ(with_code->body, jsonl[0]) << code;
+  }
 }
 
 TEST_F(ServeApi, LargeBodyPricedInItsOrder) {
@@ -434,6 +447,75 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
             std::string::npos)
       << log;
   EXPECT_EQ(total_of(c, claim), changed);
+
+  // A wage-index file that opens but gives no entry (empty, or lines that are no records): the
+  // reload is refused, not taken for tables that answer every claim "INVALID MSA CODE .".
+  reference.folder.write("HRG.txt", read_file(kData + "/HRG.txt"));
+  int refusals = 1;
+  for (const auto& [content, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"", "the file is empty"},
+           {"garbage\n\x01\x02\n", "none of its 2 records has an effective date"}}) {
+    reference.folder.write("CBSAX.txt", content);
+    const std::size_t seen = server.log().size();
+    server.signal(SIGHUP);
+    ++refusals;
+    server.wait_for("(still pricing with the tables loaded before[\\s\\S]*){" +
+                    std::to_string(refusals) + "}");
+    const std::string note = server.log().substr(seen);
+    EXPECT_NE(note.find("reload failed: CBSA File " + reference.folder.file("CBSAX.txt") +
+                        ": no entries loaded: " + reason),
+              std::string::npos)
+        << note;
+    EXPECT_NE(note.find("still pricing with the tables loaded before"), std::string::npos) << note;
+    EXPECT_EQ(total_of(c, claim), changed);
+    auto ready = c.Get("/readyz");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->status, 200);
+  }
+}
+
+// A start whose wage-index file gives no entry stops with 2, unless told to start all the
+// same: then /readyz says why it is not ready until a reload loads every table.
+TEST(ServeRun, StartWithAnEmptyTableExitsTwoOrStartsNotReady) {
+  ReferenceCopy reference;
+  reference.folder.write("CBSAX.txt", "");
+  ServerProcess refused({}, reference.env);
+  EXPECT_EQ(refused.wait_exit(), 2);
+  EXPECT_NE(refused.log().find("no entries loaded: the file is empty"), std::string::npos)
+      << refused.log();
+  EXPECT_NE(refused.log().find("--allow-empty-tables"), std::string::npos) << refused.log();
+
+  std::filesystem::remove(reference.folder.file("HRG.txt"));
+  ServerProcess server({"--allow-empty-tables"}, reference.env);
+  ASSERT_GT(server.port(), 0) << server.log();
+  httplib::Client c("127.0.0.1", server.port());
+  auto ready = c.Get("/readyz");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->status, 503);
+  const json why = json::parse(ready->body);
+  EXPECT_EQ(why["status"], "not ready");
+  const std::string reason = why["reason"];
+  EXPECT_NE(reason.find("CBSA File " + reference.folder.file("CBSAX.txt") + ": no entries"),
+            std::string::npos)
+      << reason;
+  EXPECT_NE(reason.find("HRG File " + reference.folder.file("HRG.txt") + ": status 35"),
+            std::string::npos)
+      << reason;
+  auto health = c.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  // Claims are still answered, by the tables as they are.
+  auto priced = c.Post("/v1/price", example_objects()[0].dump(), "application/json");
+  ASSERT_TRUE(priced);
+  EXPECT_EQ(priced->status, 200);
+
+  for (const char* f : {"CBSAX.txt", "HRG.txt"})
+    reference.folder.write(f, read_file(kData + "/" + f));
+  server.signal(SIGHUP);
+  server.wait_for("reference files reloaded");
+  ready = c.Get("/readyz");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->status, 200) << ready->body;
 }
 
 int connect_to(int port) {

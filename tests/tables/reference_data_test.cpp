@@ -1,7 +1,6 @@
 #include "tables/reference_data.hpp"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include "records/messages.hpp"
 #include "tables/scoped_env.hpp"
 #include "tables/text_file.hpp"
+#include "tables/without_file_override.hpp"
 
 namespace quorvelin {
 namespace {
@@ -365,18 +365,14 @@ TEST(ReferenceLoad, ALineFarLongerThanItsRecordEndsTheLoadOfThatFile) {
 }
 
 // Permission refused is status 37 with the reason. The superuser reads any file, so the load
-// runs in a child that has become the unprivileged user `nobody`.
+// runs in a child that has given up the capabilities that let it.
 TEST(ReferenceLoad, AFileThatMayNotBeReadIsStatus37WithTheReason) {
   ReferenceFolder files(kCbsa + "\n", kHrg + "\n", kRev + "\n");
-  ASSERT_EQ(::chmod(files.folder.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(files.folder.file("hrg.txt").c_str(), 0), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-      ::_exit(3);
+    if (!testing::drop_file_override()) ::_exit(3);
     Loaded loaded;
     const bool refused = loaded.errors.files[1].wk_file_error_status.str() == "37" &&
                          loaded.line_of("HRG File") ==
@@ -388,7 +384,7 @@ TEST(ReferenceLoad, AFileThatMayNotBeReadIsStatus37WithTheReason) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 3) << "could not become the user nobody to test a permission";
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not drop the file capabilities to test a permission";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the unreadable HRG file was not reported as status 37";
 }
 

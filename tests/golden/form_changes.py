@@ -1,0 +1,89 @@
+"""Changes of form made since the outputs were recorded, applied to the recorded outputs.
+
+`current_form(case, data)` turns one recorded output (case names its claims, command and
+format, as `bench.price.csv`) into the form the program writes today. A change of form (how a
+value is written, never what was priced) is stated here as a function of the recorded text,
+named after what it changes, and added to CHANGES in the order the changes were made.
+"""
+
+import re
+
+
+def is_csv(case):
+    return case.endswith(".csv") or case.endswith(".csv-digits")
+
+
+def is_json(case):
+    return case.endswith((".jsonl", ".jsonl-digits", ".json", ".ndjson"))
+
+
+def csv_rows(text):
+    """Each row of CSV text (decoded byte for byte) as (start, end) spans of its cells."""
+    rows = []
+    at = 0
+    while at < len(text):
+        cells = []
+        while True:
+            start = at
+            if at < len(text) and text[at] == '"':
+                at += 1
+                while True:
+                    at = text.index('"', at) + 1
+                    if at < len(text) and text[at] == '"':
+                        at += 1
+                    else:
+                        break
+            else:
+                while at < len(text) and text[at] not in ",\n":
+                    at += 1
+            cells.append((start, at))
+            if at >= len(text) or text[at] == "\n":
+                at += 1
+                break
+            at += 1  # the comma
+        rows.append(cells)
+    return rows
+
+
+def change_csv_column(data, column, change):
+    """`change(cell)` applied to one column of every row but the header."""
+    text = data.decode("latin-1")
+    rows = csv_rows(text)
+    if not rows:
+        return data
+    header = [text[a:b] for a, b in rows[0]]
+    if column not in header:
+        return data
+    n = header.index(column)
+    pieces = []
+    done = 0
+    for cells in rows[1:]:
+        start, end = cells[n]
+        pieces.append(text[done:start])
+        pieces.append(change(text[start:end]))
+        done = end
+    pieces.append(text[done:])
+    return "".join(pieces).encode("latin-1")
+
+
+def return_code_as_code(case, data):
+    """hha_rtc is written as its two characters (07), in JSON as a string ("07"); it was a
+    number (7). The --digits forms wrote it so already."""
+    if case.endswith("-digits"):
+        return data
+    if is_csv(case):
+        return change_csv_column(data, "hha_rtc",
+                                 lambda cell: "%02d" % int(cell) if cell.isdigit() else cell)
+    if is_json(case):
+        return re.sub(rb'(?<=[{,])"hha_rtc":(\d+)(?=[,}])',
+                      lambda m: b'"hha_rtc":"%02d"' % int(m.group(1)), data)
+    return data
+
+
+CHANGES = [return_code_as_code]
+
+
+def current_form(case, data):
+    for change in CHANGES:
+        data = change(case, data)
+    return data
