@@ -13,7 +13,8 @@ namespace quorvelin {
 
 // How a column's bytes are written and read.
 enum class ColumnForm {
-  kText,     // the characters, without trailing blanks; read back blank-padded
+  kText,     // the characters, without trailing blanks, or the raw form when they are not
+             // printable ASCII or begin with "raw:"; read back blank-padded
   kDigits,   // a date or the return code, held in digits: its digit string (a JSON string);
              // read as a whole number (7 is the return code 07)
   kWhole,    // a count or a day number: 3, 60

@@ -44,9 +44,9 @@ void quote_since(std::string& out, std::size_t start) {
   out[--to] = '"';
 }
 
-void append_text(std::string& out, std::string_view text) {
+void append_text_cell(std::string& out, std::string_view text) {
   const std::size_t start = out.size();
-  out.append(text);
+  append_text(out, text);
   quote_since(out, start);
 }
 
@@ -218,7 +218,7 @@ void append_csv_row(std::string& out, const PricingResult& priced, bool digits) 
   out.append(pricing_status_name(priced.status)).push_back(',');
   std::string_view message = priced.message;
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
-  append_text(out, message);
+  append_text_cell(out, message);
   out.push_back(',');
   const std::size_t start = out.size();
   const std::string_view wage_index = priced.wage_index_row->hold_cbsa_wageind.view();
@@ -229,7 +229,7 @@ void append_csv_row(std::string& out, const PricingResult& priced, bool digits) 
     quote_since(out, start);
   }
   out.push_back(',');
-  append_text(out, priced.calculator);
+  append_text_cell(out, priced.calculator);
   out.push_back(',');
   append_columns(out, reserved_columns(), claim, digits);
   out.back() = '\n';

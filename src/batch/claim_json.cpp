@@ -11,8 +11,8 @@
 namespace quorvelin {
 namespace {
 
-// Bytes outside printable ASCII are written as \u00XX (read as Latin-1), so any record
-// gives valid JSON and nothing is lost.
+// Field text reaches here printable (append_text writes any other in the raw form); a control
+// byte of the program's own text would still be escaped, so the line stays valid JSON.
 void append_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
@@ -99,6 +99,13 @@ void quote_since(std::string& out, std::size_t start) {
   const std::string text = out.substr(start);
   out.resize(start);
   append_string(out, text);
+}
+
+// Text as a JSON string, in the raw form when it is not printable ASCII.
+void append_text_member(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  append_text(out, text);
+  quote_since(out, start);
 }
 
 // A number as its JSON number, or the raw form as a string.
@@ -254,7 +261,7 @@ void append_json_line(std::string& out, const PricingResult& priced, bool digits
   std::string_view message = priced.message;
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
   append_key(out, kReturnMessageColumn);
-  append_string(out, message);
+  append_text_member(out, message);
   out.push_back(',');
   append_key(out, kWageIndexColumn);
   const std::string_view wage_index = priced.wage_index_row->hold_cbsa_wageind.view();
@@ -264,7 +271,7 @@ void append_json_line(std::string& out, const PricingResult& priced, bool digits
     append_number_member(out, wage_index, 4);
   out.push_back(',');
   append_key(out, kCalculatorColumn);
-  append_string(out, priced.calculator);
+  append_text_member(out, priced.calculator);
   out.push_back(',');
   append_members(out, reserved_columns(), reserved_keys(), claim, digits);
   append_key(out, "trace");

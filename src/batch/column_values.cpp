@@ -29,8 +29,10 @@ std::string plural_bytes(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
-// The bytes of a raw value (after its prefix) into exactly `width` bytes at `to`.
-bool store_raw(std::string_view text, char* to, std::size_t width, std::string& error) {
+// The bytes of a raw value (after its prefix) into exactly `width` bytes at `to`; a text
+// field's value may be shorter and is padded with blanks, as its plain text is.
+bool store_raw(std::string_view text, char* to, std::size_t width, bool text_field,
+               std::string& error) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char byte = text[i];
@@ -51,6 +53,10 @@ bool store_raw(std::string_view text, char* to, std::size_t width, std::string& 
       return false;
     }
     to[n++] = byte;
+  }
+  if (text_field) {
+    std::memset(to + n, ' ', width - n);
+    return true;
   }
   if (n != width) {
     error = "the raw value holds " + plural_bytes(n) + ", the field holds " + plural_bytes(width);
@@ -102,7 +108,21 @@ bool store_digit_string(const ClaimColumn& column, std::string_view value, char*
   return true;
 }
 
+// Text that reads back as itself: printable ASCII that does not look like a raw value.
+bool plain_text(std::string_view text) {
+  for (char c : text)
+    if (!printable(static_cast<unsigned char>(c))) return false;
+  return !text.starts_with(kRawPrefix);
+}
+
 }  // namespace
+
+void append_text(std::string& out, std::string_view text) {
+  if (plain_text(text))
+    out.append(text);
+  else
+    append_raw(out, text);
+}
 
 void append_raw(std::string& out, std::string_view bytes) {
   out.append(kRawPrefix);
@@ -147,7 +167,7 @@ ValueKind append_column_value(std::string& out, const ClaimColumn& column, const
     case ColumnForm::kText: {
       std::size_t size = chars.size();
       while (size > 0 && chars[size - 1] == ' ') --size;
-      out.append(chars.substr(0, size));
+      append_text(out, chars.substr(0, size));
       return ValueKind::kText;
     }
     case ColumnForm::kFiller:
@@ -179,7 +199,10 @@ bool store_column_value(const ClaimColumn& column, std::string_view value, Claim
                         bool digits, std::string& error) {
   if (value.empty()) return true;
   char* to = column.data(claim);
-  if (column.form == ColumnForm::kText) {
+  const bool text = column.form == ColumnForm::kText;
+  if (value.starts_with(kRawPrefix))
+    return store_raw(value.substr(kRawPrefix.size()), to, column.width, text, error);
+  if (text) {
     if (value.size() > column.width) {
       error = quoted_for_message(value) + " is " + std::to_string(value.size()) +
               " characters, the field holds " + std::to_string(column.width);
@@ -189,8 +212,6 @@ bool store_column_value(const ClaimColumn& column, std::string_view value, Claim
     std::memset(to + value.size(), ' ', column.width - value.size());
     return true;
   }
-  if (value.starts_with(kRawPrefix))
-    return store_raw(value.substr(kRawPrefix.size()), to, column.width, error);
   if (column.form == ColumnForm::kFiller) {
     error = quoted_for_message(value) + " is not a raw value (raw:...), the only form of a filler";
     return false;

@@ -133,10 +133,11 @@ int HHMGR(const InteractiveOptions& options) {
     if (!script.script)
       return fail(std::string("events file ") + options.script + ": " + script.fault);
     back_end = std::make_unique<ScriptBackEnd>(std::move(*script.script),
-                                               options.script_record ? options.script_record : "");
+                                               options.script_record ? options.script_record : "",
+                                               auto_advance_setting());
   } else {
     std::string problem;
-    back_end = start_terminal_back_end(problem);
+    back_end = start_terminal_back_end(problem, auto_advance_setting());
     if (!back_end) return fail(problem);
   }
   PanelRuntime runtime{*panels.file, *back_end, 0, {}};

@@ -88,6 +88,7 @@ void clear_screen(ClaimCall& c) {
   ClaimBlock& block = c.screens.storage.claim;
   block.clear_values();
   std::memset(&block.control, 0, sizeof(block.control));
+  block.control.set_cursor_field("claim_id");  // a new claim starts at its first field
   show_notice(block, c.notice);
 }
 

@@ -43,6 +43,10 @@ void converse_until_end(PanelRuntime& runtime, Block& block, std::string_view pa
       if (binding.code != code) continue;
       if (binding.action) binding.action(call);
       if (binding.ends) return;
+      // A key whose action reached a view that ended the run (Alt+X over the details) ends
+      // this conversation too.
+      if constexpr (requires { call.ends_now; })
+        if (call.ends_now) return;
       break;
     }
   }

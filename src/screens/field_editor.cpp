@@ -1,6 +1,7 @@
 #include "screens/field_editor.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace quorvelin {
 namespace {
@@ -23,6 +24,33 @@ void finish_current(FormState& form) {
     e->cursor = 0;
     e->selected = false;
   }
+}
+
+// The field Up or Down reaches from a table cell: the cell of the nearest line above (or
+// below) in the same column, or the nearest column of that line; past the table's first (or
+// last) line, the field before (or after) the table.
+std::size_t line_neighbour(const FormState& form, int direction, int column) {
+  const std::size_t count = form.fields.size();
+  const PanelField& here = *form.fields[form.current].field;
+  std::size_t best = count;
+  int best_row = 0, best_gap = 0;
+  std::size_t first_cell = count, last_cell = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PanelField& f = *form.fields[i].field;
+    if (!f.grid) continue;
+    first_cell = std::min(first_cell, i);
+    last_cell = std::max(last_cell, i);
+    if ((f.row - here.row) * direction <= 0) continue;
+    const int gap = std::abs(f.col - column);
+    const bool nearer_line = best == count || (f.row - best_row) * direction < 0;
+    if (nearer_line || (f.row == best_row && gap < best_gap)) {
+      best = i;
+      best_row = f.row;
+      best_gap = gap;
+    }
+  }
+  if (best != count) return best;
+  return direction < 0 ? (first_cell + count - 1) % count : (last_cell + 1) % count;
 }
 
 }  // namespace
@@ -76,6 +104,15 @@ bool type_char(FieldEdit& edit, char c, bool insert) {
   return true;
 }
 
+bool type_into_form(FormState& form, char c) {
+  FieldEdit* e = form.current_field();
+  if (!e || !type_char(*e, c, form.insert)) return false;
+  form.line_column = -1;
+  if (form.auto_advance && e->field->fixed && e->cursor == e->field->width)
+    apply(form, EditOp::kNextField);
+  return true;
+}
+
 void type_text(FieldEdit& edit, std::string_view text) {
   edit.text.assign(edit.field->width, ' ');
   edit.cursor = 0;
@@ -102,6 +139,15 @@ void go_to_field(FormState& form, std::size_t index) {
   enter_field(form.fields[index]);
 }
 
+bool go_to_named_field(FormState& form, std::string_view name) {
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    if (form.fields[i].field->name != name) continue;
+    go_to_field(form, i);
+    return true;
+  }
+  return false;
+}
+
 void apply(FormState& form, EditOp op) {
   FieldEdit* e = form.current_field();
   if (!e) return;
@@ -109,6 +155,10 @@ void apply(FormState& form, EditOp op) {
   const std::size_t count = form.fields.size();
   // Every key but a typed character keeps the value: the selection ends and the key acts.
   if (op != EditOp::kToggleInsert) e->selected = false;
+  // Up and Down through a line without the column come back to it on the next line.
+  const bool line_move = op == EditOp::kLineUp || op == EditOp::kLineDown;
+  const int column = line_move && form.line_column >= 0 ? form.line_column : e->field->col;
+  form.line_column = line_move ? column : -1;
   switch (op) {
     case EditOp::kLeft:
       if (e->cursor > 0) --e->cursor;
@@ -145,6 +195,15 @@ void apply(FormState& form, EditOp op) {
     case EditOp::kPreviousField:
       go_to_field(form, (form.current + count - 1) % count);
       break;
+    case EditOp::kLineUp:
+    case EditOp::kLineDown: {
+      const int direction = op == EditOp::kLineUp ? -1 : 1;
+      if (e->field->grid)
+        go_to_field(form, line_neighbour(form, direction, column));
+      else
+        go_to_field(form, (form.current + count + static_cast<std::size_t>(direction)) % count);
+      break;
+    }
     case EditOp::kToggleInsert:
       form.insert = !form.insert;
       break;

@@ -32,6 +32,8 @@ enum class EditOp {
   kClearField,
   kNextField,
   kPreviousField,
+  kLineUp,    // Up: in a table the same column of the line above, else the previous field
+  kLineDown,  // Down: in a table the same column of the line below, else the next field
   kToggleInsert,
 };
 
@@ -39,7 +41,9 @@ enum class EditOp {
 struct FormState {
   std::vector<FieldEdit> fields;
   std::size_t current = 0;
-  bool insert = false;  // overwrite until the operator presses Insert
+  bool insert = false;        // overwrite until the operator presses Insert
+  bool auto_advance = false;  // a fixed-length field typed full moves on to the next field
+  int line_column = -1;       // column Up and Down keep to in a table; -1: the field's own
 
   FieldEdit* current_field() { return fields.empty() ? nullptr : &fields[current]; }
 };
@@ -57,6 +61,9 @@ std::string finish_edit(const FieldEdit& edit);
 // refuses it (not a digit in a numeric field, not printable, or no room left), and then
 // nothing changes.
 bool type_char(FieldEdit& edit, char c, bool insert);
+// Types one character into the current field, as `type_char` does, then moves on to the next
+// field when auto-advance is on and a fixed-length field is now full.
+bool type_into_form(FormState& form, char c);
 // Replaces the field's content by `text` typed character by character (what a script's
 // "set" does); characters the field refuses are skipped.
 void type_text(FieldEdit& edit, std::string_view text);
@@ -65,6 +72,8 @@ void type_text(FieldEdit& edit, std::string_view text);
 FormState make_form(const PanelDef& panel, std::span<const char> values);
 // Leaves the current field and enters the one at `index`.
 void go_to_field(FormState& form, std::size_t index);
+// Enters the input field named `name`; false when the form has none of that name.
+bool go_to_named_field(FormState& form, std::string_view name);
 // Applies a cursor or editing operation; moving to another field finishes the one left.
 void apply(FormState& form, EditOp op);
 // Writes every input field into the field-value area as it would be stored on leaving it.

@@ -42,7 +42,8 @@ struct ConversationControl {
   char panel_name[8];     // panel to show; zero bytes: the panel already on the window
   char key_panel[8];      // panel on which the key was pressed
   char first_display[1];  // 'y' on the first conversation of a screen call
-  char reserved[151];
+  char cursor_field[16];  // input field to put the cursor on; zero bytes: where it was
+  char reserved[135];
 
   std::int16_t key() const {
     std::int16_t k;
@@ -58,13 +59,19 @@ struct ConversationControl {
     std::memset(key_panel, ' ', sizeof(key_panel));
     std::memcpy(key_panel, name.data(), name.size() < 8 ? name.size() : 8);
   }
+  void set_cursor_field(std::string_view name) {
+    std::memset(cursor_field, 0, sizeof(cursor_field));
+    if (!name.empty()) std::memcpy(cursor_field, name.data(), name.size() < 16 ? name.size() : 16);
+  }
   // Names without their blank or zero padding.
   std::string_view panel() const { return trimmed(panel_name); }
   std::string_view key_panel_name() const { return trimmed(key_panel); }
+  std::string_view cursor_field_name() const { return trimmed(cursor_field); }
 
  private:
-  static std::string_view trimmed(const char (&name)[8]) {
-    std::size_t n = 8;
+  template <std::size_t N>
+  static std::string_view trimmed(const char (&name)[N]) {
+    std::size_t n = N;
     while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\0')) --n;
     return std::string_view(name, n);
   }

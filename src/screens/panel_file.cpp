@@ -269,10 +269,14 @@ class Parser {
         f.upper = true;
       } else if (!a.has_value && a.key == "nolabel") {
         f.show_label = false;
+      } else if (!a.has_value && a.key == "fixed") {
+        f.fixed = true;
+      } else if (!a.has_value && a.key == "grid") {
+        f.grid = true;
       } else {
         return LineFault{"field " + f.name + ": unknown or malformed setting " + quote(a.key) +
                          " (expected offset=N width=N at=ROW,COL kind=... scale=N show=N "
-                         "label=\"...\" input upper nolabel)"};
+                         "label=\"...\" input upper nolabel fixed grid)"};
       }
     }
     if (!offset || !width || !at || !label)

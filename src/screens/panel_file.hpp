@@ -28,6 +28,8 @@ struct PanelField {
   bool input = false;
   bool upper = false;      // letters typed in lower case are stored in upper case
   bool show_label = true;  // label drawn left of the field
+  bool fixed = false;      // always typed full (dates, codes, indicators): auto-advance moves on
+  bool grid = false;       // a cell of a table: Up and Down keep to its column
   std::size_t show = 0;    // columns shown on the window (amounts add one for the point)
   std::string label;
   int line = 0;  // line of the panel file, for messages

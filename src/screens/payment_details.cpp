@@ -69,12 +69,24 @@ void outlier_lines(const PricingTrace& t, std::vector<std::string>& out) {
   out.push_back(last);
 }
 
-struct DetailsCall {};
+struct DetailsCall {
+  Screens& screens;
+  int ended_by = key::kEsc;
+};
 
+template <int Code>
+void ended_by(DetailsCall& c) {
+  c.ended_by = Code;
+}
+
+// Alt+P and Alt+X end the view and act on the payment screen beneath, which saves or ends.
 constexpr KeyBinding<DetailsCall> kDetailsKeys[] = {
     {key::kEnter, nullptr, true},
     {key::kEsc, nullptr, true},
-    {key::kWindowClosed, nullptr, true},
+    {key::kWindowClosed, ended_by<key::kWindowClosed>, true},
+    {key::kAltH, [](DetailsCall& c) { HELP(c.screens); }, false},
+    {key::kAltP, ended_by<key::kAltP>, true},
+    {key::kAltX, ended_by<key::kAltX>, true},
 };
 
 }  // namespace
@@ -129,7 +141,7 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
   return shown;
 }
 
-void show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view) {
+int show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view) {
   DetailsBlock& block = screens.storage.details;
   block.prepare("DETAILS");
   block.clear_values();
@@ -137,10 +149,11 @@ void show_payment_details(Screens& screens, const ClaimRecord& claim, const Paym
   auto& values = *reinterpret_cast<DetailsPanelValues*>(block.values);
   const std::vector<std::string> lines = payment_detail_lines(claim, view);
   for (std::size_t i = 0; i < lines.size(); ++i) values.lines[i].assign(lines[i]);
-  DetailsCall call;
+  DetailsCall call{screens};
   converse_until_end<DetailsBlock, DetailsCall>(screens.runtime, block, "DETAILS", kDetailsKeys,
                                                 call);
   close_window(screens.runtime);
+  return call.ended_by;
 }
 
 }  // namespace quorvelin

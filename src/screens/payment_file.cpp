@@ -51,8 +51,8 @@ PaymentFileResult save_payment_file(const std::string& folder, const std::string
   if (ec) base = ".";
   for (int n = 1; n <= kMostNumbered; ++n) {
     const fs::path path =
-        base / (stem + (n == 1 ? std::string() : std::string("-").append(std::to_string(n))) +
-                ".txt");
+        base /
+        (stem + (n == 1 ? std::string() : std::string("-").append(std::to_string(n))) + ".txt");
     // O_EXCL: an existing file, or a link planted under the name, is never written through.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {

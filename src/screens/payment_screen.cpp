@@ -17,6 +17,7 @@ struct PaymentCall {
   ActionWord& action;
   const ClaimRecord& claim;
   const PaymentView& view;
+  bool ends_now = false;  // the details view ended the run
 };
 
 PaymentPanelValues& values_of(PaymentBlock& block) {
@@ -173,12 +174,34 @@ void save_payment(PaymentCall& c) {
   localtime_r(&now, &local);
   const std::string stem = payment_file_stem(c.claim.hha_claim_id.view().substr(0, 11), local);
   const PaymentFileResult result = save_payment_file(c.screens.save_folder, stem, text);
-  // The path on a line of its own; one longer than the line keeps its end, the file's name.
+  // The message wraps as the load messages do, the path after it; a path too long for what
+  // is left of the two lines keeps its end, the file's name.
   constexpr std::size_t kWidth = sizeof(v.save_notice_2.chars);
-  v.save_notice_1.assign(result.message);
-  v.save_notice_2.assign(result.path.size() <= kWidth
-                             ? result.path
-                             : "..." + result.path.substr(result.path.size() - (kWidth - 3)));
+  std::vector<std::string> lines = wrap_text(result.message + " " + result.path, kWidth);
+  if (lines.size() > 2) {
+    lines = wrap_text(result.message, kWidth);
+    std::string last = lines.size() > 1 ? lines[1] + " " : std::string();
+    const std::size_t room = kWidth > last.size() + 6 ? kWidth - last.size() : 6;
+    last += result.path.size() <= room
+                ? result.path
+                : "..." + result.path.substr(result.path.size() - (room - 3));
+    lines.resize(1);
+    lines.push_back(last);
+  }
+  lines.resize(2);
+  v.save_notice_1.assign(lines[0]);
+  v.save_notice_2.assign(lines[1]);
+}
+
+// The details view's Alt+P saves as the payment screen's does; its Alt+X and a closed window
+// end the run from here.
+void show_details(PaymentCall& c) {
+  const int ended_by = show_payment_details(c.screens, c.claim, c.view);
+  if (ended_by == key::kAltP) save_payment(c);
+  if (ended_by == key::kAltX || ended_by == key::kWindowClosed) {
+    c.action.assign("EXIT");
+    c.ends_now = true;
+  }
 }
 
 constexpr KeyBinding<PaymentCall> kPaymentKeys[] = {
@@ -189,7 +212,7 @@ constexpr KeyBinding<PaymentCall> kPaymentKeys[] = {
     {key::kAltH, [](PaymentCall& c) { HELP(c.screens); }, false},
     {key::kEnter, nullptr, false},
     {key::kAltP, save_payment, false},
-    {key::kAltD, [](PaymentCall& c) { show_payment_details(c.screens, c.claim, c.view); }, false},
+    {key::kAltD, show_details, false},
 };
 
 }  // namespace

@@ -55,8 +55,9 @@ void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
          const HoldCbsaRecord& hold_cbsa, const Text<80>& return_message,
          const PaymentView& view = {});
 void HELP(Screens& screens);
-// The details view over the payment screen; Esc or Enter returns.
-void show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view);
+// The details view over the payment screen; Esc or Enter returns. The key that ended it:
+// Esc, or Alt+P, Alt+X or window closed, which the payment screen then acts on.
+int show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view);
 
 // The lines of the details view (at most 18 of 76 characters; longer lines are wrapped).
 std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view);

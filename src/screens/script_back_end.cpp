@@ -41,6 +41,8 @@ constexpr NamedOp kEditOps[] = {
     {"Ctrl+U", EditOp::kClearField},
     {"Tab", EditOp::kNextField},
     {"Shift+Tab", EditOp::kPreviousField},
+    {"Up", EditOp::kLineUp},
+    {"Down", EditOp::kLineDown},
     {"Insert", EditOp::kToggleInsert},
 };
 
@@ -104,8 +106,10 @@ ScriptParse load_script(const std::string& path) {
   return parse_script(text.str());
 }
 
-ScriptBackEnd::ScriptBackEnd(Script script, std::string record_path)
-    : script_(std::move(script)), record_path_(std::move(record_path)) {}
+ScriptBackEnd::ScriptBackEnd(Script script, std::string record_path, bool auto_advance)
+    : script_(std::move(script)),
+      record_path_(std::move(record_path)),
+      auto_advance_(auto_advance) {}
 
 void ScriptBackEnd::open_window(const PanelDef& panel) {
   calls_.push_back("open " + panel.name);
@@ -120,6 +124,10 @@ int ScriptBackEnd::converse(const PanelDef& panel, ConversationView& view) {
   // The same form the terminal edits: every input field is handed back as leaving it stores it.
   FormState form = make_form(panel, view.values);
   form.insert = insert_;
+  form.auto_advance = auto_advance_;
+  record.cursor_field = std::string(view.control.cursor_field_name());
+  go_to_named_field(form, record.cursor_field);
+  view.control.set_cursor_field({});
   auto hand_back = [&](int key) {
     const std::string before(view.values.data(), view.values.size());
     store_form(form, view.values);
@@ -141,9 +149,8 @@ int ScriptBackEnd::converse(const PanelDef& panel, ConversationView& view) {
       continue;
     }
     if (e.kind == ScriptEvent::Kind::kType) {
-      if (FieldEdit* current = form.current_field())
-        for (char c : e.text)
-          if (!type_char(*current, c, form.insert)) ++refused_;
+      for (char c : e.text)
+        if (!type_into_form(form, c)) ++refused_;
       continue;
     }
     FieldEdit* edit = nullptr;
@@ -180,7 +187,9 @@ void ScriptBackEnd::write_record() const {
   int n = 0;
   for (const ConversationRecord& c : conversations_) {
     out << "conversation " << ++n << " panel \"" << escaped(c.panel) << "\" first "
-        << (c.first_display ? 'y' : 'n') << " key " << key_name(c.key) << "\n";
+        << (c.first_display ? 'y' : 'n') << " key " << key_name(c.key);
+    if (!c.cursor_field.empty()) out << " cursor " << c.cursor_field;
+    out << "\n";
     out << "values " << escaped(c.values) << "\n";
   }
   for (const std::string& f : faults_) out << "fault " << f << "\n";

@@ -8,7 +8,7 @@
 //   field FIELD      move to the field, as Tab does when it reaches it
 //   type TEXT        type TEXT key by key at the cursor of the current field
 //   edit OP          an editing key: Left, Right, Home, End, Backspace, Delete, Ctrl+U, Tab,
-//                    Shift+Tab, Insert
+//                    Shift+Tab, Up, Down, Insert
 //   key KEY          press a key: Enter, Esc, Alt+S, ..., closed, or a code such as -2
 //   final N          the result of the final close (default 0)
 // When the events run out, the window is reported closed.
@@ -48,13 +48,14 @@ ScriptParse load_script(const std::string& path);
 struct ConversationRecord {
   std::string panel;  // panel name as handed, without padding; empty after a screen cleared it
   bool first_display = false;
-  std::string values;  // the whole field-value area before the operator's edits
-  int key = 0;         // the key that ended it
+  std::string values;        // the whole field-value area before the operator's edits
+  int key = 0;               // the key that ended it
+  std::string cursor_field;  // the field the screen asked the cursor on; empty: none
 };
 
 class ScriptBackEnd : public PanelBackEnd {
  public:
-  explicit ScriptBackEnd(Script script, std::string record_path = {});
+  explicit ScriptBackEnd(Script script, std::string record_path = {}, bool auto_advance = false);
 
   void open_window(const PanelDef& panel) override;
   int converse(const PanelDef& panel, ConversationView& view) override;
@@ -81,6 +82,7 @@ class ScriptBackEnd : public PanelBackEnd {
   std::vector<std::string> faults_;
   bool ran_out_ = false;
   bool insert_ = false;  // the Insert key switches it for the rest of the run
+  bool auto_advance_ = false;
   int refused_ = 0;
 };
 

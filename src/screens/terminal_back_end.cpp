@@ -82,6 +82,15 @@ void add_reset_string(const char* capability) {
   }
 }
 
+// A terminal that cannot place the cursor (a printing terminal, or one whose description says
+// nothing of it) cannot show a form; drawing on it gives one unusable line.
+bool addresses_cursor() {
+  char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool has_cup = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  return has_cup && tigetflag(const_cast<char*>("hc")) <= 0 &&
+         tigetflag(const_cast<char*>("gn")) <= 0;
+}
+
 void install_stop_handlers() {
   struct sigaction stop {};
   stop.sa_handler = on_stop;
@@ -121,9 +130,18 @@ constexpr int kPollMs = 200;
 constexpr int kContinuationMs = 50;  // the rest of a character of several bytes
 constexpr int kClosed = -1000;       // internal: terminal gone or the run asked to end
 constexpr int kRefused = -1001;      // internal: a character no field can hold
+constexpr int kDropped = -1002;      // internal: an escape sequence that means nothing here
+constexpr int kCtrlL = 12;
 constexpr int kCtrlU = 21;
+constexpr short kFocusPair = 1;
 constexpr int kTooSmallRows = 24;
 constexpr int kTooSmallCols = 80;
+
+// The field being edited: a colour of its own where the terminal has colours, else bold.
+chtype focused_attributes() {
+  const chtype colour = has_colors() ? COLOR_PAIR(kFocusPair) : A_BOLD;
+  return A_UNDERLINE | colour;
+}
 
 // The too-small message promises that Alt+X ends the run; a panel shows Alt+X in its key bar
 // when it is one of its keys.
@@ -147,7 +165,8 @@ struct Window {
 
 class TerminalBackEnd : public PanelBackEnd {
  public:
-  TerminalBackEnd(SCREEN* screen, KeyReading reading) : screen_(screen), reading_(reading) {}
+  TerminalBackEnd(SCREEN* screen, KeyReading reading, bool auto_advance)
+      : screen_(screen), reading_(reading), auto_advance_(auto_advance) {}
   ~TerminalBackEnd() override { shut_down(); }
 
   void open_window(const PanelDef& panel) override {
@@ -165,9 +184,12 @@ class TerminalBackEnd : public PanelBackEnd {
     refresh_screen();
   }
 
+  // A run ended by a signal, or by its terminal hanging up, was stopped: it exits as a
+  // program killed by that signal would be reported, 128 + its number, not as a success.
   int final_close() override {
     shut_down();
-    return 0;
+    if (g_stop_signal) return 128 + g_stop_signal;
+    return hung_up_ ? 128 + SIGHUP : 0;
   }
 
  private:
@@ -184,7 +206,8 @@ class TerminalBackEnd : public PanelBackEnd {
     int code = 0;
   };
   Key read_key();
-  Key eight_bit_key(int first);
+  Key sequence(char introducer);
+  Key eight_bit_character(int first);
   int next_raw_key(int wait_ms);
   WINDOW* input_window() const {
     return !windows_.empty() && windows_.back()->win ? windows_.back()->win : stdscr;
@@ -202,8 +225,10 @@ class TerminalBackEnd : public PanelBackEnd {
 
   SCREEN* screen_;
   KeyReading reading_;
+  bool auto_advance_;
   std::vector<std::unique_ptr<Window>> windows_;
   bool closed_ = false;
+  bool hung_up_ = false;  // the terminal went away with no signal seen
   // Alt+X pressed on a too-small terminal over a panel without an Alt+X of its own (help,
   // details): that panel is closed with Esc and the key goes to the screen beneath.
   bool exit_pending_ = false;
@@ -357,8 +382,11 @@ void TerminalBackEnd::draw(Window& w) {
       const FieldEdit& e = w.state.fields[i];
       const bool current = i == w.state.current;
       std::string text = current ? e.text : finish_edit(e);
-      // A selected value shows in reverse: the next character typed replaces it.
-      set_field_back(w.form_fields[i], current && e.selected ? A_REVERSE : A_UNDERLINE);
+      // A selected value shows in reverse: the next character typed replaces it. The field
+      // being edited stays marked after that, so the operator sees where a key goes.
+      set_field_back(w.form_fields[i], !current     ? A_UNDERLINE
+                                       : e.selected ? A_REVERSE
+                                                    : focused_attributes());
       set_field_buffer(w.form_fields[i], 0, text.c_str());
     }
     if (!w.state.fields.empty()) {
@@ -390,7 +418,12 @@ void TerminalBackEnd::draw_status(Window& w) {
         status +=
             f.width == 1 ? ": one character" : ": up to " + std::to_string(f.width) + " characters";
     }
-    status += w.state.insert ? "   [insert]" : "   [overwrite]";
+    // The mode is never cut off: a long label gives way to it.
+    const std::string mode = w.state.insert ? "   [insert]" : "   [overwrite]";
+    const std::size_t room = static_cast<std::size_t>(std::max(p.width - 2, 0));
+    if (status.size() + mode.size() > room)
+      status.resize(room > mode.size() ? room - mode.size() : 0);
+    status += mode;
   } else if (!p.body.empty() && static_cast<int>(p.body.size()) > p.height - 3) {
     int last = std::min<int>(static_cast<int>(p.body.size()), w.scroll + p.height - 3);
     status = "Lines " + std::to_string(w.scroll + 1) + "-" + std::to_string(last) + " of " +
@@ -426,11 +459,16 @@ int TerminalBackEnd::next_raw_key(int wait_ms) {
     }
     pollfd pfd{STDIN_FILENO, POLLIN, 0};
     int n = poll(&pfd, 1, left);
-    if (n < 0 && errno != EINTR) return kClosed;
-    if (n > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) return kClosed;
+    if ((n < 0 && errno != EINTR) || (n > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))) {
+      hung_up_ = true;
+      return kClosed;
+    }
     if (n > 0 && (pfd.revents & POLLIN)) {
       // Readable but nothing read, time after time: the end of the input.
-      if (++empty_reads > 50) return kClosed;
+      if (++empty_reads > 50) {
+        hung_up_ = true;
+        return kClosed;
+      }
     } else {
       empty_reads = 0;
     }
@@ -444,35 +482,78 @@ TerminalBackEnd::Key TerminalBackEnd::read_key() {
   if (k == 27) {
     int next = next_raw_key(reading_.alt_delay_ms);
     if (next == kClosed) return {true, key::kWindowClosed};
+    if (next == '[' || next == 'O') return sequence(static_cast<char>(next));
     if (next != ERR && next < 128) {
       if (auto alt = alt_letter_code(static_cast<char>(next))) return {true, *alt};
     }
     if (next != ERR) pending_ = next;
     return {true, key::kEsc};
   }
-  if (k >= 0x80 && k <= 0xFF) return eight_bit_key(k);
+  // No byte with the eighth bit set is a command, whatever the locale: it begins a character,
+  // which no field holds, and is refused once with the rest of its bytes.
+  if (k >= 0x80 && k <= 0xFF) return eight_bit_character(k);
   if (k == KEY_F(1)) return {true, key::kAltH};
   return {false, k};
 }
 
-// A byte with the eighth bit set. Under a UTF-8 locale it begins a character, which no field
-// holds: its other bytes are read with it and the whole character is refused once. Elsewhere
-// it is Alt with a letter when the terminal has a meta key, and refused otherwise.
-TerminalBackEnd::Key TerminalBackEnd::eight_bit_key(int first) {
-  if (reading_.utf8) {
-    for (int more = utf8_continuation_bytes(first); more > 0; --more) {
-      const int next = next_raw_key(kContinuationMs);
-      if (next == kClosed) return {true, key::kWindowClosed};
-      if (next == ERR) break;
-      if (!is_utf8_continuation(next)) {
-        pending_ = next;
-        break;
-      }
+// The rest of an escape sequence the terminal library did not know (its description of the
+// terminal lacks it): read whole, so none of its bytes reaches a field, and taken as the
+// editing key it stands for, or dropped.
+TerminalBackEnd::Key TerminalBackEnd::sequence(char introducer) {
+  constexpr std::size_t kLongest = 16;
+  std::string rest;
+  while (rest.size() < kLongest) {
+    const int next = next_raw_key(kContinuationMs);
+    if (next == kClosed) return {true, key::kWindowClosed};
+    if (next == ERR) return {false, kDropped};
+    rest += static_cast<char>(next);
+    if (introducer == 'O') break;
+    if (ends_control_sequence(next) && !(rest == "[" && introducer == '[')) break;
+    if (!continues_control_sequence(next) && !ends_control_sequence(next)) {
+      return {false, kDropped};
     }
-    return {false, kRefused};
   }
-  if (reading_.meta_is_alt)
-    if (auto alt = alt_letter_code(static_cast<char>(first - 0x80))) return {true, *alt};
+  switch (sequence_key(introducer, rest)) {
+    case SequenceKey::kHome:
+      return {false, KEY_HOME};
+    case SequenceKey::kEnd:
+      return {false, KEY_END};
+    case SequenceKey::kInsert:
+      return {false, KEY_IC};
+    case SequenceKey::kDelete:
+      return {false, KEY_DC};
+    case SequenceKey::kPageUp:
+      return {false, KEY_PPAGE};
+    case SequenceKey::kPageDown:
+      return {false, KEY_NPAGE};
+    case SequenceKey::kUp:
+      return {false, KEY_UP};
+    case SequenceKey::kDown:
+      return {false, KEY_DOWN};
+    case SequenceKey::kRight:
+      return {false, KEY_RIGHT};
+    case SequenceKey::kLeft:
+      return {false, KEY_LEFT};
+    case SequenceKey::kBackTab:
+      return {false, KEY_BTAB};
+    case SequenceKey::kF1:
+      return {true, key::kAltH};
+    case SequenceKey::kNone:
+      break;
+  }
+  return {false, kDropped};
+}
+
+TerminalBackEnd::Key TerminalBackEnd::eight_bit_character(int first) {
+  for (int more = utf8_continuation_bytes(first); more > 0; --more) {
+    const int next = next_raw_key(kContinuationMs);
+    if (next == kClosed) return {true, key::kWindowClosed};
+    if (next == ERR) break;
+    if (!is_utf8_continuation(next)) {
+      pending_ = next;
+      break;
+    }
+  }
   return {false, kRefused};
 }
 
@@ -489,7 +570,11 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
   const std::size_t current = w.state.current;
   w.state = make_form(panel, view.values);
   w.state.insert = insert_;
+  w.state.auto_advance = auto_advance_;
   if (w.conversed && current < w.state.fields.size()) go_to_field(w.state, current);
+  // A screen that asks for the cursor on a field gets it there once.
+  go_to_named_field(w.state, view.control.cursor_field_name());
+  view.control.set_cursor_field({});
   w.conversed = true;
   if (!w.win) build(w);
   draw(w);
@@ -518,7 +603,9 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
       return finish(key::kWindowClosed);
     }
     const int k = pressed.code;
-    if (!pressed.screen && k == KEY_RESIZE) {
+    // Ctrl+L draws the whole screen again, whatever else wrote on the terminal.
+    if (!pressed.screen && (k == KEY_RESIZE || k == kCtrlL)) {
+      if (k == kCtrlL) clearok(curscr, TRUE);
       rebuild_all();
       continue;
     }
@@ -535,6 +622,7 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
       beep();
       continue;
     }
+    if (!pressed.screen && k == kDropped) continue;
     if (pressed.screen) return finish(k);
     if (k == '\r' || k == '\n' || k == KEY_ENTER) {
       if (!editing) return finish(key::kEnter);
@@ -542,12 +630,16 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
     } else if (editing) {
       switch (k) {
         case '\t':
-        case KEY_DOWN:
           apply(w.state, EditOp::kNextField);
           break;
         case KEY_BTAB:
-        case KEY_UP:
           apply(w.state, EditOp::kPreviousField);
+          break;
+        case KEY_DOWN:
+          apply(w.state, EditOp::kLineDown);
+          break;
+        case KEY_UP:
+          apply(w.state, EditOp::kLineUp);
           break;
         case KEY_LEFT:
           apply(w.state, EditOp::kLeft);
@@ -578,7 +670,7 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
           break;
         default:
           if (k >= 0x20 && k < 0x7F) {
-            if (!type_char(*w.state.current_field(), static_cast<char>(k), w.state.insert)) beep();
+            if (!type_into_form(w.state, static_cast<char>(k))) beep();
           }
       }
     } else if (!panel.body.empty()) {
@@ -596,7 +688,7 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
 
 }  // namespace
 
-std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem) {
+std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem, bool auto_advance) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     problem =
         "the screens need a terminal (standard input and output are not one); use "
@@ -612,6 +704,14 @@ std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem) {
     return nullptr;
   }
   set_term(screen);
+  if (!addresses_cursor()) {
+    endwin();
+    delscreen(screen);
+    problem = std::string("the terminal type TERM=") + (term ? term : "(unset)") +
+              " cannot place the cursor, which the screens need; run the program in a "
+              "full-screen terminal and set TERM to its type, for example TERM=xterm-256color";
+    return nullptr;
+  }
   add_reset_string("sgr0");
   add_reset_string("cnorm");
   add_reset_string("rmkx");
@@ -622,10 +722,15 @@ std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem) {
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  meta(stdscr, TRUE);
+  meta(stdscr, TRUE);  // eight-bit bytes arrive whole, to be refused, never cut to seven bits
+  if (has_colors()) {
+    start_color();
+    use_default_colors();
+    init_pair(kFocusPair, COLOR_WHITE, COLOR_BLUE);
+  }
   set_escdelay(25);  // the terminal library's own wait inside a key sequence
-  KeyReading reading = key_reading(std::getenv("ESCDELAY"), locale_name(), tigetflag("km") > 0);
-  return std::make_unique<TerminalBackEnd>(screen, reading);
+  KeyReading reading = key_reading(std::getenv("ESCDELAY"));
+  return std::make_unique<TerminalBackEnd>(screen, reading, auto_advance);
 }
 
 }  // namespace quorvelin

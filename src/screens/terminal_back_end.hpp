@@ -10,7 +10,7 @@
 namespace quorvelin {
 
 // Takes over the terminal on standard input and output; nullptr with `problem` set when there
-// is no usable terminal.
-std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem);
+// is no usable terminal. `auto_advance`: a fixed-length field typed full moves on by itself.
+std::unique_ptr<PanelBackEnd> start_terminal_back_end(std::string& problem, bool auto_advance);
 
 }  // namespace quorvelin

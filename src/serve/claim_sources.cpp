@@ -94,23 +94,33 @@ std::string refused_field(const Cells& cells, std::size_t count, const CsvColumn
   return {};
 }
 
-// A JSON value as the CSV cell that carries it.
-bool cell_of(const json& value, std::string& cell) {
+enum class Cell { kTaken, kNotStringOrNumber, kNotAscii };
+
+bool ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A JSON value as the CSV cell that carries it. A claim field holds bytes, not characters:
+// a string is taken only in ASCII, where a character is its byte (other bytes come in the raw
+// form), so no byte is read as one thing here and another in a claim file.
+Cell cell_of(const json& value, std::string& cell) {
   switch (value.type()) {
     case json::value_t::string:
       cell = value.get_ref<const std::string&>();
-      return true;
+      return ascii(cell) ? Cell::kTaken : Cell::kNotAscii;
     case json::value_t::number_integer:
       cell = std::to_string(value.get<std::int64_t>());
-      return true;
+      return Cell::kTaken;
     case json::value_t::number_unsigned:
       cell = std::to_string(value.get<std::uint64_t>());
-      return true;
+      return Cell::kTaken;
     case json::value_t::number_float:
       cell = value.dump();  // the shortest form that reads back as the same number: 155.05
-      return true;
+      return Cell::kTaken;
     default:
-      return false;
+      return Cell::kNotStringOrNumber;
   }
 }
 
@@ -133,9 +143,16 @@ class ObjectReader {
     std::size_t count = 0;
     for (auto it = object.begin(); it != object.end(); ++it, ++count) {
       names_.push_back(it.key());
-      if (!cell_of(it.value(), cells_[count])) {
+      const Cell got = cell_of(it.value(), cells_[count]);
+      if (got == Cell::kNotStringOrNumber) {
         why = "the value of " + it.key() + " is " + std::string(it.value().type_name()) +
               "; give a string or a number";
+        field = it.key();
+        return false;
+      }
+      if (got == Cell::kNotAscii) {
+        why = "the value of " + it.key() + " holds a character outside ASCII; a claim field " +
+              "holds bytes, not characters: write other bytes in the raw form (raw:\\xE9)";
         field = it.key();
         return false;
       }

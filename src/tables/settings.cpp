@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace quorvelin {
@@ -61,6 +62,11 @@ std::string panel_file_path() {
 std::string module_folder() {
   const char* folder = setting("QUORVELIN_MODULES");
   return folder != nullptr ? folder : std::string();
+}
+
+bool auto_advance_setting() {
+  const char* value = std::getenv("QUORVELIN_AUTO_ADVANCE");
+  return value != nullptr && std::string_view(value) == "1";
 }
 
 }  // namespace quorvelin

@@ -10,6 +10,7 @@
 #include "batch/claim_readers.hpp"
 #include "batch/column_values.hpp"
 #include "records/claim_builder.hpp"
+#include "records/hostile_claims.hpp"
 #include "tables/scoped_env.hpp"
 
 namespace quorvelin {
@@ -79,6 +80,11 @@ TEST(ColumnValues, EachFieldKindIsWrittenAsPeopleReadItAndReadsBackToItsBytes) {
       {"hha_rtc", "07", "07"},  // a code, not the count 7
       {"hha_claim_id", "AB 12       ", "AB 12"},
       {"hha_tob", "   ", ""},
+      // Text that is not printable ASCII, or that reads as the raw form, is written raw.
+      {"hha_claim_id", "AB\xE9" + std::string(9, ' '), "raw:AB\\xE9"},
+      {"hha_claim_id", "A\tB\\" + std::string(8, ' '), "raw:A\\x09B\\\\"},
+      {"hha_claim_id", "raw:\\x41" + std::string(4, ' '), "raw:raw:\\\\x41"},
+      {"hha_claim_id", "raw" + std::string(9, ' '), "raw"},
       // Bytes that are no number: the raw form, which no number reader takes.
       {"hha_pep_days", "30.", "raw:30."},
       {"hha_revenue_qty_cov_visits_1", " 5 ", "raw: 5 "},
@@ -105,7 +111,7 @@ TEST(ColumnValues, NumbersAreReadWithOrWithoutTheirPointAndAnythingElseIsRefused
   struct Case {
     const char* column;
     const char* value;
-    const char* stored;  // empty: refused
+    std::string stored;  // empty: refused
     const char* reason = "";
   };
   const Case cases[] = {
@@ -132,13 +138,19 @@ TEST(ColumnValues, NumbersAreReadWithOrWithoutTheirPointAndAnythingElseIsRefused
       {"hha_revenue_qty_cov_visits_1", "raw:12", "", "holds 2 bytes, the field holds 3"},
       {"hha_revenue_qty_cov_visits_1", "raw:\\q12", "", "followed by \\ or xHH"},
       {"hha_tob", "3299", "", "\"3299\" is 4 characters, the field holds 3"},
+      // Text takes its bytes as they come (files written before the raw form of text), or the
+      // raw form, blank-padded.
+      {"hha_claim_id", "AB\xC3\xA9", "AB\xC3\xA9" + std::string(8, ' ')},
+      {"hha_claim_id", "raw:\\x41", "A" + std::string(11, ' ')},
+      {"hha_tob", "raw:\\x00\\x01", std::string("\0\1 ", 3), ""},
+      {"hha_tob", "raw:3299", "", "more than the field's 3 bytes"},
       {"filler_50", "12", "", "is not a raw value"},
   };
   for (const Case& c : cases) {
     ClaimRecord claim = ClaimBuilder().claim();
     std::string error;
     const bool stored = store_column_value(column(c.column), c.value, claim, false, error);
-    EXPECT_EQ(stored, *c.stored != '\0') << c.column << " " << c.value << ": " << error;
+    EXPECT_EQ(stored, !c.stored.empty()) << c.column << " " << c.value << ": " << error;
     if (stored)
       EXPECT_EQ(column(c.column).chars(claim), c.stored) << c.value;
     else
@@ -169,32 +181,26 @@ TEST(ColumnValues, AMessageQuotesAValueInAtMost80CharactersWithoutItsControlByte
   EXPECT_EQ(shown, "\"" + std::string(80, 'x') + "...\"");
 }
 
+bool ascii_lines(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x7F || (c < 0x20 && c != '\n')) return false;
+  return true;
+}
+
 // Every byte class in every kind of column, and a newline inside the record: record -> csv
-// -> record gives back each byte, and the JSON line of the claim is valid JSON.
+// -> record gives back each byte; CSV and the JSON line are ASCII, one line a claim.
 TEST(ClaimCsv, HostileRecordsComeBackByteForByte) {
-  const std::string classes[] = {"0",    "7",  "A",  ".", std::string(1, '\0'),
-                                 "\xFF", "\n", "\r", ",", "\"",
-                                 "\\",   " ",  "\t", "r"};
-  std::vector<ClaimRecord> written;
-  for (const auto list : {claim_columns(), reserved_columns()}) {
-    for (const ClaimColumn& c : list) {
-      for (const std::string& byte : classes) {
-        ClaimRecord claim = testing::numbered_claim(static_cast<int>(written.size())).claim();
-        char* to = c.data(claim);
-        for (std::size_t i = 0; i < c.width; ++i) to[i] = i % 2 ? byte[0] : '1';
-        written.push_back(claim);
-        to[c.width - 1] = byte[0];  // the byte last as well, where trailing blanks are cut
-        written.push_back(claim);
-      }
-    }
-  }
+  const std::vector<ClaimRecord> written = testing::hostile_claims();
   std::string csv = csv_claim_header();
   for (const ClaimRecord& claim : written) {
     append_csv_claim(csv, claim, false);
     std::string json;
     append_json_claim(json, claim, false);
     EXPECT_TRUE(nlohmann::json::accept(json)) << json;
+    EXPECT_TRUE(ascii_lines(json) && json.find('\n') == json.size() - 1) << json;
   }
+  EXPECT_TRUE(ascii_lines(csv));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(written.size() + 1));
   const ReadBack back = read_all<CsvClaimReader>(csv);
   EXPECT_EQ(back.error, "");
   ASSERT_EQ(back.claims.size(), written.size());

@@ -206,11 +206,11 @@ TEST(PriceCommand, CsvAndJsonLinesCarryReadableNumbersStatusMessageWageIndexAndC
   EXPECT_EQ(json_lines(run.out)[0]["hha_revenue_qty_cov_visits_1"], "005");
   EXPECT_EQ(json_lines(run.out)[0]["hold_cbsa_wageind"], "008100");
 
-  // Bytes outside printable ASCII still give valid JSON, and come back as they were.
+  // Text bytes outside printable ASCII come in the raw form, so the line is ASCII JSON.
   const std::string odd =
       testing::ClaimBuilder().set("hha_claim_id", "\x01\xe9\"\\").set("hha_tob", "329").line();
   ASSERT_EQ(run.price(odd, "--to jsonl"), 0) << run.err;
-  EXPECT_EQ(nlohmann::json::parse(run.out)["hha_claim_id"], "\u0001\u00e9\"\\");
+  EXPECT_EQ(nlohmann::json::parse(run.out)["hha_claim_id"], R"(raw:\x01\xE9"\\)");
   EXPECT_EQ(nlohmann::json::parse(run.out)["pricing_status"], "rejected");
 }
 

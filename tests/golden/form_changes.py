@@ -6,6 +6,7 @@ value is written, never what was priced) is stated here as a function of the rec
 named after what it changes, and added to CHANGES in the order the changes were made.
 """
 
+import json
 import re
 
 
@@ -80,6 +81,68 @@ def return_code_as_code(case, data):
     return data
 
 
+# The claim's text fields, and the text the program adds to each priced claim.
+TEXT_COLUMN = re.compile(
+    r"hha_(med_review_indicator|hrg_input_code|hrg_output_code|revenue_code)_\d|"
+    r"hha_(reserved_id|claim_id|provider_id|tob|pep_indicator|init_pay_indicator|cbsa|"
+    r"serv_from_date|serv_thru_date|admit_date|add_on_source_code|episode_timing|"
+    r"severity_letters)|wk_return_message|calculator")
+
+
+def raw_form(text):
+    """Text (one character a byte) as it is when printable ASCII not beginning with raw:,
+    else raw: and its bytes, a backslash doubled and any other byte as \\xHH."""
+    if all(" " <= c <= "~" for c in text) and not text.startswith("raw:"):
+        return text
+    out = "raw:"
+    for c in text:
+        if c == "\\":
+            out += "\\\\"
+        elif " " <= c <= "~":
+            out += c
+        else:
+            out += "\\x%02X" % ord(c)
+    return out
+
+
+def csv_text_cell(cell):
+    if cell.startswith('"'):
+        cell = cell[1:-1].replace('""', '"')
+    cell = raw_form(cell)
+    if any(c in cell for c in ',"\r\n'):
+        cell = '"' + cell.replace('"', '""') + '"'
+    return cell
+
+
+JSON_TEXT_MEMBER = re.compile(rb'(?<=[{,])"([a-z0-9_]+)":("(?:[^"\\]|\\.)*")')
+
+
+def json_text_member(m):
+    if not TEXT_COLUMN.fullmatch(m.group(1).decode()):
+        return m.group(0)
+    text = raw_form(json.loads(m.group(2).decode("ascii")))
+    return b'"' + m.group(1) + b'":' + json.dumps(text).encode("ascii")
+
+
+def text_in_raw_form(case, data):
+    """A text field that holds any byte outside printable ASCII, or whose text begins with
+    raw:, is written in the raw form; it was written as its bytes in CSV and with \\u00XX
+    escapes in JSON."""
+    if is_csv(case):
+        text = data.decode("latin-1")
+        rows = csv_rows(text)
+        if not rows:
+            return data
+        header = [text[a:b] for a, b in rows[0]]
+        for name in header:
+            if TEXT_COLUMN.fullmatch(name):
+                data = change_csv_column(data, name, csv_text_cell)
+        return data
+    if is_json(case):
+        return JSON_TEXT_MEMBER.sub(json_text_member, data)
+    return data
+
+
 PAYING_CODES = ("07", "08", "12", "13")
 
 
@@ -120,7 +183,7 @@ def status_of_codes_that_pay(case, data):
     return data
 
 
-CHANGES = [return_code_as_code, status_of_codes_that_pay]
+CHANGES = [return_code_as_code, text_in_raw_form, status_of_codes_that_pay]
 
 
 def current_form(case, data):

@@ -597,13 +597,16 @@ TEST(ManagerFlow, AltPSaysWhyNothingWasWritten) {
                 "key Alt+S\nkey Alt+P\nkey Alt+X\n");
   run.run();
   ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT PMT");
-  const std::string notice = trimmed(panel_field(run.conversations()[3], "PMT", "save_notice_1")) +
-                             " " +
-                             trimmed(panel_field(run.conversations()[3], "PMT", "save_notice_2"));
-  EXPECT_TRUE(notice.starts_with("The payment was not saved (No such file or directory;"))
+  // The message wraps over the two lines, whole (it was once cut at the 78th column); the
+  // path follows, keeping its end where the lines cannot hold it all.
+  const std::string first = trimmed(panel_field(run.conversations()[3], "PMT", "save_notice_1"));
+  const std::string second = trimmed(panel_field(run.conversations()[3], "PMT", "save_notice_2"));
+  const std::string notice = first + (first.ends_with('/') ? "" : " ") + second;
+  EXPECT_TRUE(
+      notice.starts_with("The payment was not saved (No such file or directory; "
+                         "QUORVELIN_SAVE_DIR names the folder): "))
       << notice;
-  EXPECT_NE(notice.find(folder.file("missing/quorvelin-CLAIM000017-")), std::string::npos)
-      << notice;
+  EXPECT_NE(notice.find("missing/quorvelin-CLAIM000017-"), std::string::npos) << notice;
 }
 
 // Its return codes are checked against the table of return codes (records tests).

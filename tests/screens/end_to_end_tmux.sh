@@ -10,9 +10,17 @@
 #   signals  Ctrl+C on the claim screen, and SIGTERM while a reference file is being read
 #   hangup   the screen redrawn on a resize, then the terminal hung up on the claim screen,
 #            which must end the run through the final close as well
+#   terminal TERM=xterm-256color under tmux: Home, End, Insert, Delete and an unknown
+#            sequence type nothing; Up and Down in the revenue lines; the field being edited
+#            stays marked; the insert mark is never cut off; Alt+C puts the cursor on Claim ID;
+#            Ctrl+L redraws; F1, Alt+P and Alt+X on the details view; a save error wraps;
+#            TERM=dumb is refused
+#   advance  QUORVELIN_AUTO_ADVANCE=1: the first example claim typed with no Tab after a full
+#            fixed-length field
 #   tables   a missing CBSA file, still named on the claim and payment screens after three
 #            pricings
-# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR [claim|keys|small|signals|hangup|tables]
+# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR
+#        [claim|keys|small|signals|hangup|terminal|advance|tables]
 set -eu
 
 exe=$1
@@ -108,23 +116,39 @@ terminal_restored() {
 start() {
   tmux_ new-session -d -s qv -x 80 -y 24 \
     "trap '' HUP; stty -g > '$work/stty-before'; \
-     sh -c 'echo \$\$ > \"$work/pid\"; exec env TERM=screen $run_env \"$exe\"' 2>'$work/stderr'; \
+     sh -c 'echo \$\$ > \"$work/pid\"; exec env TERM=$term $run_env \"$exe\"' 2>'$work/stderr'; \
      echo \"EXIT=\$?\" > '$work/exit'; stty -g > '$work/stty-after'"
 }
 
+# Ends the tmux session and forgets the run, for another start.
+end_session() {
+  tmux_ kill-server >/dev/null 2>&1 || true
+  rm -f "$work/exit" "$work/stty-before" "$work/stty-after" "$work/pid"
+}
+
+# From the welcome screen on to the claim screen.
+to_claim_screen() {
+  wait_for "Alt+E Claim entry"
+  alt e
+  wait_for "Type of bill"
+}
+
+term=screen
 run_env="LC_ALL=C.UTF-8 QUORVELIN_SAVE_DIR=$work/saved"
 case "$scenario" in
   keys) run_env="LC_ALL=C ESCDELAY=300" ;;
   signals) run_env="LC_ALL=C.UTF-8" ;;
+  terminal)
+    term=xterm-256color
+    run_env="LC_ALL=C.UTF-8 QUORVELIN_SAVE_DIR=$work/no-such-folder/for-the-saved-payments" ;;
+  advance) run_env="LC_ALL=C.UTF-8 QUORVELIN_AUTO_ADVANCE=1" ;;
   tables) run_env="LC_ALL=C.UTF-8 CBSAXFILE=$work/none/CBSAX.txt" ;;
 esac
 mkdir -p "$work/saved"
 start
 
 if [ "$scenario" = hangup ]; then
-  wait_for "Alt+E Claim entry"
-  alt e
-  wait_for "Type of bill"
+  to_claim_screen
   tmux_ send-keys -t qv -l 329
   wait_for "Claim ID 329"
   tmux_ resize-window -t qv -x 70 -y 20
@@ -137,7 +161,8 @@ if [ "$scenario" = hangup ]; then
   tmux_ resize-window -t qv -x 100 -y 30
   wait_for "Lines 1-19 of"
   tmux_ kill-server
-  wait_for_exit "after the hang-up"
+  # A stop is not a success: 128 + SIGHUP.
+  wait_for_exit "after the hang-up" EXIT=129
   exit 0
 fi
 
@@ -165,7 +190,11 @@ fi
 
 if [ "$scenario" = keys ]; then
   wait_for "Alt+E Claim entry"
-  keys -H e5                       # Alt+E as the eighth bit: 0x80 + 'e'
+  keys -H e5                       # 0x80 + 'e' is no command: the welcome screen stays
+  sleep 0.3
+  capture
+  shows "Type of bill" && fail "a byte with the eighth bit set acted as Alt+E"
+  alt e
   wait_for "Type of bill"
   type_text ABXCD
   keys Left Left Left DC           # back onto the X, then Delete
@@ -196,16 +225,24 @@ if [ "$scenario" = keys ]; then
   keys Escape                      # a lone Esc acts once ESCDELAY (300 ms) is over
   wait_for not "KEYS OF EACH SCREEN"
   wait_for "Claim ID R "
-  keys -H f8                       # Alt+X as the eighth bit
-  wait_for_exit "after Alt+X sent as the eighth bit"
+  # In the C locale the bytes of é once read as Alt+C (the clear), of ӓ as Alt+S and of ب as
+  # Alt+X; each is refused now and the claim stays.
+  keys -H c3 a9
+  keys -H d3 93
+  keys -H d8 a8
+  keys -H f8                       # 0x80 + 'x'
+  type_text S
+  wait_for "Provider ID S "
+  shows "Claim ID R " || fail "a byte with the eighth bit set cleared the claim"
+  shows "Payment" && fail "a byte with the eighth bit set priced the claim"
+  alt x
+  wait_for_exit "after Alt+X"
   terminal_restored
   exit 0
 fi
 
 if [ "$scenario" = small ]; then
-  wait_for "Alt+E Claim entry"
-  alt e
-  wait_for "Type of bill"
+  to_claim_screen
   type_text SMALL01
   wait_for "Claim ID SMALL01"
   tmux_ resize-window -t qv -x 40 -y 10
@@ -228,12 +265,9 @@ if [ "$scenario" = small ]; then
   terminal_restored
   # Over the help, which has no Alt+X of its own, Alt+X on a small terminal ends the run too
   # (it once did nothing there, while the message said it ends the program).
-  tmux_ kill-server >/dev/null 2>&1 || true
-  rm -f "$work/exit" "$work/stty-before" "$work/stty-after" "$work/pid"
+  end_session
   start
-  wait_for "Alt+E Claim entry"
-  alt e
-  wait_for "Type of bill"
+  to_claim_screen
   alt h
   wait_for "KEYS OF EACH SCREEN"
   tmux_ resize-window -t qv -x 40 -y 10
@@ -245,38 +279,141 @@ if [ "$scenario" = small ]; then
 fi
 
 if [ "$scenario" = signals ]; then
-  wait_for "Alt+E Claim entry"
-  alt e
-  wait_for "Type of bill"
-  keys C-c                         # SIGINT from the terminal
-  wait_for_exit "after Ctrl+C"
+  to_claim_screen
+  keys C-c                         # SIGINT from the terminal: 128 + 2, once 0
+  wait_for_exit "after Ctrl+C" EXIT=130
   terminal_restored
-  tmux_ kill-server >/dev/null 2>&1 || true
+  end_session
+  # SIGTERM on the claim screen: through the final close, 128 + 15.
+  start
+  to_claim_screen
+  kill -TERM "$(cat "$work/pid")"
+  wait_for_exit "after SIGTERM on the claim screen" EXIT=143
+  terminal_restored
+  end_session
   # SIGTERM while a reference file is being read: /dev/zero never ends (or is refused).
-  rm -f "$work/exit" "$work/stty-before" "$work/stty-after" "$work/pid"
   run_env="LC_ALL=C.UTF-8 CBSAXFILE=/dev/zero"
   start
   wait_for "Alt+E Claim entry"
   alt e
   wait_for not "Alt+E Claim entry"
   kill -TERM "$(cat "$work/pid")"
-  # Through the final close (0), or, while the read cannot be left, put back at once (143).
-  wait_for_exit "after SIGTERM during the load" EXIT=0 EXIT=143
+  # Through the final close, or, while the read cannot be left, put back at once: 143 either way.
+  wait_for_exit "after SIGTERM during the load" EXIT=143
   terminal_restored
-  tmux_ kill-server >/dev/null 2>&1 || true
+  end_session
   # Ctrl+C on the welcome screen: the load still comes, and must not hold the run.
-  rm -f "$work/exit" "$work/stty-before" "$work/stty-after" "$work/pid"
   start
   wait_for "Alt+E Claim entry"
   keys C-c
-  wait_for_exit "after Ctrl+C on the welcome screen" EXIT=0 EXIT=130
+  wait_for_exit "after Ctrl+C on the welcome screen" EXIT=130
   terminal_restored
   exit 0
 fi
 
-wait_for "Alt+E Claim entry"
-alt e
-wait_for "Type of bill"
+if [ "$scenario" = terminal ]; then
+  to_claim_screen
+  # This terminal description knows other sequences for these keys than tmux sends; each
+  # once typed its tail ("[1~", "[4~", "[2~", "[3~", "[99~") into the field.
+  type_text ABCD
+  keys Home
+  type_text Z                      # over the A, the cursor at the start
+  keys End
+  keys -H 1b 5b 39 39 7e           # ESC [ 9 9 ~, a sequence no terminal key sends
+  keys IC                          # inserting from now on
+  wait_for "[insert]"
+  keys Home DC                     # the Z deleted
+  wait_for "Claim ID BCD "
+  shows "~|\[1|\[4|\[2|\[3|\[9" && fail "a key sequence typed characters into the field"
+  # The field being edited stays marked after the first key, not only while selected.
+  tmux_ capture-pane -e -p -t qv | sed -n 3p | grep -q "44m" ||
+    fail "the claim ID being edited is not marked: $(tmux_ capture-pane -e -p -t qv | sed -n 3p | od -c | head)"
+  # Up and Down in the revenue lines keep to the column.
+  keys BTab                        # the last field: home health aide outlier units
+  keys Up Up Up Up Up              # physical therapy outlier units
+  type_text 7
+  keys Up                          # from line 1: the field before the lines
+  type_text ABC
+  wait_for "Severity letters ABC"
+  shows "Physical therapy +0420 +007" || fail "Up did not keep to the units column"
+  keys Down Right Right            # physical therapy visits, then its earliest date
+  keys Tab Tab Down Down           # through line 2, which has none, to line 3's date
+  # The longest label of the screen: its help line keeps the insert mark whole.
+  wait_for "[insert]"
+  shows "Speech-language pathology earliest visit" || fail "Down did not reach line 3's date"
+  keys Down Down                   # line 5 has no date: its nearest column, the units
+  type_text 9
+  keys Down
+  wait_for "Home health aide outlier units"
+  shows "Medical social services +0560 +009" || fail "Down on line 4's date did not reach line 5"
+  # Alt+C: every field empty and the cursor on Claim ID, wherever it was.
+  alt c
+  wait_for not "Severity letters ABC"
+  type_text NEW
+  wait_for "Claim ID NEW "
+  # Ctrl+L draws the screen again over what another program wrote on the terminal.
+  tty=$(tmux_ display -p -t qv '#{pane_tty}')
+  printf '\033[5;5HSTRAY OUTPUT FROM ELSEWHERE' >"$tty"
+  wait_for "STRAY OUTPUT FROM ELSEWHERE"
+  keys C-l
+  wait_for not "STRAY OUTPUT FROM ELSEWHERE"
+  wait_for "Claim ID NEW "
+  # The details view: F1 opens the help, Alt+P saves (the folder is missing: the message wraps
+  # whole), Alt+X ends the run.
+  alt s
+  wait_for "Return code"
+  alt d
+  wait_for "How the payment was computed"
+  keys F1
+  wait_for "KEYS OF EACH SCREEN"
+  keys Enter
+  wait_for not "KEYS OF EACH SCREEN"
+  wait_for "How the payment was computed"
+  alt p
+  wait_for not "How the payment was computed"
+  wait_for joined "The payment was not saved (No such file or directory; QUORVELIN_SAVE_DIR names the folder):"
+  alt d
+  wait_for "How the payment was computed"
+  alt x
+  wait_for_exit "after Alt+X on the details view"
+  terminal_restored
+  # A terminal that cannot place the cursor is refused, naming TERM.
+  end_session
+  term=dumb
+  start
+  wait_for_exit "on TERM=dumb" EXIT=2
+  grep -q "TERM=dumb cannot place the cursor" "$work/stderr" ||
+    fail "TERM=dumb refused without saying why: $(cat "$work/stderr")"
+  exit 0
+fi
+
+to_claim_screen
+
+if [ "$scenario" = advance ]; then
+  # The first example claim: a Tab only after a field that is not full or not fixed-length.
+  type_field EX000000001           # claim ID
+  type_text 10000132G              # provider ID, type of bill
+  type_text 201703012017042920170301 # from, through, admission dates
+  type_text 10180N00               # CBSA, partial episode, initial payment, episode timing
+  keys Tab                         # add-on source code left empty
+  type_text 11AFKS60N              # recode digit, HRG code, HRG days, medical review
+  type_field ABCDEFGH              # severity letters
+  type_field 3; type_field 0; keys Tab      # physical therapy
+  type_field 1; keys Tab                    # occupational therapy
+  type_field 1; keys Tab Tab                # speech-language pathology
+  type_field 5; type_field 0; keys Tab      # skilled nursing
+  type_field 1; keys Tab                    # medical social services
+  type_text 1                               # home health aide
+  wait_for "Type of bill 32G"
+  alt s
+  wait_for "Total payment"
+  shows "Return code +00" || fail "the example claim did not price at return code 00"
+  shows "Total payment +1413\.26" || fail "the example claim was not paid 1413.26"
+  echo "auto-advance: example claim 1 paid 1413.26"
+  alt x
+  wait_for_exit "after Alt+X"
+  exit 0
+fi
 
 # Fields in the order Tab visits them on the claim screen.
 type_field E2E00000017   # claim ID

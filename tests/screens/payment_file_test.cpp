@@ -86,33 +86,45 @@ TEST(TextWrap, BreaksBetweenWordsAndCutsOnlyWordsLongerThanALine) {
   for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, c.width), c.lines) << c.text;
 }
 
-TEST(TerminalKeys, EscWaitsASecondAndTheEighthBitIsAltOnlyOutsideUtf8) {
-  struct Case {
-    const char* escdelay;
-    const char* locale;
-    bool meta;
-    int delay;
-    bool utf8;
-    bool meta_is_alt;
+TEST(TerminalKeys, EscWaitsASecondUnlessEscdelaySaysOtherwise) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 1000}, {"250", 250}, {"abc", 1000}, {"0", 1000}, {"99999", 1000},
   };
-  const Case cases[] = {
-      {nullptr, "C.UTF-8", true, 1000, true, false},  // UTF-8 bytes are text, never Alt
-      {nullptr, "en_US.utf8", true, 1000, true, false},
-      {"250", "C", true, 250, false, true},
-      {"abc", "POSIX", false, 1000, false, false},
-      {"0", "", true, 1000, false, true},
-      {"99999", "de_DE.ISO-8859-1", true, 1000, false, true},
-  };
-  for (const Case& c : cases) {
-    KeyReading r = key_reading(c.escdelay, c.locale, c.meta);
-    EXPECT_EQ(r.alt_delay_ms, c.delay) << c.locale;
-    EXPECT_EQ(r.utf8, c.utf8) << c.locale;
-    EXPECT_EQ(r.meta_is_alt, c.meta_is_alt) << c.locale;
-  }
+  for (const auto& [escdelay, delay] : cases)
+    EXPECT_EQ(key_reading(escdelay).alt_delay_ms, delay) << (escdelay ? escdelay : "(unset)");
   EXPECT_EQ(utf8_continuation_bytes(0xE3), 2);  // the first byte of "あ"
   EXPECT_EQ(utf8_continuation_bytes(0xC3), 1);
   EXPECT_EQ(utf8_continuation_bytes(0xF0), 3);
   EXPECT_EQ(utf8_continuation_bytes(0x81), 0);
+}
+
+// Sequences a terminal sends whatever its description says; the rest mean nothing and are
+// dropped whole (they once typed "[1~" into the field).
+TEST(TerminalKeys, EscapeSequencesAreReadWholeAndTheCommonOnesMapped) {
+  struct Case {
+    char introducer;
+    const char* rest;
+    SequenceKey key;
+  };
+  const Case cases[] = {
+      {'[', "1~", SequenceKey::kHome},     {'[', "H", SequenceKey::kHome},
+      {'O', "H", SequenceKey::kHome},      {'[', "7~", SequenceKey::kHome},
+      {'[', "4~", SequenceKey::kEnd},      {'[', "F", SequenceKey::kEnd},
+      {'O', "F", SequenceKey::kEnd},       {'[', "2~", SequenceKey::kInsert},
+      {'[', "3~", SequenceKey::kDelete},   {'[', "3;5~", SequenceKey::kDelete},
+      {'[', "5~", SequenceKey::kPageUp},   {'[', "6~", SequenceKey::kPageDown},
+      {'[', "A", SequenceKey::kUp},        {'O', "B", SequenceKey::kDown},
+      {'[', "1;2C", SequenceKey::kRight},  {'[', "Z", SequenceKey::kBackTab},
+      {'O', "P", SequenceKey::kF1},        {'[', "11~", SequenceKey::kF1},
+      {'[', "[A", SequenceKey::kF1},       {'[', "99~", SequenceKey::kNone},
+      {'[', "2A", SequenceKey::kNone},     {'[', "x~", SequenceKey::kNone},
+      {'[', "", SequenceKey::kNone},       {'O', "1P", SequenceKey::kNone},
+      {'[', "?1049h", SequenceKey::kNone},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sequence_key(c.introducer, c.rest), c.key) << c.introducer << c.rest;
+  for (char c : std::string("0123456789;?")) EXPECT_TRUE(continues_control_sequence(c)) << c;
+  for (char c : std::string("~AHZ")) EXPECT_TRUE(ends_control_sequence(c)) << c;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 
+#include "records/hostile_claims.hpp"
 #include "records/return_codes.hpp"
 #include "serve/server_process.hpp"
 #include "tables/scoped_env.hpp"
@@ -34,16 +35,21 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// What `quorvelin price` writes for a file, the form the service must speak.
-std::string batch_output(const std::string& input, const std::string& to) {
-  const std::string command = std::string(QUORVELIN_EXECUTABLE) + " price --from csv --to " + to +
-                              " --input " + input + " 2>/dev/null";
+// What `quorvelin <arguments> --input <input>` writes.
+std::string program_output(const std::string& arguments, const std::string& input) {
+  const std::string command =
+      std::string(QUORVELIN_EXECUTABLE) + " " + arguments + " --input " + input + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[65536];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+// What `quorvelin price` writes for a file, the form the service must speak.
+std::string batch_output(const std::string& input, const std::string& to) {
+  return program_output("price --from csv --to " + to, input);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -230,6 +236,41 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
   }
 }
 
+// Records with every byte class in every field, written by batch as JSON Lines and CSV and
+// sent to the service, are read back byte for byte: the service's answer is what batch
+// pricing writes for the records themselves.
+TEST_F(ServeApi, HostileRecordsComeBackByteForByteThroughJsonLinesAndCsv) {
+  const std::vector<ClaimRecord> claims = testing::hostile_claims();
+  TempFolder folder;
+  auto c = client();
+  // In requests of a few hundred claims, below the test server's body limit.
+  for (std::size_t first = 0; first < claims.size(); first += 200) {
+    std::string records;
+    for (std::size_t i = first; i < std::min(claims.size(), first + 200); ++i)
+      records += testing::record_line(claims[i]);
+    const std::string file = folder.write("hostile.dat", records);
+    for (const auto& [to, type] :
+         {std::pair<std::string, const char*>{"jsonl", "application/x-ndjson"},
+          {"csv", "text/csv"}}) {
+      auto res = post(c, program_output("convert --to " + to, file), type);
+      ASSERT_TRUE(res) << to;
+      ASSERT_EQ(res->status, 200) << to << ": " << res->body;
+      EXPECT_TRUE(res->body == program_output("price --to " + to, file)) << to << " " << first;
+    }
+  }
+  // A claim id whose own text is raw:\x41 goes out and comes back as that text; the raw form
+  // itself is the byte it names.
+  json claim = example_objects()[0];
+  claim["hha_claim_id"] = R"(raw:raw:\\x41)";
+  auto text = post(c, claim.dump(), "application/json");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(json::parse(text->body)["hha_claim_id"], R"(raw:raw:\\x41)") << text->body;
+  claim["hha_claim_id"] = R"(raw:\x41)";
+  auto byte = post(c, claim.dump(), "application/json");
+  ASSERT_TRUE(byte);
+  EXPECT_EQ(json::parse(byte->body)["hha_claim_id"], "A") << byte->body;
+}
+
 TEST_F(ServeApi, LargeBodyPricedInItsOrder) {
   // Enough claims that helper threads share the pricing.
   const std::vector<std::string> lines = lines_of(read_file(kExamples));
@@ -311,6 +352,13 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
       // Messages that quote the caller's bytes once failed as the server's own error (500).
       {"JSON that is not UTF-8", "{\"hha_tob\":\"\xFF\"}", "application/json", 400, nullptr,
        "not valid JSON"},
+      // A claim field holds bytes: a character outside ASCII is refused, not taken as its
+      // UTF-8 bytes (which came back as two other characters).
+      {"a character outside ASCII", R"({"hha_claim_id":"AB\u00e9"})", "application/json", 400,
+       "hha_claim_id", "outside ASCII"},
+      {"a character outside ASCII on a JSON line",
+       "{\"hha_tob\":\"329\"}\n{\"hha_cbsa\":\"\xC3\xA9\"}\n", "application/x-ndjson", 400,
+       "hha_cbsa", "claim 2 (line 2): the value of hha_cbsa holds a"},
       {"a CSV column name that is not UTF-8", "hha_\xFF\n1\n", "text/csv", 400, "hha_\xEF\xBF\xBD",
        "the header row"},
       {"CSV header", "hha_tob,hha_nothing\n329,1\n", "text/csv", 400, "hha_nothing",
