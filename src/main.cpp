@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
       "  QUORVELIN_PANELS     panel file (default: <data>/HH_QUORVELIN.pan)\n"
       "  QUORVELIN_MODULES    folder of the older-period calculator modules (no default)\n"
       "  QUORVELIN_SAVE_DIR   folder where Alt+P saves a payment (default: the working folder)\n"
-      "  QUORVELIN_TOKEN_FILE serve: file holding the access token for --allow-remote\n"
+      "  QUORVELIN_TOKEN_FILE serve: file holding the access token for --allow-remote, of\n"
+      "                       32 bytes or more, readable by its owner alone (default: token\n"
+      "                       in $CREDENTIALS_DIRECTORY, when the service manager sets it)\n"
       "  QUORVELIN_BODY_LIMIT serve: largest request body in bytes (default: 16777216)\n"
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
@@ -187,6 +189,8 @@ int main(int argc, char** argv) {
   CLI::App* convert_cmd =
       app.add_subcommand("convert", "turn a claim file into another format, without pricing");
   add_claim_file_options(*convert_cmd, convert);
+  convert_cmd->add_option("--summary", convert.summary,
+                          "write the run's summary (input, version, claims) to this JSON file");
   convert_cmd->set_version_flag("--version", version);
   convert_cmd->footer(
       "The formats of quorvelin price, without pricing: csv and jsonl carry the claim's\n"

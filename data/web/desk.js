@@ -14,6 +14,58 @@ const LINES = [
 const form = document.getElementById("claim");
 const SVG = "http://www.w3.org/2000/svg";
 
+// The service's access token, when it asks for one: typed once and kept for this browser tab
+// only (sessionStorage), never in the address, a cookie or the browser's lasting storage.
+const TOKEN_KEY = "quorvelin-access-token";
+
+function authorization() {
+  const token = sessionStorage.getItem(TOKEN_KEY);
+  return token ? { Authorization: "Bearer " + token } : {};
+}
+
+// Shows the token form and resolves once a token has been typed.
+function askForToken(refused) {
+  const access = document.getElementById("access");
+  const input = document.getElementById("access-token");
+  document.getElementById("access-note").textContent = refused
+    ? "The pricing service did not accept that token. Type the access token again."
+    : "The pricing service needs its access token.";
+  access.hidden = false;
+  input.focus();
+  return new Promise((resolve) => {
+    access.onsubmit = (event) => {
+      event.preventDefault();
+      const token = input.value.trim();
+      if (token === "") return;
+      sessionStorage.setItem(TOKEN_KEY, token);
+      input.value = "";
+      access.hidden = true;
+      access.onsubmit = null;
+      resolve();
+    };
+  });
+}
+
+// A request to the service, with the token once there is one; the token is asked for when the
+// service answers 401, and asked again only when the one given was refused.
+let tokenAsked = null;
+async function callService(path, options) {
+  for (;;) {
+    const response = await fetch(path, {
+      ...options,
+      headers: { ...(options.headers || {}), ...authorization() },
+    });
+    if (response.status !== 401) return response;
+    // Requests refused at the same time wait for the one question.
+    if (!tokenAsked) {
+      const refused = sessionStorage.getItem(TOKEN_KEY) !== null;
+      sessionStorage.removeItem(TOKEN_KEY);
+      tokenAsked = askForToken(refused).finally(() => { tokenAsked = null; });
+    }
+    await tokenAsked;
+  }
+}
+
 function element(tag, attributes, text) {
   const node = document.createElement(tag);
   for (const [key, value] of Object.entries(attributes || {})) node.setAttribute(key, value);
@@ -238,7 +290,7 @@ async function price(event) {
   clearErrors();
   let response;
   try {
-    response = await fetch("/v1/price", {
+    response = await callService("/v1/price", {
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify(claimOfForm()),
@@ -263,6 +315,9 @@ async function price(event) {
 }
 
 buildLineInputs();
+// Whether the service needs a token is asked as the page opens, so the operator types it
+// before the first claim rather than after.
+callService("/healthz", { method: "GET" }).catch(() => {});
 form.addEventListener("submit", price);
 form.addEventListener("reset", () => {
   clearErrors();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calculator/pricing_trace.hpp"
 #include "driver/calculator_modules.hpp"
@@ -12,6 +13,7 @@
 #include "driver/lookup_index.hpp"
 #include "driver/pricing_result.hpp"
 #include "records/reference_tables.hpp"
+#include "records/table_source.hpp"
 
 namespace quorvelin {
 
@@ -20,14 +22,16 @@ namespace quorvelin {
 struct PricingTables {
   // The index is built in place: it is copied rather than moved, and a copy of full tables'
   // index costs the start-up time of a run.
-  explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded);
+  explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded,
+                         std::vector<TableSource> from = {});
 
   std::unique_ptr<const ReferenceTables> tables;
   LookupIndex index;
+  std::vector<TableSource> sources;  // the files the tables were read from, in table order
 };
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
-    std::unique_ptr<const ReferenceTables> tables);
+    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources = {});
 
 // Not for two threads at once: each thread prices with a pricer of its own (they may share the
 // tables and the modules).

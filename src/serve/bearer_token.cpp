@@ -1,27 +1,33 @@
 #include "serve/bearer_token.hpp"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include "serve/credential_files.hpp"
 
 namespace quorvelin {
 
 bool read_bearer_token(std::string& token, std::string& error) {
-  const char* path = std::getenv("QUORVELIN_TOKEN_FILE");
-  if (path == nullptr || path[0] == '\0') {
-    error = "QUORVELIN_TOKEN_FILE is not set; name a file that holds the access token";
+  const std::string path = credential_file("QUORVELIN_TOKEN_FILE", "token");
+  if (path.empty()) {
+    error =
+        "QUORVELIN_TOKEN_FILE is not set; name a file that holds the access token (or hand the "
+        "service a credential named token in $CREDENTIALS_DIRECTORY)";
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = std::string("cannot read the token file ") + path + ": " + std::strerror(errno);
+  std::string content;
+  if (!read_private_file(path, content, error)) {
+    error = "the token file " + error;
     return false;
   }
-  std::getline(file, token);
+  token = content.substr(0, content.find('\n'));
   if (!token.empty() && token.back() == '\r') token.pop_back();
   if (token.empty()) {
-    error = std::string("the token file ") + path + " holds no token on its first line";
+    error = "the token file " + path + " holds no token on its first line";
+    return false;
+  }
+  if (token.size() < kShortestToken) {
+    error = "the token in " + path + " is " + std::to_string(token.size()) +
+            " bytes long; a token needs at least " + std::to_string(kShortestToken) +
+            " (make one with: umask 077; head -c 32 /dev/urandom | base64 > " + path + ")";
+    token.clear();
     return false;
   }
   return true;

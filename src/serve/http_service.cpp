@@ -130,7 +130,10 @@ void respond(const httplib::Request& req, httplib::Response& res, Service& servi
   const Route route = route_of(req.path, service);
   const bool preflight = req.method == "OPTIONS";
   // A browser's preflight carries no credentials; it is answered without them when CORS is on.
-  if (!service.token.empty() && !(preflight && !service.cors_origin.empty()) &&
+  // The desk page's own files hold nothing of the service's: a browser must load them to be
+  // asked for the token the page then sends with every call.
+  if (!service.token.empty() && route != Route::kPage &&
+      !(preflight && !service.cors_origin.empty()) &&
       !bearer_matches(req.get_header_value("Authorization"), service.token)) {
     res.set_header("WWW-Authenticate", "Bearer");
     answer_error(res, 401, "send Authorization: Bearer with the service's access token");
@@ -174,7 +177,7 @@ void respond(const httplib::Request& req, httplib::Response& res, Service& servi
       answer_json(res, 200, return_codes_json());
       return;
     case Route::kTables:
-      answer_json(res, 200, tables_json(service.tables.current()->tables()));
+      answer_json(res, 200, tables_json(*service.tables.current()));
       return;
     case Route::kPage:
       page(req, res, service);
@@ -230,6 +233,7 @@ void install_routes(httplib::Server& server, Service& service) {
     answer_error(res, 500, "the server failed on this request; the failure has been logged");
   });
   server.set_post_routing_handler([&service](const httplib::Request&, httplib::Response& res) {
+    res.set_header("X-Quorvelin-Tables", "sha256=" + service.tables.current()->tables_sha256());
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Cache-Control", "no-store");
     if (!service.cors_origin.empty()) {

@@ -1,6 +1,8 @@
 """The desk page in a real headless Chromium: price the first example claim, read its payment
 and message, open the explanation and its chart; a field error shows beside its field; a
-rejected claim shows its code and message and no figures.
+rejected claim shows its code and message and no figures. Against a service that needs its
+access token, the page asks for it once, asks again when it is refused, sends it as a bearer
+header, and keeps it for its own tab only.
 
     python3 desk_page_browser.py QUORVELIN_BINARY SCREENSHOT.png
 """
@@ -32,9 +34,9 @@ FIRST_EXAMPLE_CLAIM = {
 }
 
 
-def start_server(binary):
-    server = subprocess.Popen([binary, "serve", "--listen", "127.0.0.1:0"],
-                              stderr=subprocess.PIPE, text=True)
+def start_server(binary, *arguments, env=None):
+    server = subprocess.Popen([binary, "serve", "--listen", "127.0.0.1:0", *arguments],
+                              stderr=subprocess.PIPE, text=True, env=env)
     deadline = time.time() + 20
     while time.time() < deadline:
         line = server.stderr.readline()
@@ -71,8 +73,63 @@ def check(condition, what):
         raise AssertionError(what)
 
 
+TOKEN = "desk-page-token-0123456789abcdefghijkl"
+
+
+def give_token(browser, wait, token):
+    field = wait.until(EC.visibility_of_element_located((By.ID, "access-token")))
+    field.send_keys(token)
+    browser.find_element(By.ID, "use-token").click()
+
+
+def check_token_page(binary, folder):
+    """The page against a service that wants its token on every call."""
+    token_file = os.path.join(folder, "token")
+    with open(os.open(token_file, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+        f.write(TOKEN + "\n")
+    env = dict(os.environ, QUORVELIN_TOKEN_FILE=token_file)
+    server, url = start_server(binary, "--allow-remote", env=env)
+    browser = start_browser(os.path.join(folder, "profile"))
+    wait = WebDriverWait(browser, 20)
+    try:
+        browser.get(url + "/")
+        # Asked as the page opens; a wrong token is refused and asked for again.
+        give_token(browser, wait, "not-the-token")
+        wait.until(EC.text_to_be_present_in_element((By.ID, "access-note"), "did not accept"))
+        check(browser.find_element(By.ID, "access").is_displayed(), "asked again")
+        give_token(browser, wait, TOKEN)
+        wait.until(EC.invisibility_of_element_located((By.ID, "access")))
+
+        type_claim(browser, FIRST_EXAMPLE_CLAIM)
+        browser.find_element(By.ID, "price").click()
+        wait.until(EC.text_to_be_present_in_element((By.ID, "total"), "1413.26"))
+        check(not browser.find_element(By.ID, "access").is_displayed(), "asked only once")
+        kept = browser.execute_script(
+            "return [sessionStorage.length, localStorage.length, document.cookie]")
+        check(kept == [1, 0, ""], "the token is kept for the tab only: %s" % kept)
+
+        # The same tab keeps it across a reload; another tab has to be told.
+        browser.refresh()
+        type_claim(browser, FIRST_EXAMPLE_CLAIM)
+        browser.find_element(By.ID, "price").click()
+        wait.until(EC.text_to_be_present_in_element((By.ID, "total"), "1413.26"))
+        check(not browser.find_element(By.ID, "access").is_displayed(), "kept for the tab")
+        browser.switch_to.new_window("tab")
+        browser.get(url + "/")
+        wait.until(EC.visibility_of_element_located((By.ID, "access-token")))
+    finally:
+        browser.quit()
+        server.terminate()
+        log = server.stderr.read()
+        server.wait(timeout=20)
+    check(TOKEN not in log, "the token is never logged")
+    check(log.count(" 401 ") >= 2, "the page's calls without the token were refused:\n" + log)
+
+
 def main():
     binary, screenshot = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory(prefix="quorvelin-desk-") as folder:
+        check_token_page(binary, folder)
     server, url = start_server(binary)
     profile = tempfile.mkdtemp(prefix="quorvelin-chromium-")
     browser = start_browser(profile)

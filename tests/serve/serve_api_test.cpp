@@ -17,6 +17,7 @@
 #include "records/return_codes.hpp"
 #include "serve/server_process.hpp"
 #include "tables/scoped_env.hpp"
+#include "tables/sha256sum.hpp"
 
 namespace quorvelin {
 namespace {
@@ -107,6 +108,32 @@ class ServeApi : public ::testing::Test {
   static ServerProcess* server_;
 };
 ServerProcess* ServeApi::server_ = nullptr;
+
+// A caller can tell which files priced an answer: /v1/tables names each by its digest, and every
+// answer, a refused one too, carries the digest of them all.
+TEST_F(ServeApi, NamesTheFilesItPricesWithOnEveryAnswer) {
+  auto c = client();
+  auto tables = c.Get("/v1/tables");
+  ASSERT_TRUE(tables);
+  const json listing = json::parse(tables->body);
+  EXPECT_EQ(listing["version"], QUORVELIN_VERSION);
+  std::vector<std::string> digests;
+  std::size_t i = 0;
+  for (const char* file : {"/CBSAX.txt", "/HRG.txt", "/REV.txt"}) {
+    const json& table = listing["tables"][i++];
+    EXPECT_EQ(table["sha256"], testing::sha256sum(kData + file)) << file;
+    EXPECT_EQ(table["bytes"], std::filesystem::file_size(kData + file)) << file;
+    digests.push_back(table["sha256"]);
+  }
+  const std::string named = "sha256=" + testing::digest_of_digests(digests);
+  EXPECT_EQ(listing["tables_sha256"], named.substr(7));
+  EXPECT_EQ(tables->get_header_value("X-Quorvelin-Tables"), named);
+  for (const auto& answer : {c.Get("/healthz"), c.Get("/no-such-path"),
+                             post(c, "{}", "application/json"), post(c, "x", "text/plain")}) {
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->get_header_value("X-Quorvelin-Tables"), named) << answer->status;
+  }
+}
 
 TEST_F(ServeApi, ListsHealthReturnCodesTablesAndThePage) {
   auto c = client();
@@ -661,28 +688,46 @@ TEST(ServeRun, RemoteListeningNeedsTheTokenOnEveryRequest) {
   EXPECT_EQ(without_token.wait_exit(), 2);
   EXPECT_NE(without_token.log().find("QUORVELIN_TOKEN_FILE"), std::string::npos);
 
-  const std::string token = "s3cret-token-0123456789";
+  // A token file others may read stops the start, naming the file.
+  const std::string token = "s3cret-token-0123456789-abcdefghij";
+  const std::string token_file = folder.write("token", token + "\n");
+  ::chmod(token_file.c_str(), 0644);
+  ServerProcess loose({"--allow-remote"}, {{"QUORVELIN_TOKEN_FILE", token_file}});
+  EXPECT_EQ(loose.wait_exit(), 2);
+  EXPECT_NE(loose.log().find(token_file + ": it is readable by others"), std::string::npos)
+      << loose.log();
+
+  ::chmod(token_file.c_str(), 0600);
   ServerProcess server({"--allow-remote", "--cors-origin", "https://claims.example"},
-                       {{"QUORVELIN_TOKEN_FILE", folder.write("token", token + "\n")}});
+                       {{"QUORVELIN_TOKEN_FILE", token_file}});
   ASSERT_GT(server.port(), 0) << server.log();
   httplib::Client c("127.0.0.1", server.port());
   struct Case {
-    const char* authorization;
+    std::string authorization;
     int status;
   };
   for (const Case& t : std::vector<Case>{{"", 401},
                                          {"Bearer wrong", 401},
-                                         {"Bearer s3cret-token-012345678", 401},
-                                         {"Bearer s3cret-token-01234567890", 401},
-                                         {"Basic s3cret-token-0123456789", 401},
-                                         {"Bearer s3cret-token-0123456789", 200}}) {
+                                         {"Bearer " + token.substr(0, token.size() - 1), 401},
+                                         {"Bearer " + token + "0", 401},
+                                         {"Basic " + token, 401},
+                                         {"Bearer " + token, 200}}) {
     httplib::Headers headers;
-    if (t.authorization[0] != '\0') headers.emplace("Authorization", t.authorization);
+    if (!t.authorization.empty()) headers.emplace("Authorization", t.authorization);
     auto res = c.Get("/healthz", headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, t.status) << t.authorization;
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "https://claims.example");
   }
+  // The desk page's own files are served without it, so that the page can ask for it.
+  for (const char* path : {"/", "/desk.js", "/desk.css"}) {
+    auto file = c.Get(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200) << path;
+  }
+  auto unknown = c.Get("/no-such-file");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 401);
   // A browser's preflight carries no credentials.
   auto preflight = c.Options("/v1/price");
   ASSERT_TRUE(preflight);
