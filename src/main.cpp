@@ -11,6 +11,7 @@
 #include "batch/compare_command.hpp"
 #include "batch/convert_command.hpp"
 #include "batch/price_command.hpp"
+#include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
 #include "manager/hhmgr.hpp"
 #include "records/return_codes.hpp"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
       "  REVFILE              revenue rate file (default: <data>/REV.txt)\n"
       "  QUORVELIN_PANELS     panel file (default: <data>/HH_QUORVELIN.pan)\n"
       "  QUORVELIN_MODULES    folder of the older-period calculator modules (no default)\n"
+      "  QUORVELIN_RATES      the period's rates file, name = value lines as in\n"
+      "                       <data>/rates-2017.txt (default: the built-in 2017 rates);\n"
+      "                       --rates FILE overrides it\n"
       "  QUORVELIN_SAVE_DIR   folder where Alt+P saves a payment (default: the working folder)\n"
       "  QUORVELIN_TOKEN_FILE serve: file holding the access token for --allow-remote, of\n"
       "                       32 bytes or more, readable by its owner alone (default: token\n"
@@ -99,15 +103,19 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", version);
   std::string script;
   std::string script_record;
+  std::string rates;
   // For tests only, so --help does not list them (the group "" hides an option).
   app.add_option("--script", script, "drive the screens from an events file")->group("");
   app.add_option("--record", script_record, "with --script: write the conversations to this file")
       ->group("");
+  app.add_option("--rates", rates, "price with the rates of this file (see QUORVELIN_RATES)");
 
   quorvelin::PriceOptions price;
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
   add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_option("--rates", price.rates,
+                        "price with the rates of this file (see QUORVELIN_RATES)");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
   price_cmd->set_version_flag("--version", version);
   price_cmd->footer(
@@ -215,6 +223,8 @@ int main(int argc, char** argv) {
   serve_cmd->add_option("--threads", serve.threads, "connections served at once")
       ->check(CLI::Range(1u, 1024u))
       ->capture_default_str();
+  serve_cmd->add_option("--rates", serve.rates,
+                        "price with the rates of this file (see QUORVELIN_RATES)");
   serve_cmd->set_version_flag("--version", version);
   serve_cmd->footer(
       "Endpoints:\n"
@@ -226,11 +236,12 @@ int main(int argc, char** argv) {
       "  GET /readyz           200 {\"status\":\"ready\"} while every table is loaded with\n"
       "                        entries; 503 {\"status\":\"not ready\",\"reason\":...} otherwise\n"
       "  GET /                 the desk page\n"
-      "Signals: SIGHUP reloads the reference files; a reload in which a file fails or a table\n"
-      "loads no entries is refused and logged, and the tables loaded before stay. SIGTERM or\n"
-      "SIGINT stops after the requests in flight.\n"
-      "Exit status: 0 stopped by a signal; 2 a usage error, or it could not start: a\n"
-      "reference file failed or loaded no entries (without --allow-empty-tables).\n\n" +
+      "Signals: SIGHUP reloads the reference files and the rates file; a reload in which a\n"
+      "file fails or a table loads no entries is refused and logged, and the tables loaded\n"
+      "before stay. SIGTERM or SIGINT stops after the requests in flight.\n"
+      "Exit status: 0 stopped by a signal; 2 a usage error, or it could not start: the rates\n"
+      "file was refused, or a reference file failed or loaded no entries (without\n"
+      "--allow-empty-tables).\n\n" +
       settings);
 
   try {
@@ -252,6 +263,15 @@ int main(int argc, char** argv) {
   if (compare_cmd->parsed()) return quorvelin::run_compare(compare);
   if (serve_cmd->parsed()) return quorvelin::run_serve(serve);
   quorvelin::InteractiveOptions options;
+  // A refused rates file ends the run before the first screen, as a usage error does.
+  std::string problem;
+  const std::optional<quorvelin::PeriodRates> period_rates =
+      quorvelin::load_period_rates(quorvelin::rates_file_path(rates), problem);
+  if (!period_rates) {
+    std::cerr << "quorvelin: " << problem << "\nquorvelin: " << quorvelin::kRatesFileAdvice << "\n";
+    return 2;
+  }
+  options.rates = *period_rates;
   if (!script.empty()) options.script = script.c_str();
   if (!script_record.empty()) options.script_record = script_record.c_str();
   return quorvelin::HHMGR(options);

@@ -23,8 +23,8 @@ PricingResult pricing_result_of(const ClaimRecord& claim, const HoldCbsaRecord& 
   }
   result.status = return_code_status(claim.rtc());
   result.message = return_code_text(claim.rtc());
-  // Only the 2017 calculator fills the trace; a claim of another period has none.
-  if (outcome.calculator == "HHCAL170") result.trace = trace;
+  // Only a calculator of the program fills the trace; an older-period module's claim has none.
+  if (outcome.in_process) result.trace = trace;
   return result;
 }
 

@@ -61,7 +61,8 @@ struct PricingResult {
   const ClaimRecord* claim = nullptr;
   // The wage-index row the claim was priced with (reset to zeros when none was found).
   const HoldCbsaRecord* wage_index_row = nullptr;
-  // The intermediate amounts, when asked for and the 2017 calculator made them; else null.
+  // The intermediate amounts, when asked for and a calculator of the program made them; else
+  // null.
   const PricingTrace* trace = nullptr;
   PricingStatus status = PricingStatus::kNotPriced;
   // The return code's message, or why the claim's calculator could not be called.
@@ -83,8 +84,8 @@ struct PricingResult {
 
 // The result of one driver call on `claim`: the status from the return code, or not priced
 // when the routed calculator could not be called (its message is then kept in
-// `not_priced_text`, which must outlive the result). `trace` is kept only when the 2017
-// calculator made it.
+// `not_priced_text`, which must outlive the result). `trace` is kept only when a calculator of
+// the program made it.
 PricingResult pricing_result_of(const ClaimRecord& claim, const HoldCbsaRecord& wage_index_row,
                                 const PricingTrace* trace, const DriverOutcome& outcome,
                                 std::string& not_priced_text, const FieldProblems& problems);

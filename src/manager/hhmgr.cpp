@@ -97,7 +97,7 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
       WELCOME(screens, a.wk_screen_action);
       auto tables = make_reference_tables();
       a.reference_load = steps.load(*tables, a.wk_file_error);
-      a.pricer.emplace(make_pricing_tables(std::move(tables)), a.modules.get());
+      a.pricer.emplace(make_pricing_tables(std::move(tables), {}, a.rates), *a.modules);
       a.claim.hha_outputs.reset();
       a.wk_first_pass = 'N';
     }
@@ -142,6 +142,7 @@ int HHMGR(const InteractiveOptions& options) {
   }
   PanelRuntime runtime{*panels.file, *back_end, 0, {}};
   auto areas = std::make_unique<ManagerAreas>();
+  areas->rates = options.rates;
   return run_manager(runtime, *areas);
 }
 

@@ -16,6 +16,7 @@
 #include "serve/bounded_task_queue.hpp"
 #include "serve/http_service.hpp"
 #include "serve/listen_address.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 namespace {
@@ -55,8 +56,15 @@ std::string not_ready_reason(const PricingTablesLoad& load) {
 
 // A reload that leaves any table failed or without entries is refused: pricing every claim
 // against an empty table would answer each one "INVALID MSA CODE ." as if the claim were wrong.
-void reload(Service& service, CalculatorModules& modules) {
-  PricingTablesLoad load = load_pricing_tables_as_found();
+void reload(Service& service, CalculatorModules& modules, const std::string& rates_file) {
+  std::string problem;
+  const std::optional<PeriodRates> rates = load_period_rates(rates_file, problem);
+  if (!rates) {
+    write_log_line(std::string(kPrefix) + "reload failed: " + problem + "\n" + kPrefix +
+                   "still pricing with the tables loaded before\n");
+    return;
+  }
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
   const std::string lead = load.complete() ? "reload: " : "reload failed: ";
   std::string text;
   for (const std::string& line : load.messages)
@@ -66,19 +74,19 @@ void reload(Service& service, CalculatorModules& modules) {
     write_log_line(text.append(kPrefix).append("still pricing with the tables loaded before\n"));
     return;
   }
-  service.tables.replace(std::make_shared<PricerPool>(std::move(load.tables), &modules));
+  service.tables.replace(std::make_shared<PricerPool>(std::move(load.tables), modules));
   write_log_line(text.append(kPrefix).append("reference files reloaded\n"));
 }
 
 // Signals are taken by this thread alone: SIGHUP reloads, SIGTERM and SIGINT stop the server,
 // which finishes the requests it has begun.
 void handle_signals(const sigset_t& signals, httplib::Server& server, Service& service,
-                    CalculatorModules& modules) {
+                    CalculatorModules& modules, const std::string& rates_file) {
   for (;;) {
     int signal = 0;
     if (sigwait(&signals, &signal) != 0) continue;
     if (signal == SIGHUP) {
-      reload(service, modules);
+      reload(service, modules, rates_file);
       continue;
     }
     server.stop();
@@ -115,9 +123,18 @@ int run_serve(const ServeOptions& options) {
     }
   }
 
+  // A refused rates file stops the start whatever the tables: every claim would be priced
+  // with rates no one asked for.
+  const std::string rates_file = rates_file_path(options.rates);
+  std::string rates_problem;
+  const std::optional<PeriodRates> rates = load_period_rates(rates_file, rates_problem);
+  if (!rates) {
+    std::cerr << kPrefix << rates_problem << "\n" << kPrefix << kRatesFileAdvice << "\n";
+    return 2;
+  }
   // Without every table no claim can be priced right, so the service does not start, unless
   // told to start all the same and say so on /readyz until a reload mends it.
-  PricingTablesLoad load = load_pricing_tables_as_found();
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
   for (const std::string& line : load.messages) std::cerr << kPrefix << line << "\n";
   const std::string not_ready = not_ready_reason(load);
   if (!load.complete() && !options.allow_empty_tables) {
@@ -144,9 +161,9 @@ int run_serve(const ServeOptions& options) {
   // large request leaves no memory behind with the thread that served it.
   mallopt(M_MMAP_THRESHOLD, kLargeBlock);
 
-  CalculatorModules modules(calculator_modules_folder());
+  CalculatorModules modules(module_folder());
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  Service service(std::make_shared<PricerPool>(std::move(load.tables), &modules, not_ready),
+  Service service(std::make_shared<PricerPool>(std::move(load.tables), modules, not_ready),
                   cores - 1);
   service.page = load_web_files(web_folder(), service.page_missing);
   if (!service.page_missing.empty())
@@ -181,7 +198,7 @@ int run_serve(const ServeOptions& options) {
   }
   std::cerr << kPrefix << "listening on " << url_of(*address, port) << std::endl;
 
-  std::thread signal_thread([&] { handle_signals(signals, server, service, modules); });
+  std::thread signal_thread([&] { handle_signals(signals, server, service, modules, rates_file); });
   server.listen_after_bind();
   // The server also ends when listening fails; the signal thread is then told to end.
   if (signal_thread.joinable()) {

@@ -10,6 +10,7 @@ struct ServeOptions {
   bool allow_remote = false;
   std::string cors_origin;  // empty: no CORS headers
   unsigned threads = 128;   // connections served at once
+  std::string rates;        // the period's rates file; empty: QUORVELIN_RATES, else built in
   // Start even when a reference table failed or holds no entries (/readyz then says 503).
   bool allow_empty_tables = false;
 };

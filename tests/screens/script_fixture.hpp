@@ -33,7 +33,7 @@ struct ScriptRun {
   // What the stand-in driver does to the claim after the real placeholder reset.
   std::function<void(ManagerAreas&)> pricing;
   std::function<void(FileErrors&, ReferenceLoad&)> loading;
-  DriverOutcome outcome{"HHCAL170", false, {}};
+  DriverOutcome outcome{"HHCAL170", false, {}, true};
   std::string not_priced_text;
   FieldProblems problems;
   int result = 0;

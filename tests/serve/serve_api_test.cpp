@@ -495,8 +495,12 @@ std::string total_of(httplib::Client& c, const json& claim) {
   return json::parse(res->body)["hha_total_payment"].dump();
 }
 
+// The rates file is part of a reload, as the reference files are: new ones price the next claim,
+// a refused one leaves what was loaded before.
 TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   ReferenceCopy reference;
+  const std::string shipped_rates = read_file(kData + "/rates-2017.txt");
+  reference.env["QUORVELIN_RATES"] = reference.folder.write("rates.txt", shipped_rates);
   ServerProcess server({}, reference.env);
   ASSERT_GT(server.port(), 0) << server.log();
   httplib::Client c("127.0.0.1", server.port());
@@ -511,13 +515,34 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   reference.folder.write("CBSAX.txt", cbsa);
   server.signal(SIGHUP);
   server.wait_for("reference files reloaded");
+  const std::string new_index = total_of(c, claim);
+  EXPECT_NE(new_index, before);
+
+  // Higher episode rates, then a rates file that gives a rate twice.
+  std::string raised = shipped_rates;
+  for (const char* rate : {"2989.97", "3079.67", "2931.63", "3019.58"})
+    raised.replace(raised.find(rate), 7, "4000.00");
+  reference.folder.write("rates.txt", raised);
+  server.signal(SIGHUP);
+  server.wait_for("reference files reloaded\n(.|\n)*reference files reloaded");
   const std::string changed = total_of(c, claim);
-  EXPECT_NE(changed, before);
+  EXPECT_NE(changed, new_index);
+  reference.folder.write("rates.txt", raised + "labor_share = 0.5\n");
+  server.signal(SIGHUP);
+  const std::string refused = server.wait_for("still pricing with the tables loaded before");
+  EXPECT_NE(refused.find("reload failed: rates file " + reference.folder.file("rates.txt") +
+                         ", line 57: labor_share is given again; line 20"),
+            std::string::npos)
+      << refused;
+  EXPECT_EQ(total_of(c, claim), changed);
+  reference.folder.write("rates.txt", raised);
 
   // A file that cannot be read: the tables loaded before stay.
   std::filesystem::remove(reference.folder.file("HRG.txt"));
   server.signal(SIGHUP);
-  const std::string log = server.wait_for("still pricing with the tables loaded before");
+  const std::string log = server.wait_for(
+      "still pricing with the tables loaded before(.|\n)*still pricing with the tables loaded "
+      "before");
   EXPECT_NE(log.find("reload failed: HRG File " + reference.folder.file("HRG.txt") + ": status 35"),
             std::string::npos)
       << log;
@@ -526,7 +551,7 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   // A wage-index file that opens but gives no entry (empty, or lines that are no records): the
   // reload is refused, not taken for tables that answer every claim "INVALID MSA CODE .".
   reference.folder.write("HRG.txt", read_file(kData + "/HRG.txt"));
-  int refusals = 1;
+  int refusals = 2;  // the refused rates file and the missing HRG file
   for (const auto& [content, reason] : std::vector<std::pair<std::string, std::string>>{
            {"", "the file is empty"},
            {"garbage\n\x01\x02\n", "none of its 2 records has an effective date"}}) {
@@ -591,6 +616,16 @@ TEST(ServeRun, StartWithAnEmptyTableExitsTwoOrStartsNotReady) {
   ready = c.Get("/readyz");
   ASSERT_TRUE(ready);
   EXPECT_EQ(ready->status, 200) << ready->body;
+}
+
+// A refused rates file at start stops the start.
+TEST(ServeRun, ARefusedRatesFileStopsTheStart) {
+  ReferenceCopy reference;
+  const std::string rates = reference.folder.write("rates.txt", "labor_share = 0.78535\n");
+  ServerProcess server({"--rates", rates}, reference.env);
+  EXPECT_EQ(server.wait_exit(), 2);
+  EXPECT_NE(server.log().find("rates file " + rates + ": no line gives"), std::string::npos)
+      << server.log();
 }
 
 int connect_to(int port) {
