@@ -88,6 +88,13 @@ int main(int argc, char** argv) {
       "                       32 bytes or more, readable by its owner alone (default: token\n"
       "                       in $CREDENTIALS_DIRECTORY, when the service manager sets it)\n"
       "  QUORVELIN_BODY_LIMIT serve: largest request body in bytes (default: 16777216)\n"
+      "  QUORVELIN_TLS_CERT   serve: TLS certificate chain, as --tls-cert\n"
+      "  QUORVELIN_TLS_KEY    serve: TLS private key, as --tls-key\n"
+      "  QUORVELIN_MAX_CONNECTIONS serve: connections open at once (default: 10000)\n"
+      "  QUORVELIN_IDLE_TIMEOUT    serve: seconds a connection may wait between requests (5)\n"
+      "  QUORVELIN_HEADER_TIMEOUT  serve: seconds for a request's whole header (10)\n"
+      "  QUORVELIN_BODY_TIMEOUT    serve: seconds for a request's whole body, and for each\n"
+      "                            piece of an answer (60)\n"
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";
@@ -213,16 +220,27 @@ int main(int argc, char** argv) {
   serve_cmd->add_option("--listen", serve.listen, "address and port, ADDR:PORT (port 0: any free)")
       ->capture_default_str();
   serve_cmd->add_flag("--allow-remote", serve.allow_remote,
-                      "listen beyond this machine; every request then needs the bearer token "
-                      "of QUORVELIN_TOKEN_FILE");
+                      "listen beyond this machine, over TLS only; every request then needs the "
+                      "bearer token of QUORVELIN_TOKEN_FILE");
+  serve_cmd->add_option("--tls-cert", serve.tls_cert,
+                        "TLS certificate chain (PEM); default QUORVELIN_TLS_CERT, else tls-cert "
+                        "in $CREDENTIALS_DIRECTORY");
+  serve_cmd->add_option("--tls-key", serve.tls_key,
+                        "TLS private key (PEM); default QUORVELIN_TLS_KEY, else tls-key in "
+                        "$CREDENTIALS_DIRECTORY");
+  serve_cmd->add_option("--allow-host", serve.allow_hosts,
+                        "on loopback, also answer requests with this Host name (a reverse "
+                        "proxy's); may be given again");
   serve_cmd->add_flag("--allow-empty-tables", serve.allow_empty_tables,
                       "start even when a reference file fails or loads no entries; /readyz "
                       "answers 503 until a reload loads every table");
   serve_cmd->add_option("--cors-origin", serve.cors_origin,
                         "allow this one origin to call the API from a browser");
-  serve_cmd->add_option("--threads", serve.threads, "connections served at once")
-      ->check(CLI::Range(1u, 1024u))
-      ->capture_default_str();
+  serve_cmd
+      ->add_option("--threads", serve.threads,
+                   "requests handled at once (default: one a core); connections are many "
+                   "more, up to QUORVELIN_MAX_CONNECTIONS")
+      ->check(CLI::Range(1u, 1024u));
   serve_cmd->add_option("--rates", serve.rates,
                         "price with the rates of this file (see QUORVELIN_RATES)");
   serve_cmd->set_version_flag("--version", version);
@@ -238,7 +256,8 @@ int main(int argc, char** argv) {
       "  GET /                 the desk page\n"
       "Signals: SIGHUP reloads the reference files and the rates file; a reload in which a\n"
       "file fails or a table loads no entries is refused and logged, and the tables loaded\n"
-      "before stay. SIGTERM or SIGINT stops after the requests in flight.\n"
+      "before stay. SIGTERM or SIGINT stops: requests under way have 5 s to finish, then are\n"
+      "cut.\n"
       "Exit status: 0 stopped by a signal; 2 a usage error, or it could not start: the rates\n"
       "file was refused, or a reference file failed or loaded no entries (without\n"
       "--allow-empty-tables).\n\n" +

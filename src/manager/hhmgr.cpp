@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "driver/field_checks.hpp"
 #include "records/claim_fields.hpp"
 #include "screens/panel_blocks.hpp"
 #include "screens/panel_values.hpp"
@@ -15,11 +16,26 @@
 namespace quorvelin {
 namespace {
 
+// The problems of the claim's typed fields, from the claim as typed and the code it was given.
+void find_problems(const ClaimRecord& typed, const Unsigned<2>& rtc, FieldProblems& problems) {
+  problems.clear();
+  for_each_field_problem(typed, rtc.view(), [&](const FieldCheck& check, std::string_view text) {
+    problems.add(check.field, text);
+  });
+}
+
 void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps) {
+  const ClaimRecord typed = a.claim;  // the checks read the claim before pricing writes into it
   // The record is the only claim of the run: every figure on the payment screen must be this
   // claim's, whatever the driver leaves untouched on its way (a rejection, a rate not found).
   clear_output_fields(a.claim);
   a.result = steps.price(a);
+  find_problems(typed, a.claim.rtc(), a.problems);
+  a.result.problems = &a.problems;
+  const std::span<const FieldProblem> problems = a.problems.items();
+  a.claim_cursor_field = !problems.empty()
+                             ? std::string(problems.front().field)
+                             : std::string(field_of_return_code(a.claim.rtc().view()));
   a.wk_return_message.assign(a.result.message);
   const PaymentView view{&a.result, table_failure_lines(a.wk_file_error, a.reference_load)};
   PMT(screens, a.wk_screen_action, a.claim, a.hold_cbsa, a.wk_return_message, view);
@@ -110,7 +126,8 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
       // A table that failed to load stays named for the whole run: every claim priced
       // without it comes back wrong.
       CLAIM(screens, a.wk_screen_action, a.claim,
-            load_error_notice(a.wk_file_error, a.reference_load));
+            load_error_notice(a.wk_file_error, a.reference_load), a.claim_cursor_field);
+      a.claim_cursor_field.clear();  // once: shown again after Esc, the cursor stays put
     }
   }
   CloseBlock close{};

@@ -43,6 +43,12 @@ struct ManagerAreas {
   PricingTrace trace{};
   // The last pricing's result; it refers to the areas above and the pricer.
   PricingResult result{};
+  // The problems of the typed fields of the claim on the payment screen, which its result
+  // carries.
+  FieldProblems problems{};
+  // The claim field the claim screen puts the cursor on when it comes back after a pricing:
+  // the first field with a problem, or the one the return code concerns; empty: none.
+  std::string claim_cursor_field;
   // The rates the load prices with.
   PeriodRates rates = kRates2017;
   // The older-period modules of the run, each loaded at its first claim.

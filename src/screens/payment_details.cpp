@@ -125,6 +125,11 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
       outlier_lines(*t, out);
     }
   }
+  if (!view.problems().empty()) {
+    out.push_back("");
+    out.push_back("Problems in the typed fields (they change no price or return code):");
+    for (const FieldProblem& p : view.problems()) out.push_back("- " + std::string(p.message()));
+  }
   // A line too long for the view goes on over the next lines, indented; the columns of the
   // tables fit and keep their spacing.
   std::vector<std::string> shown;

@@ -132,8 +132,9 @@ void blank_what_was_left_empty(PaymentBlock& block, const ClaimBlock& claim_scre
 // The message over the three message lines, and after it the lines naming a table that
 // failed to load, which keep their own lines; a message longer than the rows left to it ends
 // in "...". The first line is the return-code message itself, exactly.
-void show_message_lines(PaymentPanelValues& v, std::string_view message,
-                        const std::vector<std::string>& table_notice) {
+// Returns the rows it filled.
+std::size_t show_message_lines(PaymentPanelValues& v, std::string_view message,
+                               const std::vector<std::string>& table_notice) {
   constexpr std::size_t kRows = 3;
   constexpr std::size_t kWidth = sizeof(v.message_2.chars);
   const std::size_t notice_rows = std::min(table_notice.size(), kRows - 1);
@@ -148,11 +149,49 @@ void show_message_lines(PaymentPanelValues& v, std::string_view message,
     lines.resize(message_rows);
     lines.back() = lines.back().substr(0, kWidth - 3) + "...";
   }
-  lines.resize(message_rows);
+  // The table notice follows the message's own lines.
+  if (notice_rows > 0) lines.resize(message_rows);
   lines.insert(lines.end(), table_notice.begin(), table_notice.begin() + notice_rows);
+  const std::size_t used = lines.size();
+  lines.resize(kRows);
   v.return_message.assign(lines[0]);
   v.message_2.assign(lines[1]);
   v.message_3.assign(lines[2]);
+  return used;
+}
+
+// The problems of the typed fields under the return code, packed into the lines the message
+// leaves free and the save lines (until Alt+P writes there); what does not fit is named and
+// the details view lists it all.
+void show_problems(PaymentPanelValues& v, std::span<const FieldProblem> problems,
+                   std::size_t message_rows_used) {
+  if (problems.empty()) return;
+  std::vector<Text<78>*> lines;
+  if (message_rows_used <= 1) lines.push_back(&v.message_2);
+  if (message_rows_used <= 2) lines.push_back(&v.message_3);
+  lines.push_back(&v.save_notice_1);
+  lines.push_back(&v.save_notice_2);
+  constexpr std::size_t kWidth = sizeof(v.message_2.chars);
+  const std::string count = std::to_string(problems.size());
+  std::vector<std::string> packed{
+      (problems.size() == 1 ? std::string("1 problem") : count + " problems") +
+      " in the typed fields:"};
+  for (const FieldProblem& p : problems) {
+    const std::string item = " " + std::string(p.message()) + ";";
+    if (packed.back().size() + item.size() <= kWidth)
+      packed.back() += item;
+    else
+      packed.push_back(item.substr(1));
+  }
+  packed.back().pop_back();  // the last ';'
+  if (packed.size() > lines.size()) {
+    packed.resize(lines.size());
+    const std::string more = " ... Alt+D lists them all.";
+    std::string& last = packed.back();
+    if (last.size() + more.size() > kWidth) last.resize(kWidth - more.size());
+    last += more;
+  }
+  for (std::size_t i = 0; i < packed.size(); ++i) lines[i]->assign(packed[i]);
 }
 
 // Alt+P: the screen as it stands and the details view, as plain text in a new file.
@@ -226,7 +265,8 @@ void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
   PaymentPanelValues& values = values_of(block);
   fill_fields(values, claim, hold_cbsa, return_message);
   if (view.result != nullptr) {
-    show_message_lines(values, view.result->message, view.table_notice);
+    const std::size_t rows = show_message_lines(values, view.result->message, view.table_notice);
+    show_problems(values, view.problems(), rows);
     // No calculator set the return code of a claim it could not be called for: the record's
     // code is the driver's reset, not this claim's.
     if (view.result->status == PricingStatus::kNotPriced) clear(values.rtc);

@@ -4,7 +4,9 @@
 // the next); the manager owns that storage and hands it in.
 
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/pricing_result.hpp"
@@ -43,14 +45,24 @@ struct Screens {
 using ClaimNotice = std::array<std::string, 3>;
 
 // What the payment screen shows beyond the claim record: the one result of its pricing (its
-// status, its whole message, its trace), and the lines naming a table that failed to load.
+// status, its whole message, its trace, the problems of its typed fields), and the lines
+// naming a table that failed to load.
 struct PaymentView {
   const PricingResult* result = nullptr;
   std::vector<std::string> table_notice;
+
+  // Every problem of the typed fields, listed under the return code and in the details.
+  std::span<const FieldProblem> problems() const {
+    if (result == nullptr || result->problems == nullptr) return {};
+    return result->problems->items();
+  }
 };
 
 void WELCOME(Screens& screens, ActionWord& action);
-void CLAIM(Screens& screens, ActionWord& action, ClaimRecord& claim, const ClaimNotice& notice);
+// `cursor_field`: the claim field (data name) to put the cursor on when the screen opens;
+// empty: where it was.
+void CLAIM(Screens& screens, ActionWord& action, ClaimRecord& claim, const ClaimNotice& notice,
+           std::string_view cursor_field = {});
 void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
          const HoldCbsaRecord& hold_cbsa, const Text<80>& return_message,
          const PaymentView& view = {});

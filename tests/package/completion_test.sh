@@ -42,7 +42,7 @@ check "quorvelin compare --proposed-" "--proposed-cbsa --proposed-hrg --proposed
 check "quorvelin price -i $work/claims." "$work/claims.csv $work/claims.dat"
 check "quorvelin price --from csv --output $work/claims.c" "$work/claims.csv"
 check "quorvelin --script $work/claims.d" "$work/claims.dat"
-check "quorvelin serve --" "--allow-empty-tables --allow-remote --cors-origin --help --listen --rates --threads --version"
+check "quorvelin serve --" "--allow-empty-tables --allow-host --allow-remote --cors-origin --help --listen --rates --threads --tls-cert --tls-key --version"
 check "quorvelin serve --listen " ""
 # An option of one command is not offered for another.
 check "quorvelin --in" ""
