@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "driver/field_checks.hpp"
 #include "formats/claim_csv.hpp"
 #include "formats/claim_json.hpp"
 #include "formats/priced_claim.hpp"
@@ -31,15 +32,50 @@ RequestError too_many_claims(std::size_t most) {
       ""};
 }
 
+// A JSON string member "key":"text" and the comma or brace after it.
+void append_json_member(std::string& out, std::string_view key, std::string_view text, char then) {
+  out.push_back('"');
+  out.append(key);
+  out.append("\":");
+  const std::size_t start = out.size();
+  out.append(text);
+  quote_json_value_since(out, start);
+  out.push_back(then);
+}
+
+// The problems of the claim's typed fields as the last member of its JSON object, each with
+// the claim field, the words of its label and the message; a claim without one has no member.
+void append_field_problems(std::string& out, const ClaimRecord& typed, const Unsigned<2>& rtc) {
+  bool first = true;
+  for_each_field_problem(typed, rtc.view(), [&](const FieldCheck& check, std::string_view text) {
+    if (first) {
+      // The object ends "}\n": the member goes in before its brace.
+      out.resize(out.size() - 2);
+      out.append(",\"problems\":[");
+      first = false;
+    } else {
+      out.push_back(',');
+    }
+    out.push_back('{');
+    append_json_member(out, "field", check.field, ',');
+    append_json_member(out, "label", check.label, ',');
+    append_json_member(out, "message", text, '}');
+  });
+  if (!first) out.append("]}\n");
+}
+
 void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pricer& pricer,
                    PricingTrace& trace, std::string& message) {
   const bool csv = format == BodyFormat::kCsv;
+  const ClaimRecord typed = claim;  // the checks read the claim before pricing writes into it
   const ClaimFilePricing p =
       price_for_claim_file(pricer, claim, csv ? nullptr : &trace, false, message);
-  if (csv)
+  if (csv) {
     append_csv_row(out, p.priced, p.message);
-  else
+  } else {
     append_json_line(out, p.priced, p.message);
+    append_field_problems(out, typed, claim.rtc());
+  }
 }
 
 // Reads the body's claims a chunk at a time; each thread prices a chunk with its own pricer
