@@ -54,11 +54,10 @@ void add_field_problems(std::string& out, const ClaimRecord& typed, const Unsign
 }
 
 void append_priced(std::string& out, const ClaimFormatEntry& writer, ClaimRecord& claim, bool first,
-                   Pricer& pricer, PricingTrace& trace, std::string& message) {
+                   Pricer& pricer, PricingTrace& trace) {
   const ClaimRecord typed = claim;  // the checks read the claim before pricing writes into it
-  const ClaimFilePricing p =
-      price_for_claim_file(pricer, claim, writer.trace ? &trace : nullptr, false, message);
-  writer.write_priced(out, p.priced, p.message, first);
+  const PricingResult priced = pricer.price(claim, writer.trace ? &trace : nullptr);
+  writer.write_priced(out, priced, false, first);
   if (writer.format == ClaimFormat::kJson || writer.format == ClaimFormat::kJsonl)
     add_field_problems(out, typed, claim.rtc());
 }
@@ -75,7 +74,6 @@ class BodyPricing {
   void run() {
     PricerPool::Lease pricer = PricerPool::lease(pool_);
     PricingTrace trace;
-    std::string message;
     // Grown as claims are read, so a request of one claim holds one.
     std::vector<ClaimRecord> claims;
     std::string out;
@@ -86,7 +84,7 @@ class BodyPricing {
       if (!read_chunk(claims, count, number, first)) return;
       out.clear();
       for (std::size_t i = 0; i < count; ++i)
-        append_priced(out, writer_, claims[i], first + i == 0, *pricer, trace, message);
+        append_priced(out, writer_, claims[i], first + i == 0, *pricer, trace);
       write_in_turn(out, number);
     }
   }
