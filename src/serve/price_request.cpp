@@ -26,10 +26,9 @@ RequestError too_many_claims(std::size_t most) {
 }
 
 void append_priced(std::string& out, const ClaimFormatEntry& writer, ClaimRecord& claim, bool first,
-                   Pricer& pricer, PricingTrace& trace, std::string& message) {
-  const ClaimFilePricing p =
-      price_for_claim_file(pricer, claim, writer.trace ? &trace : nullptr, false, message);
-  writer.write_priced(out, p.priced, p.message, first);
+                   Pricer& pricer, PricingTrace& trace) {
+  const PricingResult priced = pricer.price(claim, writer.trace ? &trace : nullptr);
+  writer.write_priced(out, priced, false, first);
 }
 
 // Reads the body's claims a chunk at a time; each thread prices a chunk with its own pricer
@@ -44,7 +43,6 @@ class BodyPricing {
   void run() {
     PricerPool::Lease pricer = PricerPool::lease(pool_);
     PricingTrace trace;
-    std::string message;
     // Grown as claims are read, so a request of one claim holds one.
     std::vector<ClaimRecord> claims;
     std::string out;
@@ -55,7 +53,7 @@ class BodyPricing {
       if (!read_chunk(claims, count, number, first)) return;
       out.clear();
       for (std::size_t i = 0; i < count; ++i)
-        append_priced(out, writer_, claims[i], first + i == 0, *pricer, trace, message);
+        append_priced(out, writer_, claims[i], first + i == 0, *pricer, trace);
       write_in_turn(out, number);
     }
   }
