@@ -38,16 +38,27 @@ int report_run(const PriceOptions& options, const ClaimRun& run, const ClaimRunR
   return status;
 }
 
+ClaimRun planned_run(const PriceOptions& options) {
+  return ClaimRun{.program = "quorvelin price",
+                  .input = options.input,
+                  .output = options.output,
+                  .summary = options.summary,
+                  .digits = options.digits,
+                  .quiet = options.quiet};
+}
+
 }  // namespace
 
-int run_price(const PriceOptions& options) {
-  ClaimRun run{.program = "quorvelin price",
-               .input = options.input,
-               .output = options.output,
-               .summary = options.summary,
-               .digits = options.digits,
-               .quiet = options.quiet};
+int run_price_with(const PriceOptions& options, const PricingData& data) {
+  ClaimRun run = planned_run(options);
   if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;
+  run.pricing = &data;
+  return report_run(options, run, run_claim_files(run));
+}
+
+int run_price(const PriceOptions& options) {
+  ClaimRun plan = planned_run(options);  // a usage error is told before the tables load
+  if (!plan_claim_run(options.from, options.to, options.jobs, plan)) return 2;
   std::vector<std::string> messages;
   std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
   for (const std::string& line : messages) std::cerr << "quorvelin price: " << line << "\n";
@@ -56,8 +67,7 @@ int run_price(const PriceOptions& options) {
   // own, and takes one claim at a time whatever the number of threads.
   CalculatorModules modules(calculator_modules_folder());
   const PricingData data{std::move(tables), &modules};
-  run.pricing = &data;
-  return report_run(options, run, run_claim_files(run));
+  return run_price_with(options, data);
 }
 
 }  // namespace quorvelin

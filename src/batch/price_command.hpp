@@ -16,7 +16,13 @@ struct PriceOptions {
   std::string summary;  // the summary as JSON to this file as well
 };
 
+struct PricingData;
+
 // Returns the process exit status.
 int run_price(const PriceOptions& options);
+
+// The same run with tables and modules already loaded, for a process that prices many files in
+// turn (a fuzz target); the load's messages are the caller's to write.
+int run_price_with(const PriceOptions& options, const PricingData& data);
 
 }  // namespace quorvelin
