@@ -63,8 +63,7 @@ class ModuleHosts : public ::testing::Test {
 
   DriverOutcome price(CalculatorModules& modules, ClaimRecord& claim) {
     DriverOptions options;
-    options.modules = &modules;
-    return areas.price(tables, claim, options);
+    return areas.price(tables, claim, options, &modules);
   }
 };
 
