@@ -31,6 +31,7 @@
 #include "formats/claim_csv.hpp"
 #include "fuzz_support.hpp"
 #include "records/claim_record.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin::fuzz {
 namespace {
@@ -81,7 +82,7 @@ struct PriceRun {
 const PricingData& pricing(bool with_module) {
   static const std::shared_ptr<const PricingTables> tables = [] {
     std::vector<std::string> messages;
-    auto loaded = load_pricing_tables(messages);
+    auto loaded = load_pricing_tables(messages, rates_file_path(""));
     if (!loaded || !messages.empty()) broken("the default reference data loads", "");
     return loaded;
   }();

@@ -13,6 +13,7 @@
 #include "batch/price_command.hpp"
 #include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
+#include "formats/claim_formats.hpp"
 #include "manager/hhmgr.hpp"
 #include "serve/serve_command.hpp"
 #include "tables/settings.hpp"
@@ -30,18 +31,16 @@ static void hold_closed_standard_streams() {
 // The options `quorvelin price` and `quorvelin convert` share: the claim files, their formats,
 // the threads and the number form.
 template <typename Options>
-void add_claim_file_options(CLI::App& command, Options& options,
-                            const std::vector<std::string>& to_formats = {"record", "csv",
-                                                                          "jsonl"}) {
+void add_claim_file_options(
+    CLI::App& command, Options& options,
+    const std::vector<std::string>& to_formats = quorvelin::claim_file_formats(false)) {
   command.add_option("--input,-i", options.input, "claim file (default or -: standard input)");
   command.add_option("--output,-o", options.output, "result file (default or -: standard output)");
-  command.add_option("--from", options.from, "input format: record or csv")
-      ->check(CLI::IsMember({"record", "csv"}))
+  const std::vector<std::string> from_formats = quorvelin::claim_file_formats(true);
+  command.add_option("--from", options.from, "input format: " + quorvelin::either_of(from_formats))
+      ->check(CLI::IsMember(from_formats))
       ->capture_default_str();
-  std::string formats;
-  for (const std::string& name : to_formats)
-    formats += (formats.empty() ? "" : &name == &to_formats.back() ? " or " : ", ") + name;
-  command.add_option("--to", options.to, "output format: " + formats)
+  command.add_option("--to", options.to, "output format: " + quorvelin::either_of(to_formats))
       ->check(CLI::IsMember(to_formats))
       ->capture_default_str();
   command.add_option("--jobs,-j", options.jobs, "threads, at most 256 (default: the cores)")
@@ -101,6 +100,8 @@ int main(int argc, char** argv) {
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
   add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_option("--report", price.report,
+                        "write a page of the run's facts and charts to this HTML file");
   price_cmd->add_option("--rates", price.rates,
                         "price with the rates of this file (see QUORVELIN_RATES)");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
@@ -153,17 +154,24 @@ int main(int argc, char** argv) {
                           "proposed case-mix weight file (default: the current one)");
   compare_cmd->add_option("--proposed-rev", compare.proposed_rev,
                           "proposed revenue rate file (default: the current one)");
+  compare_cmd->add_option("--rates", compare.rates,
+                          "price the current side with the rates of this file (see "
+                          "QUORVELIN_RATES)");
+  compare_cmd->add_option("--proposed-rates", compare.proposed_rates,
+                          "proposed rates file (default: the current rates)");
   compare_cmd->add_flag("--full", compare.full, "each row carries both sides' whole priced claims");
   compare_cmd->add_option("--summary", compare.summary,
                           "write the comparison's summary to this JSON file");
+  compare_cmd->add_option("--report", compare.report,
+                          "write a page of the comparison's facts and charts to this HTML file");
   compare_cmd->add_flag("--quiet,-q", compare.quiet,
                         "no summary and no progress on standard error");
   compare_cmd->set_version_flag("--version", version);
   compare_cmd->footer(
       "Each claim is read once and priced twice, in the same order: under the current\n"
-      "reference files (CBSAXFILE, HRGFILE, REVFILE, as for quorvelin price) and under the\n"
-      "proposed ones (any not given: the current one). Each side has its own pricer and\n"
-      "its own older-period module hosts.\n"
+      "reference files and rates (CBSAXFILE, HRGFILE, REVFILE, QUORVELIN_RATES or --rates,\n"
+      "as for quorvelin price) and under the proposed ones (any not given: the current\n"
+      "one). Each side has its own pricer and its own older-period module hosts.\n"
       "Rows (csv or jsonl): hha_claim_id, hha_provider_id, hha_cbsa, then for each side\n"
       "(current_, proposed_) the case-mix group of entry 1, the return code, the status\n"
       "and the total payment, then the difference (proposed minus current payment; a\n"

@@ -6,6 +6,7 @@
 
 #include "batch/claim_run.hpp"
 #include "batch/pricing_tables_load.hpp"
+#include "batch/run_report.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
 #include "tables/reference_data.hpp"
@@ -28,13 +29,22 @@ int report_run(const PriceOptions& options, const ClaimRun& run, const RunFacts&
                  "calculator was called (the modules named above, in QUORVELIN_MODULES)\n";
     status = 1;
   }
+  const bool held = done.counts_hold || done.pipeline.write_failed;
+  const CompareTally none;
+  const CompareTally& figures = held ? p.compare : none;
   if (!options.summary.empty() && !done.summary_refused) {
-    RunCounts written = done.counts_hold || done.pipeline.write_failed ? p.counts : RunCounts{};
-    if (!write_summary_file(options.summary,
-                            summary_json(facts, written, p.missing, done.seconds, done.complete))) {
+    RunCounts written = held ? p.counts : RunCounts{};
+    if (!write_summary_file(options.summary, summary_json(facts, written, p.missing, done.seconds,
+                                                          done.complete, &figures))) {
       std::cerr << "quorvelin price: cannot write the summary " << options.summary << "\n";
       return 2;
     }
+  }
+  if (!options.report.empty() && !done.summary_refused &&
+      !write_summary_file(options.report,
+                          price_report_html(facts, figures, done.seconds, done.complete))) {
+    std::cerr << "quorvelin price: cannot write the report " << options.report << "\n";
+    return 2;
   }
   return status;
 }
@@ -44,8 +54,10 @@ ClaimRun planned_run(const PriceOptions& options) {
                   .input = options.input,
                   .output = options.output,
                   .summary = options.summary,
+                  .report = options.report,
                   .digits = options.digits,
-                  .quiet = options.quiet};
+                  .quiet = options.quiet,
+                  .tallied = !options.summary.empty() || !options.report.empty()};
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ std::string missing_text(const std::string& program, const std::vector<MissingCa
 
 std::string summary_json(const RunFacts& facts, const RunCounts& counts,
                          const std::vector<MissingCalculator>& missing, double seconds,
-                         bool complete) {
+                         bool complete, const CompareTally* figures) {
   SummaryJson summary = run_facts_json(facts);
   summary.update(SummaryJson{
       {"complete", complete},
@@ -137,6 +137,7 @@ std::string summary_json(const RunFacts& facts, const RunCounts& counts,
       {"claims_per_second", per_second(counts.claims, seconds)},
       {"not_priced_calculators", missing_json(missing)},
   });
+  if (figures != nullptr) summary.update(price_figures_json(*figures));
   return dump_exact_json(summary);
 }
 

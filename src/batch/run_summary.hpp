@@ -12,6 +12,8 @@
 
 namespace quorvelin {
 
+struct CompareTally;
+
 struct RunCounts {
   std::size_t claims = 0;
   std::size_t priced = 0;
@@ -60,8 +62,9 @@ std::string signed_cents_text(long long cents);
 std::string summary_text(const std::string& program, const RunCounts& counts, double seconds);
 std::string missing_text(const std::string& program, const std::vector<MissingCalculator>& list);
 // The same as one JSON object. `complete`: the whole input was priced and written.
+// `figures`: the run's claims counted by area and return code, or null.
 std::string summary_json(const RunFacts& facts, const RunCounts& counts,
                          const std::vector<MissingCalculator>& missing, double seconds,
-                         bool complete);
+                         bool complete, const CompareTally* figures = nullptr);
 
 }  // namespace quorvelin

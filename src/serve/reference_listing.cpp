@@ -68,9 +68,21 @@ std::string tables_json(const PricerPool& pool) {
     table["bytes"] = read ? json(source->bytes) : json();
     table["sha256"] = read ? json(source->sha256) : json();
   }
-  return json{
-      {"version", QUORVELIN_VERSION}, {"tables_sha256", pool.tables_sha256()}, {"tables", tables}}
-      .dump(-1, ' ', false, json::error_handler_t::replace);
+  json rates;  // named after the reference files among the sources
+  if (pricing.sources.size() > tables.size()) {
+    const TableSource& r = pricing.sources[tables.size()];
+    rates["label"] = r.label;
+    rates["path"] = r.path;
+    rates["bytes"] = r.bytes;
+    rates["sha256"] = r.sha256;
+    rates["entries"] = r.entries;
+  }
+  json listing;
+  listing["version"] = QUORVELIN_VERSION;
+  listing["tables_sha256"] = pool.tables_sha256();
+  listing["tables"] = tables;
+  listing["rates"] = rates;
+  return listing.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace quorvelin

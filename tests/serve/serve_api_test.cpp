@@ -125,6 +125,8 @@ TEST_F(ServeApi, NamesTheFilesItPricesWithOnEveryAnswer) {
     EXPECT_EQ(table["bytes"], std::filesystem::file_size(kData + file)) << file;
     digests.push_back(table["sha256"]);
   }
+  EXPECT_EQ(listing["rates"]["label"], "Rates File");
+  digests.push_back(listing["rates"]["sha256"]);
   const std::string named = "sha256=" + testing::digest_of_digests(digests);
   EXPECT_EQ(listing["tables_sha256"], named.substr(7));
   EXPECT_EQ(tables->get_header_value("X-Quorvelin-Tables"), named);
