@@ -13,7 +13,7 @@ constexpr std::size_t kMostBars = 10;
 constexpr std::size_t kMostChangedShown = 50;
 
 constexpr const char* kStyle = R"(
-body { font-family: sans-serif; margin: 2em auto; max-width: 62em; color: #1b1b1b; }
+body { font-family: sans-serif; margin: 2em auto; padding: 0 1.5em; max-width: 62em; color: #1b1b1b; }
 h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 2em; border-bottom: 1px solid #ccc; }
 table { border-collapse: collapse; margin: 0.5em 0; }
 th, td { text-align: left; padding: 0.2em 0.8em 0.2em 0; vertical-align: top; }
