@@ -21,20 +21,13 @@ std::string two_digit_code(std::size_t code) {
 std::string cents_text(long long cents) {
   const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
                                                  : static_cast<unsigned long long>(cents);
-  // Appended piece by piece: a literal added to a string trips a false overlap warning of
-  // GCC 12 at -O3, which stops the Release build.
   const std::string c = std::to_string(magnitude % 100);
-  std::string text = cents < 0 ? "-" : "";
-  text += std::to_string(magnitude / 100);
-  text += c.size() == 1 ? ".0" : ".";
-  text += c;
-  return text;
+  return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
+         (c.size() == 1 ? "0" + c : c);
 }
 
 std::string signed_cents_text(long long cents) {
-  std::string text = cents > 0 ? "+" : "";
-  text += cents_text(cents);
-  return text;
+  return (cents > 0 ? "+" : "") + cents_text(cents);
 }
 
 RunFacts run_facts(const std::string& program, const std::string& input) {

@@ -16,9 +16,7 @@ SummaryJson exact_amount(long long cents) {
 
 std::string dump_exact_json(const SummaryJson& summary) {
   std::string text = summary.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  // Appended, not added to a literal: that trips a false overlap warning of GCC 12 at -O3.
-  std::string mark = "\"";
-  mark += SummaryJson(std::string(kAmountMark)).dump().substr(1);
+  const std::string mark = "\"" + SummaryJson(std::string(kAmountMark)).dump().substr(1);
   const std::string open = mark.substr(0, mark.size() - 1);  // the quote and the escaped mark
   std::string out;
   out.reserve(text.size());
