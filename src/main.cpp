@@ -15,6 +15,7 @@
 #include "driver/calculator_modules.hpp"
 #include "formats/claim_formats.hpp"
 #include "manager/hhmgr.hpp"
+#include "records/return_codes.hpp"
 #include "serve/serve_command.hpp"
 #include "tables/settings.hpp"
 
@@ -47,6 +48,25 @@ void add_claim_file_options(
       ->check(CLI::Range(0u, 256u));
   command.add_flag("--digits", options.digits,
                    "csv and jsonl numbers as the record's digit strings (000015505)");
+}
+
+// The table of return codes, one line a code: its status and its message, or when it is set
+// where the code has no message of its own.
+static std::string return_codes_help() {
+  std::string text =
+      "Return codes (pricing_status, then the message; for a code whose message is the\n"
+      "undefined-code text, when it is set):\n";
+  for (const quorvelin::ReturnCode& code : quorvelin::return_codes()) {
+    std::string line = "  " + std::string(code.code) + " " +
+                       std::string(quorvelin::pricing_status_name(code.status));
+    line.resize(14, ' ');
+    text += line +
+            std::string(code.message == quorvelin::kUndefinedCodeText ? code.when : code.message) +
+            "\n";
+  }
+  return text +
+         "  Any other code (set by an older-period calculator, or not two digits) is\n"
+         "  unknown: shown with its code, its payment reported apart in the summary.\n";
 }
 
 int main(int argc, char** argv) {
@@ -114,7 +134,8 @@ int main(int argc, char** argv) {
       "          field; a missing column or empty value means the field's start-up value;\n"
       "          numbers as people write them: 5 is 5.00 in an amount, 003 and 3 are the\n"
       "          same count, 155.05 has its point. Out: every input and output field,\n"
-      "          pricing_status (priced, rejected, not_priced), wk_return_message,\n"
+      "          pricing_status (priced, rejected, not_priced, unknown: see Return\n"
+      "          codes below), wk_return_message,\n"
       "          hold_cbsa_wageind, calculator, then hha_reserved_id and the fillers.\n"
       "          Bytes of a number field that are no number, and text that is not\n"
       "          printable ASCII or begins with raw:, are written raw:... (a backslash\n"
@@ -134,7 +155,8 @@ int main(int argc, char** argv) {
       "(links resolved) are owned by root or you and not writable by group or others;\n"
       "otherwise it is refused, naming the path and the fault.\n"
       "A summary (claims by status, return codes, total payment, time) goes to standard\n"
-      "error at the end unless --quiet.\n"
+      "error at the end unless --quiet.\n" +
+      return_codes_help() +
       "Exit status: 0 every claim priced or rejected by its return code; 1 every claim\n"
       "written, but some could not be priced (older-period calculator missing, refused or\n"
       "failed); 2 the\n"

@@ -23,12 +23,10 @@ struct WorkAreas {
   PricingTrace trace;
   ClaimRecord parsed;  // a claim read from a CSV row
   std::vector<std::string_view> cells;
-  std::string message;  // a not-priced text
   // The other side of a comparison: its own pricer over its own tables and modules.
   std::optional<Pricer> proposed_pricer;
   PricingTrace proposed_trace;
   ClaimRecord proposed_claim;
-  std::string proposed_message;
   CompareTally tally;  // of the written chunks this thread took back
 };
 
@@ -183,15 +181,14 @@ class Pipeline {
       return;
     }
     PricingTrace* trace = writer_.trace ? &areas.trace : nullptr;
-    const ClaimFilePricing p =
-        price_for_claim_file(*areas.pricer, claim, trace, plan_.digits, areas.message);
-    chunk.counts.count(p.priced, pricing_status(p.priced));
+    const PricingResult priced = areas.pricer->price(claim, trace);
+    chunk.counts.count(priced);
     // A priced run's figures are those of a comparison of its claims with themselves.
-    if (plan_.tallied) chunk.compared.push_back(compared_entry(p.priced, p.priced, number));
-    if (p.outcome.calculator_missing)
-      add_missing(chunk.missing, {std::string(p.outcome.calculator), 1, number,
-                                  claim.hha_serv_thru_date.str(), areas.message});
-    if (!in_place()) writer_.write_priced(chunk.out, p.priced, p.message, first);
+    if (plan_.tallied) chunk.compared.push_back(compared_entry(priced, priced, number));
+    if (priced.status == PricingStatus::kNotPriced)
+      add_missing(chunk.missing, {std::string(priced.calculator), 1, number,
+                                  claim.hha_serv_thru_date.str(), std::string(priced.message)});
+    if (!in_place()) writer_.write_priced(chunk.out, priced, plan_.digits, first);
   }
 
   // A record read is priced where it lies and written as it then stands.
@@ -203,21 +200,20 @@ class Pipeline {
   void compare(ClaimRecord& claim, std::size_t number, Chunk& chunk, WorkAreas& areas) {
     const bool traced = plan_.full && writer_.trace;
     areas.proposed_claim = claim;
-    const ClaimFilePricing current = price_for_claim_file(
-        *areas.pricer, claim, traced ? &areas.trace : nullptr, plan_.digits, areas.message);
-    const ClaimFilePricing proposed = price_for_claim_file(
-        *areas.proposed_pricer, areas.proposed_claim, traced ? &areas.proposed_trace : nullptr,
-        plan_.digits, areas.proposed_message);
-    chunk.counts.count(current.priced, pricing_status(current.priced));
-    chunk.compared.push_back(compared_entry(current.priced, proposed.priced, number));
-    for (const ClaimFilePricing* side : {&current, &proposed}) {
-      if (!side->outcome.calculator_missing) continue;
-      std::string module(side->outcome.calculator);
+    const PricingResult current = areas.pricer->price(claim, traced ? &areas.trace : nullptr);
+    const PricingResult proposed = areas.proposed_pricer->price(
+        areas.proposed_claim, traced ? &areas.proposed_trace : nullptr);
+    chunk.counts.count(current);
+    chunk.compared.push_back(compared_entry(current, proposed, number));
+    for (const PricingResult* side : {&current, &proposed}) {
+      if (side->status != PricingStatus::kNotPriced) continue;
+      std::string module(side->calculator);
       if (side == &proposed) module += " (proposed)";
-      add_missing(chunk.missing, {module, 1, number, claim.hha_serv_thru_date.str(),
-                                  side == &current ? areas.message : areas.proposed_message});
+      add_missing(chunk.missing,
+                  {module, 1, number, claim.hha_serv_thru_date.str(), std::string(side->message)});
     }
-    append_compare_row(chunk.out, plan_.to, {current, proposed, chunk.compared.back()}, plan_.full);
+    append_compare_row(chunk.out, plan_.to,
+                       {current, proposed, chunk.compared.back(), plan_.digits}, plan_.full);
   }
 
   // A chunk to fill; waits while every chunk is in flight.

@@ -221,16 +221,16 @@ bool ComparedEntry::changed() const {
   return !(current.rtc.view() == proposed.rtc.view()) || current.status != proposed.status;
 }
 
-ComparedEntry compared_entry(const PricedClaim& current, const PricedClaim& proposed,
+ComparedEntry compared_entry(const PricingResult& current, const PricingResult& proposed,
                              std::size_t record) {
-  const auto side = [](const PricedClaim& priced) {
-    const ClaimRecord& claim = priced.claim;
+  const auto side = [](const PricingResult& priced) {
+    const ClaimRecord& claim = *priced.claim;
     const auto& outlier = claim.hha_outputs.hha_outlier_payment;
     return ComparedSide{claim.rtc(), claim.hha_hrg_data[0].hha_hrg_output_code,
                         claim.hha_outputs.hha_total_payment,
-                        outlier.numeric() && outlier.whole() > 0, pricing_status(priced)};
+                        outlier.numeric() && outlier.whole() > 0, priced.status};
   };
-  const ClaimRecord& claim = current.claim;
+  const ClaimRecord& claim = *current.claim;
   return {record,         claim.hha_claim_id, claim.hha_provider_id,
           claim.hha_cbsa, side(current),      side(proposed)};
 }

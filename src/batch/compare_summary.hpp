@@ -42,7 +42,7 @@ struct ComparedEntry {
   bool changed() const;  // the return code or the status
 };
 
-ComparedEntry compared_entry(const PricedClaim& current, const PricedClaim& proposed,
+ComparedEntry compared_entry(const PricingResult& current, const PricingResult& proposed,
                              std::size_t record);
 
 // Claims and payments of one key (an area, a group, ...) on each side.

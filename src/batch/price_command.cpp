@@ -19,14 +19,19 @@ namespace {
 int report_run(const PriceOptions& options, const ClaimRun& run, const RunFacts& facts,
                const ClaimRunResult& done) {
   const PipelineResult& p = done.pipeline;
-  if (done.counts_hold) std::cerr << missing_text(run.program, p.missing);
-  if (done.counts_hold && !options.quiet)
+  if (done.counts_hold && !options.quiet) {
+    std::cerr << missing_text(run.program, p.missing);
     std::cerr << summary_text(run.program, p.counts, done.seconds);
+  }
   int status = done.status;
   if (status == 0 && p.counts.not_priced > 0) {
+    // Even a quiet run says why it exits 1, in one line.
     std::cerr << "quorvelin price: " << p.counts.not_priced
               << " claim(s) could not be priced; each is written as it stood before its "
-                 "calculator was called (the modules named above, in QUORVELIN_MODULES)\n";
+                 "calculator was called ("
+              << (options.quiet ? "run without --quiet to see which modules"
+                                : "the modules named above, in QUORVELIN_MODULES")
+              << ")\n";
     status = 1;
   }
   const bool held = done.counts_hold || done.pipeline.write_failed;

@@ -16,8 +16,8 @@ std::string no_footer() {
   return {};
 }
 
-void record_priced(std::string& out, const PricedClaim& priced, std::string_view, bool) {
-  out.append(reinterpret_cast<const char*>(&priced.claim), sizeof(ClaimRecord));
+void record_priced(std::string& out, const PricingResult& priced, bool, bool) {
+  out.append(reinterpret_cast<const char*>(priced.claim), sizeof(ClaimRecord));
   out.push_back('\n');
 }
 void record_claim(std::string& out, const ClaimRecord& claim, bool, bool) {
@@ -28,15 +28,15 @@ void record_claim(std::string& out, const ClaimRecord& claim, bool, bool) {
 std::string csv_header(bool priced) {
   return priced ? csv_output_header() : csv_claim_header();
 }
-void csv_priced(std::string& out, const PricedClaim& priced, std::string_view message, bool) {
-  append_csv_row(out, priced, message);
+void csv_priced(std::string& out, const PricingResult& priced, bool digits, bool) {
+  append_csv_row(out, priced, digits);
 }
 void csv_claim(std::string& out, const ClaimRecord& claim, bool digits, bool) {
   append_csv_claim(out, claim, digits);
 }
 
-void jsonl_priced(std::string& out, const PricedClaim& priced, std::string_view message, bool) {
-  append_json_line(out, priced, message);
+void jsonl_priced(std::string& out, const PricingResult& priced, bool digits, bool) {
+  append_json_line(out, priced, digits);
 }
 void jsonl_claim(std::string& out, const ClaimRecord& claim, bool digits, bool) {
   append_json_claim(out, claim, digits);
@@ -46,10 +46,9 @@ void jsonl_claim(std::string& out, const ClaimRecord& claim, bool digits, bool) 
 std::string json_header(bool) {
   return "[";
 }
-void json_priced(std::string& out, const PricedClaim& priced, std::string_view message,
-                 bool first) {
+void json_priced(std::string& out, const PricingResult& priced, bool digits, bool first) {
   if (!first) out.push_back(',');
-  append_json_line(out, priced, message);
+  append_json_line(out, priced, digits);
   out.pop_back();  // the line end
 }
 void json_claim(std::string& out, const ClaimRecord& claim, bool digits, bool first) {

@@ -32,8 +32,7 @@ struct ClaimFormatEntry {
   // Before the first claim, for priced or for unpriced claims.
   std::string (*header)(bool priced);
   // One claim, priced or as it stands; `first` for the first claim of the output.
-  void (*write_priced)(std::string& out, const PricedClaim& priced, std::string_view message,
-                       bool first);
+  void (*write_priced)(std::string& out, const PricingResult& priced, bool digits, bool first);
   void (*write_claim)(std::string& out, const ClaimRecord& claim, bool digits, bool first);
   // After the last claim (a footer).
   std::string (*finish)();

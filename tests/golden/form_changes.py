@@ -127,7 +127,47 @@ def text_in_raw_form(case, data):
     return data
 
 
-CHANGES = [return_code_as_code, text_in_raw_form]
+PAYING_CODES = ("07", "08", "12", "13")
+
+
+def status_of_codes_that_pay(case, data):
+    """Return codes 07, 08, 12 and 13 (several case-mix entries, full or partial episode, with
+    or without outlier) are payments: their pricing_status is priced; it was rejected, by a
+    rule that missed them."""
+    if is_csv(case):
+        text = data.decode("latin-1")
+        rows = csv_rows(text)
+        if not rows:
+            return data
+        header = [text[a:b] for a, b in rows[0]]
+        if "hha_rtc" not in header or "pricing_status" not in header:
+            return data
+        rtc = header.index("hha_rtc")
+        status = header.index("pricing_status")
+        pieces = []
+        done = 0
+        for cells in rows[1:]:
+            a, b = cells[rtc]
+            start, end = cells[status]
+            if text[a:b] in PAYING_CODES and text[start:end] == "rejected":
+                pieces.append(text[done:start])
+                pieces.append("priced")
+                done = end
+        pieces.append(text[done:])
+        return "".join(pieces).encode("latin-1")
+    if is_json(case):
+        def line(m):
+            row = m.group(0)
+            code = re.search(rb'[{,]"hha_rtc":"(\d\d)"[,}]', row)
+            if code and code.group(1).decode() in PAYING_CODES:
+                row = row.replace(b'"pricing_status":"rejected"', b'"pricing_status":"priced"', 1)
+            return row
+        # One claim an object: a line of JSON Lines, or an element of a JSON array.
+        return re.sub(rb'\{"hha_claim_id".*?"pricing_status":"[a-z_]+"', line, data)
+    return data
+
+
+CHANGES = [return_code_as_code, text_in_raw_form, status_of_codes_that_pay]
 
 
 def current_form(case, data):
