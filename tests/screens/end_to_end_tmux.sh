@@ -15,9 +15,14 @@
 #            stays marked; the insert mark is never cut off; Alt+C puts the cursor on Claim ID;
 #            Ctrl+L redraws; F1, Alt+P and Alt+X on the details view; a save error wraps;
 #            TERM=dumb is refused
+#   problems a blank claim's payment screen names every problem of its fields and Alt+E puts
+#            the cursor on the first; a from date of a day that does not exist is named
 #   advance  QUORVELIN_AUTO_ADVANCE=1: the first example claim typed with no Tab after a full
 #            fixed-length field
-# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR [claim|keys|small|signals|hangup|terminal|advance]
+#   tables   a missing CBSA file, still named on the claim and payment screens after three
+#            pricings
+# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR
+#        [claim|keys|small|signals|hangup|terminal|problems|advance|tables]
 set -eu
 
 exe=$1
@@ -139,6 +144,7 @@ case "$scenario" in
     term=xterm-256color
     run_env="LC_ALL=C.UTF-8 QUORVELIN_SAVE_DIR=$work/no-such-folder/for-the-saved-payments" ;;
   advance) run_env="LC_ALL=C.UTF-8 QUORVELIN_AUTO_ADVANCE=1" ;;
+  tables) run_env="LC_ALL=C.UTF-8 CBSAXFILE=$work/none/CBSAX.txt" ;;
 esac
 mkdir -p "$work/saved"
 start
@@ -159,6 +165,28 @@ if [ "$scenario" = hangup ]; then
   tmux_ kill-server
   # A stop is not a success: 128 + SIGHUP.
   wait_for_exit "after the hang-up" EXIT=129
+  exit 0
+fi
+
+if [ "$scenario" = tables ]; then
+  # The file was named until the first pricing, then never again, while every claim came back
+  # "INVALID MSA CODE ." as if the claim were wrong.
+  wait_for "Alt+E Claim entry"
+  alt e
+  wait_for "Type of bill"
+  for pricing in 1 2 3; do
+    wait_for joined "CBSA File $work/none/CBSAX.txt: status 35"
+    alt s
+    wait_for "Return code"
+    wait_for "INVALID TOB ."
+    shows "CBSA File not loaded: .*none/CBSAX.txt" ||
+      fail "pricing $pricing: the payment screen does not name the missing CBSA file"
+    alt e
+    wait_for "Type of bill"
+  done
+  echo "the missing CBSA file named on both screens after three pricings"
+  alt x
+  wait_for_exit "after Alt+X"
   exit 0
 fi
 
@@ -371,6 +399,39 @@ fi
 
 to_claim_screen
 
+if [ "$scenario" = problems ]; then
+  # A blank claim: every problem at once under the return code, and Alt+E on the first.
+  alt s
+  wait_for "Return code"
+  wait_for joined "Type of bill is blank: return code 10"
+  for problem in "From date is blank" "Through date is blank" "Admission date is blank" \
+    "CBSA code is blank"; do
+    joined | grep -qF "$problem" || fail "the payment screen does not say: $problem"
+  done
+  alt e
+  wait_for "Type of bill: up to 3 characters"
+  type_field 329
+  type_field 20170399              # from date: no such day, which the pricing lets pass
+  type_field 20170429
+  type_field 20170301
+  type_text 10180
+  alt s
+  wait_for "Return code"
+  wait_for joined "From date 20170399 is not a calendar date"
+  joined | grep -qF "Partial episode indicator is blank (Y or N)" ||
+    fail "the blank partial episode indicator of a final claim is not named"
+  shows "Type of bill is blank" && fail "a problem of the claim priced before is still shown"
+  alt d
+  wait_for "Problems in the typed fields"
+  keys Escape
+  wait_for not "Problems in the typed fields"
+  alt e
+  wait_for "From date (CCYYMMDD): date CCYYMMDD"
+  alt x
+  wait_for_exit "after Alt+X"
+  exit 0
+fi
+
 if [ "$scenario" = advance ]; then
   # The first example claim: a Tab only after a field that is not full or not fixed-length.
   type_field EX000000001           # claim ID
@@ -509,30 +570,57 @@ grep -qE "Total payment +1413\.26" "$saved" || fail "the saved file lacks the pa
 grep -qF "How the payment was computed" "$saved" || fail "the saved file lacks the details"
 echo "saved: $saved"
 
-# The same claim in an area without a row: none of the earlier figures stay on the screen.
+# The same claim as an initial payment (322): its lines get no rates, and the final claim's
+# rates (155.05 ...) once stayed on the screen and in the saved file.
+shows "155\.05" || fail "the 32G claim shows no physical therapy rate"
 alt e
 wait_for "Claim ID EX000000001"
-tabs 6
+tabs 2
+type_text 322                    # typed over the selected type of bill
+wait_for "Type of bill 322"
+alt s
+wait_for "INITIAL PERCENTAGE PAYMENT"
+shows "155\.05" && fail "the initial payment shows the final claim's rate 155.05"
+rm -f "$work/saved"/quorvelin-EX000000001-*.txt
+alt p
+wait_for "Payment saved to:"
+saved=$(ls "$work/saved"/quorvelin-EX000000001-*.txt 2>/dev/null | head -n 1)
+[ -n "$saved" ] || fail "Alt+P wrote no file for the initial payment"
+grep -qE "Type of bill 322" "$saved" || fail "the saved file is not the initial payment's: $saved"
+grep -qF "155.05" "$saved" && fail "the saved initial payment holds the final claim's rate"
+echo "initial payment after a final claim: no rate of the final claim, on screen or saved"
+alt e
+wait_for "Type of bill 322"
+tabs 2
+type_text 32g
+wait_for "Type of bill 32G"
+
+# The same claim in an area without a row: none of the earlier figures stay on the screen, and
+# the wage index is the driver's reset, 0.0000.
+tabs 4
 type_text 00001                  # typed over the selected CBSA code
 wait_for "CBSA code 00001"
 alt s
 wait_for "INVALID MSA CODE ."
 shows "Return code +30" || fail "return code 30 not shown"
 shows "1413\.26|0\.5500|0\.8100" && fail "a rejected claim shows the earlier claim's figures"
-shows "HRG priced +Weight +HRG payment *$" || fail "group, weight or payment shown for a rejected claim"
+shows "Wage index +0\.0000" || fail "the wage index of a code-30 claim is not 0.0000"
+shows "HRG payment +0\.00" || fail "a rejected claim's group payment is not 0.00"
 
 # A through date typed over, and the area put back: priced with the new date, which routes the
 # claim to the 2016 calculator, not installed here; its message is shown whole.
+# Back on the claim, the cursor is on the field return code 30 concerns, the CBSA code.
 alt e
 wait_for "CBSA code 00001"
-tabs 4
-type_text 20161231
-keys Tab Tab
 type_text 10180
 wait_for "CBSA code 10180"
+keys BTab BTab
+type_text 20161231
+wait_for "Through date (CCYYMMDD) 20161231"
 alt s
 wait_for joined "The calculator HHCAL160 for through date 20161231 could not be called:"
-shows "Total payment *$" || fail "an unpriced claim shows a total payment"
+shows "Total payment +0\.00 *$" || fail "an unpriced claim shows a total payment"
+shows "Return code +[0-9]" && fail "an unpriced claim shows a return code"
 
 alt x
 wait_for_exit "after Alt+X"

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "records/hostile_claims.hpp"
+#include "records/return_codes.hpp"
 #include "serve/http_client.hpp"
 #include "serve/server_process.hpp"
 #include "serve/tls_files.hpp"
@@ -125,6 +126,8 @@ TEST_F(ServeApi, NamesTheFilesItPricesWithOnEveryAnswer) {
     EXPECT_EQ(table["bytes"], std::filesystem::file_size(kData + file)) << file;
     digests.push_back(table["sha256"]);
   }
+  EXPECT_EQ(listing["rates"]["label"], "Rates File");
+  digests.push_back(listing["rates"]["sha256"]);
   const std::string named = "sha256=" + testing::digest_of_digests(digests);
   EXPECT_EQ(listing["tables_sha256"], named.substr(7));
   EXPECT_EQ(tables->get_header_value("X-Quorvelin-Tables"), named);
@@ -149,10 +152,18 @@ TEST_F(ServeApi, ListsHealthReturnCodesTablesAndThePage) {
   auto codes = c.Get("/v1/return-codes");
   ASSERT_TRUE(codes);
   const json list = json::parse(codes->body)["return_codes"];
-  ASSERT_EQ(list.size(), 20u);
-  EXPECT_EQ(list[0],
-            (json{{"code", "00"}, {"message", "FINAL PAYMENT WHERE NO OUTLIER APPLIES."}}));
-  EXPECT_EQ(list[14], (json{{"code", "30"}, {"message", "INVALID MSA CODE ."}}));
+  // The one table of return codes, every code with its status and message.
+  ASSERT_EQ(list.size(), return_codes().size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const ReturnCode& code = return_codes()[i];
+    EXPECT_EQ(list[i], (json{{"code", code.code},
+                             {"status", pricing_status_name(code.status)},
+                             {"message", code.message},
+                             {"set_when", code.when}}))
+        << code.code;
+  }
+  EXPECT_EQ(list[7]["code"], "07");
+  EXPECT_EQ(list[7]["status"], "priced");
 
   auto tables = c.Get("/v1/tables");
   ASSERT_TRUE(tables);
@@ -258,6 +269,17 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
 // Records with every byte class in every field, written by batch as JSON Lines and CSV and
 // sent to the service, are read back byte for byte: the service's answer is what batch
 // pricing writes for the records themselves.
+// The service's JSON answers add the problems of a claim's typed fields as the last member
+// of its object; without it each line is the line batch writes.
+std::string without_field_problems(const std::string& answer) {
+  std::string out;
+  for (const std::string& line : lines_of(answer)) {
+    const std::size_t at = line.rfind(",\"problems\":[");
+    out += (at == std::string::npos ? line : line.substr(0, at) + "}") + "\n";
+  }
+  return out;
+}
+
 TEST_F(ServeApi, HostileRecordsComeBackByteForByteThroughJsonLinesAndCsv) {
   const std::vector<ClaimRecord> claims = testing::hostile_claims();
   TempFolder folder;
@@ -274,7 +296,8 @@ TEST_F(ServeApi, HostileRecordsComeBackByteForByteThroughJsonLinesAndCsv) {
       auto res = post(c, program_output("convert --to " + to, file), type);
       ASSERT_TRUE(res) << to;
       ASSERT_EQ(res->status, 200) << to << ": " << res->body;
-      EXPECT_TRUE(res->body == program_output("price --to " + to, file)) << to << " " << first;
+      EXPECT_TRUE(without_field_problems(res->body) == program_output("price --to " + to, file))
+          << to << " " << first;
     }
   }
   // A claim id whose own text is raw:\x41 goes out and comes back as that text; the raw form
@@ -288,6 +311,30 @@ TEST_F(ServeApi, HostileRecordsComeBackByteForByteThroughJsonLinesAndCsv) {
   auto byte = post(c, claim.dump(), "application/json");
   ASSERT_TRUE(byte);
   EXPECT_EQ(json::parse(byte->body)["hha_claim_id"], "A") << byte->body;
+}
+
+TEST_F(ServeApi, AnAnswerNamesEveryProblemOfTheTypedFieldsWithItsLabel) {
+  json claim = example_objects()[0];
+  claim["hha_serv_from_date"] = "20170399";
+  claim["hha_init_pay_indicator"] = "A";
+  claim["hha_cbsa"] = "1018";
+  auto c = client();
+  auto res = post(c, claim.dump(), "application/json");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const json answer = json::parse(res->body);
+  EXPECT_EQ(answer["hha_rtc"], "30");  // the checks change no return code
+  EXPECT_EQ(answer["problems"], json::parse(R"([
+      {"field":"hha_serv_from_date","label":"From date",
+       "message":"From date 20170399 is not a calendar date"},
+      {"field":"hha_cbsa","label":"CBSA code",
+       "message":"CBSA code 1018 is not 5 characters: return code 30"},
+      {"field":"hha_init_pay_indicator","label":"Initial payment indicator",
+       "message":"Initial payment indicator A is not 0, 1, 2 or 3"}])"));
+  // A claim without a problem has no member.
+  auto clean = post(c, example_objects()[0].dump(), "application/json");
+  ASSERT_TRUE(clean);
+  EXPECT_FALSE(json::parse(clean->body).contains("problems")) << clean->body;
 }
 
 TEST_F(ServeApi, LargeBodyPricedInItsOrder) {
