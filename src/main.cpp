@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
       "                       32 bytes or more, readable by its owner alone (default: token\n"
       "                       in $CREDENTIALS_DIRECTORY, when the service manager sets it)\n"
       "  QUORVELIN_BODY_LIMIT serve: largest request body in bytes (default: 16777216)\n"
+      "  QUORVELIN_MAX_CLAIMS serve: most claims in one request, counted before pricing;\n"
+      "                       more is a 413 (default: 100000)\n"
+      "  QUORVELIN_MAX_INFLIGHT_CLAIMS serve: most claims priced or answered at once over\n"
+      "                       every connection; past it 503 with Retry-After (default: 200000)\n"
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";

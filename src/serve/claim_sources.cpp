@@ -178,6 +178,8 @@ class JsonClaims : public ClaimSource {
  public:
   JsonClaims(json document, bool single) : document_(std::move(document)), single_(single) {}
 
+  std::size_t count(std::size_t) const override { return (single_ ? 1 : document_.size()) - next_; }
+
   Result next(ClaimRecord& claim, RequestError& error) override {
     const std::size_t count = single_ ? 1 : document_.size();
     if (next_ == count) return Result::kEnd;
@@ -200,16 +202,16 @@ class JsonLineClaims : public ClaimSource {
  public:
   explicit JsonLineClaims(std::string_view body) : rest_(body) {}
 
+  std::size_t count(std::size_t most) const override {
+    std::string_view rest = rest_;
+    std::size_t claims = 0;
+    while (claims <= most && !next_line(rest).empty()) ++claims;
+    return claims;
+  }
+
   Result next(ClaimRecord& claim, RequestError& error) override {
-    std::string_view line;
-    do {
-      if (rest_.empty()) return Result::kEnd;
-      const std::size_t end = std::min(rest_.find('\n'), rest_.size());
-      line = rest_.substr(0, end);
-      rest_.remove_prefix(std::min(end + 1, rest_.size()));
-      ++line_;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    } while (line.find_first_not_of(" \t") == std::string_view::npos);
+    const std::string_view line = next_line(rest_, &line_);
+    if (line.empty()) return Result::kEnd;
     ++claims_;
     const std::string label =
         "claim " + std::to_string(claims_) + " (line " + std::to_string(line_) + "): ";
@@ -225,6 +227,20 @@ class JsonLineClaims : public ClaimSource {
   }
 
  private:
+  // The next line that is not blank, without its line end, taken from `rest`; `lines` counts
+  // the lines taken. Empty at the end of the body.
+  static std::string_view next_line(std::string_view& rest, std::size_t* lines = nullptr) {
+    for (;;) {
+      if (rest.empty()) return {};
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      if (lines != nullptr) ++*lines;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.find_first_not_of(" \t") != std::string_view::npos) return line;
+    }
+  }
+
   std::string_view rest_;
   std::size_t line_ = 0;
   std::size_t claims_ = 0;
@@ -241,19 +257,28 @@ class CsvTextRows {
     if (lines == 0 && rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
   }
 
+  // The rows still to come, as `next` would give them, no further than `most` + 1.
+  std::size_t count(std::size_t most) const {
+    std::string_view rest = rest_;
+    std::size_t claims = 0;
+    while (claims <= most && !rest.empty()) {
+      const Cut cut = cut_row(rest);
+      // A row that is refused ends the body's claims.
+      if (cut.unclosed || cut.size > kMostCsvRowBytes) return claims + 1;
+      if (!cut.blank) ++claims;
+    }
+    return claims;
+  }
+
   Result next(std::vector<std::string_view>& cells, std::string& why) {
     for (;;) {
       if (rest_.empty()) return Result::kEnd;
       const char* begin = rest_.data();
-      bool open = false;
-      std::size_t inside = 0;
-      const char* found = find_csv_row_end(begin, begin + rest_.size(), open, inside);
-      const std::size_t size =
-          found != nullptr ? static_cast<std::size_t>(found - begin) : rest_.size();
+      const Cut cut = cut_row(rest_);
+      const std::size_t size = cut.size;
       row_line_ = line_ + 1;
-      line_ += 1 + inside;
-      rest_.remove_prefix(std::min(size + 1, rest_.size()));
-      if (found == nullptr && open) {
+      line_ += 1 + cut.inside;
+      if (cut.unclosed) {
         why = "the body ends inside a quoted value";
         return Result::kMalformed;
       }
@@ -263,7 +288,7 @@ class CsvTextRows {
                   .append(" bytes");
         return Result::kMalformed;
       }
-      if (size == 0 || (size == 1 && *begin == '\r')) continue;
+      if (cut.blank) continue;
       row_.assign(begin, size);
       return split_csv_row(row_.data(), row_.data() + row_.size(), cells, why) ? Result::kRow
                                                                                : Result::kMalformed;
@@ -273,6 +298,26 @@ class CsvTextRows {
   std::size_t row_line() const { return row_line_; }
 
  private:
+  // One row taken from the front of `rest`: its size without the line end, the line ends
+  // inside its quoted values, whether the body ends inside a quoted value, and whether the row
+  // is empty (passed over).
+  struct Cut {
+    std::size_t size;
+    std::size_t inside;
+    bool unclosed;
+    bool blank;
+  };
+  static Cut cut_row(std::string_view& rest) {
+    const char* begin = rest.data();
+    bool open = false;
+    std::size_t inside = 0;
+    const char* found = find_csv_row_end(begin, begin + rest.size(), open, inside);
+    const std::size_t size =
+        found != nullptr ? static_cast<std::size_t>(found - begin) : rest.size();
+    rest.remove_prefix(std::min(size + 1, rest.size()));
+    return {size, inside, found == nullptr && open, size == 0 || (size == 1 && *begin == '\r')};
+  }
+
   std::string_view rest_;
   std::size_t line_;
   std::size_t row_line_ = 0;
@@ -304,6 +349,8 @@ class CsvClaims : public ClaimSource {
   }
   void use_columns(const CsvColumns& columns) { columns_ = columns; }
   const CsvColumns& columns() const { return columns_; }
+
+  std::size_t count(std::size_t most) const override { return rows_.count(most); }
 
   Result next(ClaimRecord& claim, RequestError& error) override {
     std::string why;
@@ -346,6 +393,43 @@ std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, Re
     return nullptr;
   }
   return std::make_unique<JsonClaims>(std::move(document), single);
+}
+
+std::size_t json_claim_count(std::string_view body, std::size_t most) {
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || body[first] != '[') return 1;
+  // An element begins at the first byte after the array's "[" or after a "," at its level.
+  std::size_t depth = 0;
+  std::size_t claims = 0;
+  bool in_string = false;
+  bool element_due = true;
+  for (std::size_t i = first + 1; i < body.size() && claims <= most; ++i) {
+    const char c = body[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (depth == 0 && c == ']') break;
+    if (depth == 0 && c == ',') {
+      element_due = true;
+      continue;
+    }
+    if (element_due) {
+      ++claims;
+      element_due = false;
+    }
+    if (c == '"')
+      in_string = true;
+    else if (c == '{' || c == '[')
+      ++depth;
+    else if ((c == '}' || c == ']') && depth > 0)
+      --depth;
+  }
+  return claims;
 }
 
 std::unique_ptr<ClaimSource> json_line_claims(std::string_view body) {

@@ -1,6 +1,7 @@
 #include "serve/http_service.hpp"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <array>
 #include <chrono>
@@ -75,6 +76,11 @@ const char* status_text(int status) {
 // no place for it in the request, and a thread serves one request at a time.
 thread_local Clock::time_point request_start;
 
+// Memory freed by a large request goes back to the system at once, rather than staying with
+// the thread that served it: after a burst the service is back to its size before it.
+constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
+constexpr std::size_t kSmallAnswer = std::size_t{64} << 10;
+
 void price(const httplib::Request& req, httplib::Response& res, Service& service) {
   const std::optional<BodyFormat> format = body_format_of(req.get_header_value("Content-Type"));
   if (!format) {
@@ -85,17 +91,23 @@ void price(const httplib::Request& req, httplib::Response& res, Service& service
   }
   std::vector<std::string> answer;
   RequestError error;
-  if (!price_body(*format, req.body, service.limits, service.tables.current(), answer, error)) {
+  auto held = std::make_shared<ClaimsInFlight::Held>();
+  const bool priced = price_body(*format, req.body, service.limits, service.tables.current(),
+                                 answer, error, held.get());
+  if (!priced) {
+    if (error.retry_after > 0) res.set_header("Retry-After", std::to_string(error.retry_after));
     answer_error(res, error.status, error.error, error.field);
+    if (req.body.size() >= kLargeRequest) malloc_trim(0);
     return;
   }
   res.status = 200;
-  if (answer.size() == 1) {
+  if (answer.size() == 1 && answer[0].size() < kSmallAnswer) {
     res.body = std::move(answer[0]);
     res.set_header("Content-Type", content_type_of(*format));
     return;
   }
-  // The parts of a large answer are written one after another, not joined first.
+  // The parts of a large answer are written one after another, not joined first; its claims
+  // stay in flight until it has been sent.
   auto pieces = std::make_shared<std::vector<std::string>>(std::move(answer));
   std::size_t length = 0;
   for (const std::string& piece : *pieces) length += piece.size();
@@ -111,6 +123,11 @@ void price(const httplib::Request& req, httplib::Response& res, Service& service
           start += piece.size();
         }
         return false;
+      },
+      [pieces, held](bool) mutable {
+        std::vector<std::string>().swap(*pieces);
+        held.reset();
+        malloc_trim(0);
       });
 }
 

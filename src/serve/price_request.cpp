@@ -25,10 +25,32 @@ std::string lower_case(std::string_view text) {
 }
 
 RequestError too_many_claims(std::size_t most) {
-  return {
-      413,
-      "the body holds more than " + std::to_string(most) + " claims; send them in several requests",
-      ""};
+  return {413,
+          "the body holds more than " + std::to_string(most) +
+              " claims (QUORVELIN_MAX_CLAIMS); send them in several requests",
+          "", 0};
+}
+
+// Takes the body's `claims` from the bound of the claims in flight, or says why not.
+bool take_in_flight(std::size_t claims, const PricingLimits& limits, ClaimsInFlight::Held* held,
+                    RequestError& error) {
+  if (claims > limits.most_claims) {
+    error = too_many_claims(limits.most_claims);
+    return false;
+  }
+  if (limits.in_flight == nullptr) return true;
+  ClaimsInFlight::Held taken;
+  if (!limits.in_flight->take(claims, taken)) {
+    error = {503,
+             "the service is pricing " + std::to_string(limits.in_flight->most()) +
+                 " claims at most at once (QUORVELIN_MAX_INFLIGHT_CLAIMS) and has no room for "
+                 "this body's " +
+                 std::to_string(claims) + " now; send it again shortly",
+             "", 1};
+    return false;
+  }
+  if (held != nullptr) *held = std::move(taken);
+  return true;
 }
 
 void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pricer& pricer,
@@ -145,11 +167,8 @@ struct HeldHelpers {
 // own, and the parts' answers are joined in order.
 bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
                      const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& answer,
-                     RequestError& error) {
-  if (cut.claims > limits.most_claims) {
-    error = too_many_claims(limits.most_claims);
-    return false;
-  }
+                     RequestError& error, ClaimsInFlight::Held* in_flight) {
+  if (!take_in_flight(cut.claims, limits, in_flight, error)) return false;
   const std::size_t n = cut.parts.size();
   if (n == 0) {  // a header and nothing after it
     answer.assign(1, csv_output_header());
@@ -210,7 +229,7 @@ const char* content_type_of(BodyFormat format) {
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
                 const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& pieces,
-                RequestError& error) {
+                RequestError& error, ClaimsInFlight::Held* in_flight) {
   // Helpers are taken only as far as the service has them free; the thread of the request
   // prices in any case.
   const std::size_t wanted = std::min(body.size() / kBytesPerHelper, limits.most_helpers);
@@ -220,11 +239,17 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
   if (format == BodyFormat::kCsv && helpers > 0) {
     CsvParts cut;
     if (csv_parts(body, helpers + 1, cut, error))
-      return price_csv_parts(cut, limits, pool, pieces, error);
+      return price_csv_parts(cut, limits, pool, pieces, error, in_flight);
     if (cut.failed) return false;
   }
   std::unique_ptr<ClaimSource> source;
   bool single = false;
+  // A JSON body is counted before it is parsed, which takes many times longer.
+  if (format == BodyFormat::kJson &&
+      json_claim_count(body, limits.most_claims) > limits.most_claims) {
+    error = too_many_claims(limits.most_claims);
+    return false;
+  }
   if (format == BodyFormat::kJson)
     source = json_claims(body, single, error);
   else if (format == BodyFormat::kJsonLines)
@@ -232,6 +257,7 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
   else
     source = csv_claims(body, error);
   if (source == nullptr) return false;
+  if (!take_in_flight(source->count(limits.most_claims), limits, in_flight, error)) return false;
 
   pieces.assign(1, std::string());
   std::string& answer = pieces[0];

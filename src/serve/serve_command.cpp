@@ -30,14 +30,32 @@ constexpr time_t kIdleTimeout = 5;
 constexpr std::size_t kRequestsPerConnection = 1000;
 constexpr int kLargeBlock = 1 << 20;
 
-// QUORVELIN_BODY_LIMIT in bytes; unset or empty means 16 MiB.
-bool body_limit_setting(std::size_t& limit) {
-  const char* value = std::getenv("QUORVELIN_BODY_LIMIT");
-  limit = kDefaultBodyLimit;
+// A count setting (bytes, claims) above 0; unset or empty means `fallback`. False, with the
+// reason on standard error, when it is no such number.
+bool count_setting(const char* name, std::size_t fallback, const char* unit, std::size_t& count) {
+  const char* value = std::getenv(name);
+  count = fallback;
   if (value == nullptr || value[0] == '\0') return true;
   const std::string_view text(value);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), limit);
-  return ec == std::errc() && end == text.data() + text.size() && limit > 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (ec == std::errc() && end == text.data() + text.size() && count > 0) return true;
+  std::cerr << kPrefix << name << " must be a number of " << unit << " above 0, such as "
+            << fallback << ", not \"" << text << "\"\n";
+  return false;
+}
+
+// The limits the settings give; false when one is not a number, or they do not fit together.
+bool limit_settings(std::size_t& body_limit, std::size_t& most_claims, std::size_t& in_flight) {
+  if (!count_setting("QUORVELIN_BODY_LIMIT", kDefaultBodyLimit, "bytes", body_limit) ||
+      !count_setting("QUORVELIN_MAX_CLAIMS", kDefaultMostClaims, "claims", most_claims) ||
+      !count_setting("QUORVELIN_MAX_INFLIGHT_CLAIMS", kDefaultMostClaimsInFlight, "claims",
+                     in_flight))
+    return false;
+  if (in_flight >= most_claims) return true;
+  // Otherwise a request the claim limit allows could never be priced.
+  std::cerr << kPrefix << "QUORVELIN_MAX_INFLIGHT_CLAIMS (" << in_flight
+            << ") must be at least QUORVELIN_MAX_CLAIMS (" << most_claims << ")\n";
+  return false;
 }
 
 std::string url_of(const ListenAddress& address, int port) {
@@ -102,10 +120,9 @@ int run_serve(const ServeOptions& options) {
     return 2;
   }
   std::size_t body_limit = 0;
-  if (!body_limit_setting(body_limit)) {
-    std::cerr << kPrefix << "QUORVELIN_BODY_LIMIT must be a number of bytes, such as 16777216\n";
-    return 2;
-  }
+  std::size_t most_claims = 0;
+  std::size_t most_in_flight = 0;
+  if (!limit_settings(body_limit, most_claims, most_in_flight)) return 2;
   std::string token;
   if (options.allow_remote) {
     std::string why;
@@ -157,6 +174,9 @@ int run_serve(const ServeOptions& options) {
   service.body_limit = body_limit;
   service.limits.helpers = &service.helpers;
   service.limits.most_helpers = cores - 1;
+  service.limits.most_claims = most_claims;
+  ClaimsInFlight in_flight(most_in_flight);
+  service.limits.in_flight = &in_flight;
 
   httplib::Server server;
   const std::size_t threads = options.threads;
