@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "batch/byte_streams.hpp"
-#include "batch/claim_csv.hpp"
-#include "batch/claim_json.hpp"
-#include "batch/claim_readers.hpp"
-#include "batch/priced_claim.hpp"
 #include "claim_invariants.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
+#include "formats/byte_streams.hpp"
+#include "formats/claim_csv.hpp"
+#include "formats/claim_json.hpp"
+#include "formats/claim_readers.hpp"
+#include "formats/priced_claim.hpp"
 #include "fuzz_support.hpp"
 #include "tables/reference_data.hpp"
 

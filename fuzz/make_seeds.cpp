@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/claim_csv.hpp"
+#include "formats/claim_csv.hpp"
 #include "records/claim_builder.hpp"
 #include "records/reference_tables.hpp"
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "batch/claim_csv.hpp"
 #include "batch/price_command.hpp"
+#include "formats/claim_csv.hpp"
 #include "fuzz_support.hpp"
 #include "records/claim_record.hpp"
 

@@ -9,6 +9,8 @@ scdoc dpkg-dev file libcpp-httplib-dev chromium chromium-driver python3-selenium
 # The package test's tools, and clang's runtime for the fuzz targets (the version of the
 # distribution's clang: 14 on Debian 12, 19 on Debian 13).
 PACKAGES="$PACKAGES lintian systemd libclang-rt-dev"
+# SHA-256 of the files a run is priced with (libcrypto).
+PACKAGES="$PACKAGES libssl-dev"
 
 usage() {
   cat <<USAGE

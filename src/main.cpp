@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
   CLI::App* convert_cmd =
       app.add_subcommand("convert", "turn a claim file into another format, without pricing");
   add_claim_file_options(*convert_cmd, convert);
+  convert_cmd->add_option("--summary", convert.summary,
+                          "write the run's summary (input, version, claims) to this JSON file");
   convert_cmd->set_version_flag("--version", version);
   convert_cmd->footer(
       "The formats of quorvelin price, without pricing: csv and jsonl carry the claim's\n"

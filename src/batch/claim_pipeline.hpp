@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "batch/claim_csv.hpp"
 #include "batch/compare_summary.hpp"
-#include "batch/input_blocks.hpp"
 #include "batch/progress_line.hpp"
 #include "batch/run_summary.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
+#include "formats/claim_csv.hpp"
+#include "formats/input_blocks.hpp"
 
 namespace quorvelin {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <thread>
 
-#include "batch/byte_streams.hpp"
 #include "batch/claim_files.hpp"
-#include "batch/claim_json.hpp"
 #include "batch/compare_columns.hpp"
+#include "formats/byte_streams.hpp"
+#include "formats/claim_json.hpp"
 
 namespace quorvelin {
 namespace {

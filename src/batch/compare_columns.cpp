@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "batch/claim_columns.hpp"
-#include "batch/claim_csv.hpp"
-#include "batch/claim_json.hpp"
-#include "batch/column_values.hpp"
 #include "batch/run_summary.hpp"
+#include "formats/claim_columns.hpp"
+#include "formats/claim_csv.hpp"
+#include "formats/claim_json.hpp"
+#include "formats/column_values.hpp"
 
 namespace quorvelin {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "batch/claim_pipeline.hpp"
-#include "batch/priced_claim.hpp"
+#include "formats/priced_claim.hpp"
 
 namespace quorvelin {
 

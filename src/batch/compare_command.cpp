@@ -46,7 +46,8 @@ bool load_sides(const CompareOptions& options, std::shared_ptr<const PricingTabl
 }
 
 // The run's messages and summary file; returns the exit status.
-int report_compare(const CompareOptions& options, const ClaimRunResult& done) {
+int report_compare(const CompareOptions& options, const RunFacts& facts,
+                   const ClaimRunResult& done) {
   const PipelineResult& p = done.pipeline;
   if (done.counts_hold) std::cerr << missing_text(kProgram, p.missing);
   if (done.counts_hold && !options.quiet)
@@ -63,8 +64,8 @@ int report_compare(const CompareOptions& options, const ClaimRunResult& done) {
   if (!options.summary.empty() && !done.summary_refused) {
     const CompareTally none;
     const CompareTally& written = done.counts_hold || done.pipeline.write_failed ? p.compare : none;
-    if (!write_summary_file(options.summary, compare_summary_json(written, p.missing, done.seconds,
-                                                                  done.complete))) {
+    if (!write_summary_file(options.summary, compare_summary_json(facts, written, p.missing,
+                                                                  done.seconds, done.complete))) {
       std::cerr << kProgram << ": cannot write the summary " << options.summary << "\n";
       return 2;
     }
@@ -98,7 +99,10 @@ int run_compare(const CompareOptions& options) {
   const PricingData proposed_data{std::move(proposed), &proposed_modules};
   run.pricing = &current_data;
   run.proposed = &proposed_data;
-  return report_compare(options, run_claim_files(run));
+  RunFacts facts = run_facts(kProgram, options.input);
+  facts.tables = current_data.tables->sources;
+  facts.proposed_tables = proposed_data.tables->sources;
+  return report_compare(options, facts, run_claim_files(run));
 }
 
 }  // namespace quorvelin

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "batch/claim_json.hpp"
 #include "batch/summary_json.hpp"
+#include "formats/claim_json.hpp"
 
 namespace quorvelin {
 namespace {
@@ -272,10 +272,14 @@ std::string compare_summary_text(const std::string& program, const CompareTally&
   return text;
 }
 
-std::string compare_summary_json(const CompareTally& tally,
+std::string compare_summary_json(const RunFacts& facts, const CompareTally& tally,
                                  const std::vector<MissingCalculator>& missing, double seconds,
                                  bool complete) {
-  std::string out = "{\n";
+  // The run's facts first, as the summary of a price run has them.
+  std::string out = dump_exact_json(run_facts_json(facts));
+  out.resize(out.rfind('}'));
+  while (out.back() == '\n' || out.back() == ' ') out.pop_back();
+  out.append(",\n");
   // A line of some 150 characters a bucket and a changed claim.
   out.reserve(150 * (tally.by_return_code.size() + tally.by_cbsa.size() +
                      tally.by_case_mix_group.size() + tally.by_provider.size() +

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/priced_claim.hpp"
 #include "batch/run_summary.hpp"
+#include "formats/priced_claim.hpp"
 
 namespace quorvelin {
 
@@ -97,7 +97,7 @@ std::vector<KeyedBucket> largest_changes(const CompareTally& tally, CompareKey b
 std::string compare_summary_text(const std::string& program, const CompareTally& tally,
                                  double seconds);
 // All of it as one JSON object, amounts as exact decimals.
-std::string compare_summary_json(const CompareTally& tally,
+std::string compare_summary_json(const RunFacts& facts, const CompareTally& tally,
                                  const std::vector<MissingCalculator>& missing, double seconds,
                                  bool complete);
 

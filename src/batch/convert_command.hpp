@@ -12,6 +12,7 @@ struct ConvertOptions {
   std::string to = "csv";
   unsigned jobs = 0;
   bool digits = false;
+  std::string summary;  // a JSON summary of the run to this file: its input, version, claims
 };
 
 // Returns the process exit status: 0, or 2 when the run stopped.

@@ -15,7 +15,8 @@ namespace quorvelin {
 namespace {
 
 // The run's messages and summary file; returns the exit status.
-int report_run(const PriceOptions& options, const ClaimRun& run, const ClaimRunResult& done) {
+int report_run(const PriceOptions& options, const ClaimRun& run, const RunFacts& facts,
+               const ClaimRunResult& done) {
   const PipelineResult& p = done.pipeline;
   if (done.counts_hold) std::cerr << missing_text(run.program, p.missing);
   if (done.counts_hold && !options.quiet)
@@ -30,7 +31,7 @@ int report_run(const PriceOptions& options, const ClaimRun& run, const ClaimRunR
   if (!options.summary.empty() && !done.summary_refused) {
     RunCounts written = done.counts_hold || done.pipeline.write_failed ? p.counts : RunCounts{};
     if (!write_summary_file(options.summary,
-                            summary_json(written, p.missing, done.seconds, done.complete))) {
+                            summary_json(facts, written, p.missing, done.seconds, done.complete))) {
       std::cerr << "quorvelin price: cannot write the summary " << options.summary << "\n";
       return 2;
     }
@@ -57,7 +58,9 @@ int run_price(const PriceOptions& options) {
   CalculatorModules modules(calculator_modules_folder());
   const PricingData data{std::move(tables), &modules};
   run.pricing = &data;
-  return report_run(options, run, run_claim_files(run));
+  RunFacts facts = run_facts(run.program, options.input);
+  facts.tables = data.tables->sources;
+  return report_run(options, run, facts, run_claim_files(run));
 }
 
 }  // namespace quorvelin

@@ -14,7 +14,7 @@ PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths) {
   for (const LoadMessage& message : load_messages(errors, load))
     result.messages.push_back(format_load_message(message));
   result.file_failed = errors.any();
-  result.tables = make_pricing_tables(std::move(tables));
+  result.tables = make_pricing_tables(std::move(tables), table_sources(load));
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "batch/run_summary.hpp"
 
 #include <cstdio>
+#include <ctime>
 
 #include "batch/summary_json.hpp"
 
@@ -27,6 +28,15 @@ std::string cents_text(long long cents) {
 
 std::string signed_cents_text(long long cents) {
   return (cents > 0 ? "+" : "") + cents_text(cents);
+}
+
+RunFacts run_facts(const std::string& program, const std::string& input) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char started[32];
+  std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return {program, input.empty() || input == "-" ? "(standard input)" : input, started, {}, {}};
 }
 
 void RunCounts::count(const PricedClaim& claim, PricingStatus status) {
@@ -104,9 +114,11 @@ std::string missing_text(const std::string& program, const std::vector<MissingCa
   return text;
 }
 
-std::string summary_json(const RunCounts& counts, const std::vector<MissingCalculator>& missing,
-                         double seconds, bool complete) {
-  const SummaryJson summary = {
+std::string summary_json(const RunFacts& facts, const RunCounts& counts,
+                         const std::vector<MissingCalculator>& missing, double seconds,
+                         bool complete) {
+  SummaryJson summary = run_facts_json(facts);
+  summary.update(SummaryJson{
       {"complete", complete},
       {"claims_read", counts.claims},
       {"priced", counts.priced},
@@ -117,7 +129,7 @@ std::string summary_json(const RunCounts& counts, const std::vector<MissingCalcu
       {"seconds", seconds},
       {"claims_per_second", per_second(counts.claims, seconds)},
       {"not_priced_calculators", missing_json(missing)},
-  };
+  });
   return dump_exact_json(summary);
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/priced_claim.hpp"
+#include "formats/priced_claim.hpp"
+#include "records/table_source.hpp"
 
 namespace quorvelin {
 
@@ -24,6 +25,19 @@ struct RunCounts {
   void count(const Unsigned<2>& rtc, PricingStatus status, const Unsigned<9, 2>& total_payment);
   void add(const RunCounts& other);
 };
+
+// What a run was made of, so that a reader of its summary or report can tell which files and
+// which program priced it.
+struct RunFacts {
+  std::string program;  // "quorvelin price"
+  std::string input;    // the claim file, or "(standard input)"
+  std::string started;  // UTC: "2026-12-25T05:30:00Z"
+  std::vector<TableSource> tables;
+  std::vector<TableSource> proposed_tables;  // a comparison's other side
+};
+
+// The facts of a run of `program` reading `input`, starting now.
+RunFacts run_facts(const std::string& program, const std::string& input);
 
 struct MissingCalculator {
   std::string module;
@@ -46,7 +60,8 @@ std::string signed_cents_text(long long cents);
 std::string summary_text(const std::string& program, const RunCounts& counts, double seconds);
 std::string missing_text(const std::string& program, const std::vector<MissingCalculator>& list);
 // The same as one JSON object. `complete`: the whole input was priced and written.
-std::string summary_json(const RunCounts& counts, const std::vector<MissingCalculator>& missing,
-                         double seconds, bool complete);
+std::string summary_json(const RunFacts& facts, const RunCounts& counts,
+                         const std::vector<MissingCalculator>& missing, double seconds,
+                         bool complete);
 
 }  // namespace quorvelin

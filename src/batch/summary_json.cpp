@@ -1,5 +1,7 @@
 #include "batch/summary_json.hpp"
 
+#include "tables/file_digest.hpp"
+
 namespace quorvelin {
 namespace {
 
@@ -47,6 +49,33 @@ SummaryJson missing_json(const std::vector<MissingCalculator>& missing) {
                        {"thru_date", m.thru_date},
                        {"message", m.reason}});
   return modules;
+}
+
+SummaryJson sources_json(const std::vector<TableSource>& sources) {
+  SummaryJson list = SummaryJson::array();
+  for (const TableSource& s : sources)
+    list.push_back({{"table", s.label},
+                    {"path", s.path},
+                    {"bytes", s.bytes},
+                    {"sha256", s.sha256},
+                    {"entries", s.entries}});
+  return list;
+}
+
+SummaryJson run_facts_json(const RunFacts& facts) {
+  SummaryJson json = {{"program", facts.program},
+                      {"version", QUORVELIN_VERSION},
+                      {"input", facts.input},
+                      {"started", facts.started}};
+  if (facts.tables.empty()) return json;  // a conversion reads no table
+  const bool compared = !facts.proposed_tables.empty();
+  json[compared ? "current_tables" : "tables"] = sources_json(facts.tables);
+  json[compared ? "current_tables_sha256" : "tables_sha256"] = sources_digest(facts.tables);
+  if (compared) {
+    json["proposed_tables"] = sources_json(facts.proposed_tables);
+    json["proposed_tables_sha256"] = sources_digest(facts.proposed_tables);
+  }
+  return json;
 }
 
 }  // namespace quorvelin

@@ -20,5 +20,10 @@ std::string dump_exact_json(const SummaryJson& summary);
 // {"05": 3, ...}: the claims of each return code, and "other" for those not two digits.
 SummaryJson return_codes_json(const RunCounts& counts);
 SummaryJson missing_json(const std::vector<MissingCalculator>& missing);
+// Each file with its path, size, SHA-256 and entries.
+SummaryJson sources_json(const std::vector<TableSource>& sources);
+// The program, its version, the input, the start and the files (and a comparison's proposed
+// files), with the digest of each side's files together as the service names it.
+SummaryJson run_facts_json(const RunFacts& facts);
 
 }  // namespace quorvelin

@@ -5,13 +5,15 @@
 
 namespace quorvelin {
 
-PricingTables::PricingTables(std::unique_ptr<const ReferenceTables> loaded)
+PricingTables::PricingTables(std::unique_ptr<const ReferenceTables> loaded,
+                             std::vector<TableSource> from)
     : tables(std::move(loaded)),
-      index(build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev)) {}
+      index(build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev)),
+      sources(std::move(from)) {}
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
-    std::unique_ptr<const ReferenceTables> tables) {
-  return std::make_shared<const PricingTables>(std::move(tables));
+    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources) {
+  return std::make_shared<const PricingTables>(std::move(tables), std::move(sources));
 }
 
 Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules)

@@ -4,12 +4,14 @@
 // the same work areas, so what it is priced to does not depend on the claims priced before it.
 
 #include <memory>
+#include <vector>
 
 #include "calculator/pricing_trace.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
 #include "driver/lookup_index.hpp"
 #include "records/reference_tables.hpp"
+#include "records/table_source.hpp"
 
 namespace quorvelin {
 
@@ -18,14 +20,16 @@ namespace quorvelin {
 struct PricingTables {
   // The index is built in place: it is copied rather than moved, and a copy of full tables'
   // index costs the start-up time of a run.
-  explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded);
+  explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded,
+                         std::vector<TableSource> from = {});
 
   std::unique_ptr<const ReferenceTables> tables;
   LookupIndex index;
+  std::vector<TableSource> sources;  // the files the tables were read from, in table order
 };
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
-    std::unique_ptr<const ReferenceTables> tables);
+    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources = {});
 
 // Not for two threads at once: each thread prices with a pricer of its own (they may share the
 // tables and the modules).

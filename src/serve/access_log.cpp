@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "batch/byte_streams.hpp"
+#include "formats/byte_streams.hpp"
 
 namespace quorvelin {
 namespace {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "batch/claim_csv.hpp"
+#include "formats/claim_csv.hpp"
 #include "serve/price_request.hpp"
 
 namespace quorvelin {

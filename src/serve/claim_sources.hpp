@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/claim_csv.hpp"
+#include "formats/claim_csv.hpp"
 #include "records/claim_record.hpp"
 
 namespace quorvelin {

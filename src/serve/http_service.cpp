@@ -194,7 +194,7 @@ void respond(const httplib::Request& req, httplib::Response& res, Service& servi
       answer_json(res, 200, return_codes_json());
       return;
     case Route::kTables:
-      answer_json(res, 200, tables_json(service.tables.current()->tables()));
+      answer_json(res, 200, tables_json(*service.tables.current()));
       return;
     case Route::kPage:
       page(req, res, service);
@@ -250,6 +250,7 @@ void install_routes(httplib::Server& server, Service& service) {
     answer_error(res, 500, "the server failed on this request; the failure has been logged");
   });
   server.set_post_routing_handler([&service](const httplib::Request&, httplib::Response& res) {
+    res.set_header("X-Quorvelin-Tables", "sha256=" + service.tables.current()->tables_sha256());
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Cache-Control", "no-store");
     if (!service.cors_origin.empty()) {

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include "batch/claim_csv.hpp"
-#include "batch/claim_json.hpp"
-#include "batch/priced_claim.hpp"
+#include "formats/claim_csv.hpp"
+#include "formats/claim_json.hpp"
+#include "formats/priced_claim.hpp"
 #include "serve/claim_sources.hpp"
 
 namespace quorvelin {

@@ -46,7 +46,8 @@ std::string return_codes_json() {
   return json{{"return_codes", codes}}.dump();
 }
 
-std::string tables_json(const PricingTables& pricing) {
+std::string tables_json(const PricerPool& pool) {
+  const PricingTables& pricing = pool.tables();
   const ReferenceTables& t = *pricing.tables;
   json tables = json::array();
   tables.push_back(table_summary(
@@ -58,7 +59,18 @@ std::string tables_json(const PricingTables& pricing) {
   tables.push_back(table_summary(
       "REV File", "REVFILE", t.rev, [](const RevTableEntry& e) { return e.tb_rev_code; },
       [](const RevTableEntry& e) { return e.tb_rev_effdate; }));
-  return json{{"tables", tables}}.dump();
+  // Where each table was read from, as the run summaries name it.
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const bool read = i < pricing.sources.size() && !pricing.sources[i].sha256.empty();
+    const TableSource* source = read ? &pricing.sources[i] : nullptr;
+    json& table = tables[i];
+    table["path"] = i < pricing.sources.size() ? json(pricing.sources[i].path) : json();
+    table["bytes"] = read ? json(source->bytes) : json();
+    table["sha256"] = read ? json(source->sha256) : json();
+  }
+  return json{
+      {"version", QUORVELIN_VERSION}, {"tables_sha256", pool.tables_sha256()}, {"tables", tables}}
+      .dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace quorvelin

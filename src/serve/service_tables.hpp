@@ -10,6 +10,7 @@
 
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
+#include "tables/file_digest.hpp"
 
 namespace quorvelin {
 
@@ -19,7 +20,10 @@ class PricerPool {
   // `not_ready` says which tables failed or hold no entries; empty when every one is loaded.
   PricerPool(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules,
              std::string not_ready = {})
-      : tables_(std::move(tables)), modules_(modules), not_ready_(std::move(not_ready)) {}
+      : tables_(std::move(tables)),
+        modules_(modules),
+        not_ready_(std::move(not_ready)),
+        tables_sha256_(sources_digest(tables_->sources)) {}
 
   // A pricer for one thread's use until the lease ends; it keeps its pool alive.
   class Lease {
@@ -40,11 +44,14 @@ class PricerPool {
   static Lease lease(const std::shared_ptr<PricerPool>& pool);
   const PricingTables& tables() const { return *tables_; }
   const std::string& not_ready() const { return not_ready_; }
+  // The digest of the files' digests, in table order: which files every answer was made with.
+  const std::string& tables_sha256() const { return tables_sha256_; }
 
  private:
   std::shared_ptr<const PricingTables> tables_;
   CalculatorModules* modules_;
   std::string not_ready_;
+  std::string tables_sha256_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Pricer>> idle_;
 };

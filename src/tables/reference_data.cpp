@@ -107,7 +107,8 @@ const Text<8>& date_of(const RevTableEntry& e) {
 
 template <typename Table>
 void load_file(const ReferenceFile& file, const std::string& path, Table& table,
-               FileErrorBlock& error, ReferenceFileReport& report) {
+               FileErrorBlock& error, ReferenceFileReport& report, std::uint64_t& bytes,
+               std::string& sha256) {
   report.label = file.label;
   report.path = path;
   TextFile input;
@@ -143,6 +144,8 @@ void load_file(const ReferenceFile& file, const std::string& path, Table& table,
     ++report.records;
     if (eight_digits(date_of(entry))) ++report.dated;
   }
+  bytes = input.digest.bytes();
+  sha256 = input.digest.hex();
   status = close_file(input);
   if (failed(status)) record_failure(error, file, status);
 }
@@ -173,12 +176,24 @@ ReferenceLoad load_reference_tables_from(const ReferencePaths& paths, ReferenceT
                                          FileErrors& errors) {
   ReferenceLoad load;
   tables.cbsa.fill(0xFF);
-  load_file(kCbsaxFile, paths.cbsax, tables.cbsa, errors.files[0], load.files[0]);
+  load_file(kCbsaxFile, paths.cbsax, tables.cbsa, errors.files[0], load.files[0], load.bytes[0],
+            load.sha256[0]);
   tables.hrg.fill(0xFF);
-  load_file(kHrgFile, paths.hrg, tables.hrg, errors.files[1], load.files[1]);
+  load_file(kHrgFile, paths.hrg, tables.hrg, errors.files[1], load.files[1], load.bytes[1],
+            load.sha256[1]);
   tables.rev.fill(0xFF);
-  load_file(kRevFile, paths.rev, tables.rev, errors.files[2], load.files[2]);
+  load_file(kRevFile, paths.rev, tables.rev, errors.files[2], load.files[2], load.bytes[2],
+            load.sha256[2]);
   return load;
+}
+
+std::vector<TableSource> table_sources(const ReferenceLoad& load) {
+  std::vector<TableSource> sources;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const ReferenceFileReport& report = load.files[i];
+    sources.push_back({report.label, report.path, load.bytes[i], load.sha256[i], report.records});
+  }
+  return sources;
 }
 
 std::vector<LoadMessage> load_messages(const FileErrors& errors, const ReferenceLoad& load) {

@@ -2,11 +2,13 @@
 // The load of the reference tables from the three files, for every front end.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "records/file_error.hpp"
 #include "records/reference_tables.hpp"
+#include "records/table_source.hpp"
 
 namespace quorvelin {
 
@@ -37,6 +39,9 @@ struct ReferenceFileReport {
 // The reports of the CBSA, HRG and revenue files, in load order. Default: nothing to say.
 struct ReferenceLoad {
   ReferenceFileReport files[3];
+  // The bytes read of each file at load and their SHA-256 (empty when it was not opened).
+  std::uint64_t bytes[3] = {};
+  std::string sha256[3];
 };
 
 // Reads CBSAXFILE, HRGFILE and REVFILE, in that order, into the tables. Each failing file is
@@ -45,6 +50,9 @@ ReferenceLoad load_reference_tables(ReferenceTables& tables, FileErrors& errors)
 // The same load from the given paths.
 ReferenceLoad load_reference_tables_from(const ReferencePaths& paths, ReferenceTables& tables,
                                          FileErrors& errors);
+
+// Each file with its path, size, digest and entries, in load order.
+std::vector<TableSource> table_sources(const ReferenceLoad& load);
 
 // One thing the operator should know about a reference file: an error recorded by the load
 // (with its status) or a warning (no status), with the file's label and path.

@@ -47,6 +47,7 @@ bool refill(TextFile& file, bool& failed) {
     file.begin = 0;
     file.end = static_cast<std::size_t>(n);
     if (n == 0) file.end_seen = true;
+    file.digest.update(file.buffer.data(), file.end);
     return n > 0;
   }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tables/file_digest.hpp"
+
 namespace quorvelin {
 
 // Characters a line may run past its record (trailing blanks, notes) before it is refused.
@@ -28,6 +30,7 @@ struct TextFile {
   std::size_t end = 0;
   bool end_seen = false;
   std::size_t lines_read = 0;
+  Sha256 digest;  // of every byte read from the file, as it is read
   // Why the last operation failed, in words, beyond its status ("the file is a FIFO (named
   // pipe), not a regular file", "line 12 is longer than ..."); empty after a success.
   std::string problem;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "records/claim_builder.hpp"
 #include "tables/scoped_env.hpp"
+#include "tables/sha256sum.hpp"
 
 namespace quorvelin {
 namespace {
@@ -253,6 +255,52 @@ TEST(CompareCommand, FullRowsCarryBothPricedClaimsAsPriceWritesThem) {
   ASSERT_EQ(objects.size(), priced.size());
   for (std::size_t i = 0; i < objects.size(); ++i)
     EXPECT_EQ(objects[i]["proposed_claim"], priced[i]) << i;
+}
+
+// A reader of a summary can tell which files priced it: each file by path, size, entries and
+// the digest of the bytes read, each side's files together by one digest, and the version.
+TEST(CompareCommand, SummariesNameEachFileByTheDigestOfItsBytes) {
+  Comparison c;
+  const std::string proposed = c.raised_area();
+  const auto check_files = [](const nlohmann::json& files, const std::vector<std::string>& paths,
+                              const nlohmann::json& together) {
+    ASSERT_EQ(files.size(), paths.size());
+    std::vector<std::string> digests;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      SCOPED_TRACE(paths[i]);
+      EXPECT_EQ(files[i]["path"], paths[i]);
+      EXPECT_EQ(files[i]["sha256"], testing::sha256sum(paths[i]));
+      EXPECT_EQ(files[i]["bytes"], std::filesystem::file_size(paths[i]));
+      EXPECT_EQ(files[i]["entries"], lines_of(file_content(paths[i])).size());
+      digests.push_back(files[i]["sha256"]);
+    }
+    EXPECT_EQ(together, testing::digest_of_digests(digests));
+  };
+  const std::string summary = c.folder.file("summary.json");
+  ASSERT_EQ(
+      c.run("price --quiet --from csv --to csv --input " + c.claims + " --summary " + summary), 0);
+  nlohmann::json s = nlohmann::json::parse(file_content(summary));
+  EXPECT_EQ(s["program"], "quorvelin price");
+  EXPECT_EQ(s["version"], QUORVELIN_VERSION);
+  EXPECT_EQ(s["input"], c.claims);
+  check_files(s["tables"], {c.cbsa, c.hrg, c.rev}, s["tables_sha256"]);
+
+  ASSERT_EQ(c.run("compare --quiet --from csv --input " + c.claims + " --proposed-cbsa " +
+                  proposed + " --summary " + summary),
+            0);
+  s = nlohmann::json::parse(file_content(summary));
+  EXPECT_EQ(s["program"], "quorvelin compare");
+  EXPECT_EQ(s["version"], QUORVELIN_VERSION);
+  check_files(s["current_tables"], {c.cbsa, c.hrg, c.rev}, s["current_tables_sha256"]);
+  check_files(s["proposed_tables"], {proposed, c.hrg, c.rev}, s["proposed_tables_sha256"]);
+
+  // A conversion reads no table: its input and the version.
+  ASSERT_EQ(c.run("convert --from csv --input " + c.claims + " --summary " + summary), 0) << c.err;
+  s = nlohmann::json::parse(file_content(summary));
+  EXPECT_EQ(s["program"], "quorvelin convert");
+  EXPECT_EQ(s["version"], QUORVELIN_VERSION);
+  EXPECT_EQ(s["input"], c.claims);
+  EXPECT_EQ(s["claims_read"], 5);
 }
 
 // Old code keeps its own storage between calls: each side's claims go to a host of its own.

@@ -7,3 +7,10 @@ target_link_libraries(quorvelin_failing_close PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(quorvelin_tests quorvelin_failing_close)
 target_compile_definitions(quorvelin_tests PRIVATE
   QUORVELIN_FAILING_CLOSE="$<TARGET_FILE:quorvelin_failing_close>")
+
+# A stand-in read for the tests of an input or a reference file whose reading fails or stalls.
+add_library(quorvelin_faulty_read SHARED ${CMAKE_CURRENT_LIST_DIR}/preload/faulty_read.cc)
+target_link_libraries(quorvelin_faulty_read PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(quorvelin_tests quorvelin_faulty_read)
+target_compile_definitions(quorvelin_tests PRIVATE
+  QUORVELIN_FAULTY_READ="$<TARGET_FILE:quorvelin_faulty_read>")

@@ -17,7 +17,7 @@
 #include <random>
 #include <sstream>
 
-#include "batch/claim_readers.hpp"
+#include "formats/claim_readers.hpp"
 #include "records/claim_builder.hpp"
 #include "tables/scoped_env.hpp"
 
@@ -416,6 +416,51 @@ TEST(PriceCommand, AnOutputWhoseClosingFailsCountsNoClaimAsWritten) {
   const nlohmann::json json = nlohmann::json::parse(slurp(summary));
   EXPECT_EQ(json["complete"], false);
   EXPECT_EQ(json["claims_read"], 0);
+}
+
+// A read of the input that fails partway (a failing disk) stops the run with the reason, after
+// the claims read whole before it. The bytes of the claim the failure cut short were once
+// judged as a record that ends early or a row of too few values.
+TEST(PriceCommand, AnInputWhoseReadFailsStopsWithTheReasonAfterTheWholeClaims) {
+  PriceRun run;
+  const std::string csv = slurp(std::string(QUORVELIN_SOURCE_DIR) + "/data/example-claims.csv");
+  // The stand-in read gives the first 1000 bytes, then fails.
+  const std::string head = csv.substr(0, 1000);
+  const auto whole_rows = std::count(head.begin(), head.end(), '\n') - 1;
+  struct Case {
+    const char* arguments;
+    std::string input;
+    std::size_t claims_written;  // lines of output
+  };
+  const Case cases[] = {
+      {"price --input IN", claims_file(5), 1000 / 651},
+      {"price --jobs 1 < IN", claims_file(5), 1000 / 651},
+      {"convert --to csv --input IN", claims_file(5), 1 + 1000 / 651},
+      {"price --from csv --to csv --input IN", csv, 1 + static_cast<std::size_t>(whole_rows)},
+      {"price --from csv --to jsonl --jobs 1 < IN", csv, static_cast<std::size_t>(whole_rows)},
+  };
+  for (const Case& c : cases) {
+    const std::string input = run.folder.write("input", c.input);
+    std::string arguments = c.arguments;
+    arguments.replace(arguments.find("IN"), 2, input);
+    const std::string err = run.folder.file("err");
+    const std::string out = run.folder.file("out");
+    const std::string command = std::string("LD_PRELOAD=") + QUORVELIN_FAULTY_READ +
+                                " QUORVELIN_FAULTY_FILE=" + input + " QUORVELIN_FAULT=eio" +
+                                " ASAN_OPTIONS=verify_asan_link_order=0 " + QUORVELIN_EXECUTABLE +
+                                " " + arguments + " > " + out + " 2> " + err;
+    EXPECT_EQ(run_measured(command).status, 2) << c.arguments;
+    EXPECT_NE(slurp(err).find("read failed: Input/output error"), std::string::npos)
+        << c.arguments << "\n"
+        << slurp(err);
+    EXPECT_NE(slurp(err).find("every claim before it has been written"), std::string::npos)
+        << slurp(err);
+    const std::string written = slurp(out);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n')),
+              c.claims_written)
+        << c.arguments << "\n"
+        << slurp(err);
+  }
 }
 
 TEST(PriceCommand, MemoryStaysBoundedWithAnUnclosedQuoteAndWithManyThreads) {

@@ -27,3 +27,15 @@ quorvelin_test_module(hhcal160_stand_in_module HHCAL160
 target_compile_definitions(quorvelin_tests PRIVATE
   QUORVELIN_TEST_MODULES="${QUORVELIN_TEST_MODULES_DIR}"
   QUORVELIN_STAND_IN_MODULES="${QUORVELIN_TEST_MODULES_DIR}/stand-in")
+
+# A module whose library the loader cannot find: the library is built into a folder of its own
+# and the module carries no path to it.
+add_library(quorvelin_absent_library SHARED ${CMAKE_CURRENT_LIST_DIR}/modules/absent_library.cpp)
+set_target_properties(quorvelin_absent_library PROPERTIES
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/absent-library)
+quorvelin_test_module(hhcal160_needs_absent_library HHCAL160
+  ${CMAKE_CURRENT_LIST_DIR}/modules/hhcal160_needs_absent_library.cpp needs-absent-library)
+target_link_libraries(hhcal160_needs_absent_library PRIVATE quorvelin_absent_library)
+set_target_properties(hhcal160_needs_absent_library PROPERTIES SKIP_BUILD_RPATH TRUE)
+target_compile_definitions(quorvelin_tests PRIVATE
+  QUORVELIN_MODULE_NEEDS_ABSENT_LIBRARY="${QUORVELIN_TEST_MODULES_DIR}/needs-absent-library")

@@ -169,6 +169,35 @@ TEST_F(ModuleHosts, AModuleThatFaultsWhileLoadingCannotBeLoadedForTheRun) {
   EXPECT_EQ(lines_in(loads), 1u);  // not started again for every claim
 }
 
+// A file the loader refuses is that module's failure with the loader's reason, for every claim
+// of its period, and the claim stays as it was before the call.
+TEST_F(ModuleHosts, AModuleFileTheLoaderRefusesIsNamedWithTheReason) {
+  const std::string not_elf = folder.file("not-elf");
+  fs::create_directories(not_elf);
+  // Longer than an ELF header, so the loader reads it as one and finds no ELF in it.
+  std::ofstream(not_elf + "/HHCAL160.so") << std::string(512, '#');
+  fs::permissions(not_elf + "/HHCAL160.so", fs::perms(0644));
+  const std::pair<std::string, std::string> cases[] = {
+      {not_elf, "invalid ELF header"},
+      {QUORVELIN_MODULE_NEEDS_ABSENT_LIBRARY,
+       "libquorvelin_absent_library.so: cannot open shared object file"},
+  };
+  for (const auto& [folder_of_module, reason] : cases) {
+    CalculatorModules modules(folder_of_module);
+    for (int i = 0; i < 2; ++i) {
+      ClaimRecord claim = claim_of_2016();
+      const DriverOutcome outcome = price(modules, claim);
+      EXPECT_TRUE(outcome.calculator_missing) << reason;
+      EXPECT_NE(outcome.failure.find("cannot load " + folder_of_module + "/HHCAL160.so: "),
+                std::string::npos)
+          << outcome.failure;
+      EXPECT_NE(outcome.failure.find(reason), std::string::npos) << outcome.failure;
+      EXPECT_NE(outcome.failure.find("20161231"), std::string::npos) << outcome.failure;
+      EXPECT_EQ(field(claim, "hha_total_payment"), "000000000");
+    }
+  }
+}
+
 // A copy of the stand-in placed as `arrange` leaves it; the folder handed to the driver is
 // `modules`.
 struct PlacedModule {

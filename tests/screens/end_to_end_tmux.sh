@@ -265,18 +265,26 @@ if [ "$scenario" = signals ]; then
   wait_for_exit "after SIGTERM on the claim screen" EXIT=143
   terminal_restored
   end_session
-  # SIGTERM while a reference file is being read: /dev/zero never ends (or is refused).
-  run_env="LC_ALL=C.UTF-8 CBSAXFILE=/dev/zero"
+  # SIGTERM while a reference file is being read, and the read never returns (a stand-in read
+  # that stalls, as on a disk that no longer answers): the terminal is put back and the run
+  # ends within the grace of two seconds, with 128 + 15.
+  [ -n "${QUORVELIN_FAULTY_READ:-}" ] || fail "QUORVELIN_FAULTY_READ names no stand-in read"
+  cbsa=$(cd "$work" && pwd -P)/cbsa.txt
+  echo "10180 20170101 008100" > "$cbsa"
+  run_env="LC_ALL=C.UTF-8 CBSAXFILE=$cbsa LD_PRELOAD=$QUORVELIN_FAULTY_READ \
+    QUORVELIN_FAULTY_FILE=$cbsa QUORVELIN_FAULT=stall ASAN_OPTIONS=verify_asan_link_order=0"
   start
   wait_for "Alt+E Claim entry"
   alt e
   wait_for not "Alt+E Claim entry"
+  sent=$(date +%s)
   kill -TERM "$(cat "$work/pid")"
-  # Through the final close, or, while the read cannot be left, put back at once: 143 either way.
   wait_for_exit "after SIGTERM during the load" EXIT=143
+  [ $(( $(date +%s) - sent )) -le 10 ] || fail "the run took more than 10 s to end after SIGTERM"
   terminal_restored
   end_session
   # Ctrl+C on the welcome screen: the load still comes, and must not hold the run.
+  run_env="LC_ALL=C.UTF-8"
   start
   wait_for "Alt+E Claim entry"
   keys C-c

@@ -9,5 +9,6 @@ foreach(scenario claim keys small signals hangup terminal advance)
   add_test(NAME ${name}
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/end_to_end_tmux.sh $<TARGET_FILE:quorvelin>
             ${CMAKE_CURRENT_BINARY_DIR}/end_to_end_tmux_${scenario} ${scenario})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 240)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 240
+    ENVIRONMENT "QUORVELIN_FAULTY_READ=$<TARGET_FILE:quorvelin_faulty_read>")
 endforeach()

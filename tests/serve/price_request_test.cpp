@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/claim_csv.hpp"
+#include "formats/claim_csv.hpp"
 
 namespace quorvelin {
 namespace {

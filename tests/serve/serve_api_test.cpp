@@ -17,6 +17,7 @@
 #include "records/hostile_claims.hpp"
 #include "serve/server_process.hpp"
 #include "tables/scoped_env.hpp"
+#include "tables/sha256sum.hpp"
 
 namespace quorvelin {
 namespace {
@@ -116,6 +117,32 @@ class ServeApi : public ::testing::Test {
   static ServerProcess* server_;
 };
 ServerProcess* ServeApi::server_ = nullptr;
+
+// A caller can tell which files priced an answer: /v1/tables names each by its digest, and every
+// answer, a refused one too, carries the digest of them all.
+TEST_F(ServeApi, NamesTheFilesItPricesWithOnEveryAnswer) {
+  auto c = client();
+  auto tables = c.Get("/v1/tables");
+  ASSERT_TRUE(tables);
+  const json listing = json::parse(tables->body);
+  EXPECT_EQ(listing["version"], QUORVELIN_VERSION);
+  std::vector<std::string> digests;
+  std::size_t i = 0;
+  for (const char* file : {"/CBSAX.txt", "/HRG.txt", "/REV.txt"}) {
+    const json& table = listing["tables"][i++];
+    EXPECT_EQ(table["sha256"], testing::sha256sum(kData + file)) << file;
+    EXPECT_EQ(table["bytes"], std::filesystem::file_size(kData + file)) << file;
+    digests.push_back(table["sha256"]);
+  }
+  const std::string named = "sha256=" + testing::digest_of_digests(digests);
+  EXPECT_EQ(listing["tables_sha256"], named.substr(7));
+  EXPECT_EQ(tables->get_header_value("X-Quorvelin-Tables"), named);
+  for (const auto& answer : {c.Get("/healthz"), c.Get("/no-such-path"),
+                             post(c, "{}", "application/json"), post(c, "x", "text/plain")}) {
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->get_header_value("X-Quorvelin-Tables"), named) << answer->status;
+  }
+}
 
 TEST_F(ServeApi, ListsHealthReturnCodesTablesAndThePage) {
   auto c = client();

@@ -1,4 +1,4 @@
-#include "batch/priced_claim.hpp"
+#include "formats/priced_claim.hpp"
 
 #include "driver/not_priced_message.hpp"
 #include "records/messages.hpp"

@@ -1,4 +1,4 @@
-#include "batch/byte_streams.hpp"
+#include "formats/byte_streams.hpp"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
-#include "batch/claim_csv.hpp"
+#include "formats/claim_csv.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "batch/column_values.hpp"
+#include "formats/column_values.hpp"
 
 namespace quorvelin {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/claim_columns.hpp"
+#include "formats/claim_columns.hpp"
 
 namespace quorvelin {
 

@@ -1,4 +1,4 @@
-#include "batch/claim_json.hpp"
+#include "formats/claim_json.hpp"
 
 #include <array>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "batch/column_values.hpp"
+#include "formats/column_values.hpp"
 
 namespace quorvelin {
 namespace {

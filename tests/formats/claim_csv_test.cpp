@@ -1,4 +1,4 @@
-#include "batch/claim_csv.hpp"
+#include "formats/claim_csv.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "batch/claim_json.hpp"
-#include "batch/claim_readers.hpp"
-#include "batch/column_values.hpp"
+#include "formats/claim_json.hpp"
+#include "formats/claim_readers.hpp"
+#include "formats/column_values.hpp"
 #include "records/claim_builder.hpp"
 #include "records/hostile_claims.hpp"
 #include "tables/scoped_env.hpp"

@@ -1,4 +1,4 @@
-#include "batch/claim_columns.hpp"
+#include "formats/claim_columns.hpp"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/claim_columns.hpp"
-#include "batch/priced_claim.hpp"
+#include "formats/claim_columns.hpp"
+#include "formats/priced_claim.hpp"
 
 namespace quorvelin {
 

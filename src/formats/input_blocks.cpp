@@ -1,4 +1,4 @@
-#include "batch/input_blocks.hpp"
+#include "formats/input_blocks.hpp"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "batch/claim_csv.hpp"
-#include "batch/claim_readers.hpp"
+#include "formats/claim_csv.hpp"
+#include "formats/claim_readers.hpp"
 
 namespace quorvelin {
 namespace {
@@ -99,7 +99,12 @@ bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
     const ssize_t n = ::read(fd_, block.bytes.data() + block.size, want - block.size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n < 0) block.read_error = std::string("read failed: ") + std::strerror(errno);
+      if (n < 0) {
+        block.read_error = std::string("read failed: ") + std::strerror(errno);
+        // The bytes after the last whole record are cut short by the failure, not by the
+        // end of the file: they are no claim to judge.
+        block.size -= block.size % kRecordBytes;
+      }
       ended_ = true;
       block.last = true;
       break;
@@ -143,7 +148,8 @@ bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t by
       // The read may have moved the pending bytes: the row is found again by its offset.
       at = start_ + offset;
       const char* last = pending_.data() + at;
-      if (partial > 0) {  // the last row, without its newline
+      // After a failed read the bytes of an unfinished row are no row to judge.
+      if (partial > 0 && error_.empty()) {  // the last row, without its newline
         block.quote_open = open;
         block.row_unfinished = open;
         if (!empty_row(last, last + partial)) ++claims_;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/byte_streams.hpp"
-#include "batch/claim_csv.hpp"
+#include "formats/byte_streams.hpp"
+#include "formats/claim_csv.hpp"
 
 namespace quorvelin {
 

@@ -1,4 +1,4 @@
-#include "batch/column_values.hpp"
+#include "formats/column_values.hpp"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "batch/claim_columns.hpp"
-#include "batch/priced_claim.hpp"
+#include "formats/claim_columns.hpp"
+#include "formats/priced_claim.hpp"
 
 namespace quorvelin {
 
