@@ -13,6 +13,7 @@
 
 #include "bench_data.hpp"
 #include "calculator/hhcal170.hpp"
+#include "calculator/rules_2017.hpp"
 #include "driver/case_mix_weight_lookup.hpp"
 #include "driver/claim_checks.hpp"
 #include "driver/hhdrv170.hpp"
@@ -94,18 +95,22 @@ void price_claims(benchmark::State& state, Price price) {
 
 // The driver's own literal scans, without the index: what the index is measured against.
 void BM_DriverLiteralScan(benchmark::State& state) {
-  const ReferenceTables& t = *data().pricing->tables;
+  const PricingTables& pricing = *data().pricing;
+  const ReferenceTables& t = *pricing.tables;
+  CalculatorModules modules("");
   WorkAreas areas;
   price_claims(state, [&](ClaimRecord& claim) {
     reset(areas);
-    HHDRV170(areas.hold_msa, t.msa, areas.hold_cbsa, t.cbsa, t.hrg, t.rev, claim, areas.version);
+    HHDRV170(areas.hold_msa, t.msa, areas.hold_cbsa, t.cbsa, t.hrg, t.rev, claim, areas.version,
+             pricing.routes, modules);
   });
 }
 BENCHMARK(BM_DriverLiteralScan);
 
 // Claims as every front end prices them.
 void BM_DriverIndexed(benchmark::State& state) {
-  Pricer pricer(data().pricing, nullptr);
+  CalculatorModules modules("");
+  Pricer pricer(data().pricing, modules);
   price_claims(state, [&](ClaimRecord& claim) { pricer.price(claim); });
 }
 BENCHMARK(BM_DriverIndexed);
@@ -148,7 +153,7 @@ void BM_Calculator(benchmark::State& state) {
     const CalculatorInput& in = inputs[n];
     n = (n + 1) % inputs.size();
     claim = in.claim;
-    HHCAL170(claim, version, in.hold_cbsa, in.units, nullptr);
+    HHCAL170(claim, version, in.hold_cbsa, in.units, kRules2017, nullptr);
     benchmark::DoNotOptimize(claim);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

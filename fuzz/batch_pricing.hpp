@@ -33,7 +33,7 @@ inline Pricer& default_pricer() {
     load_reference_tables_from({data + "CBSAX.txt", data + "HRG.txt", data + "REV.txt"}, *tables,
                                errors);
     if (errors.any()) broken("the default reference data loads", data);
-    return new Pricer(make_pricing_tables(std::move(tables)), new CalculatorModules(""));
+    return new Pricer(make_pricing_tables(std::move(tables)), *new CalculatorModules(""));
   }();
   return *pricer;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "calculator/hhcal170.hpp"
+#include "calculator/rules_2017.hpp"
 #include "claim_invariants.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
@@ -92,6 +93,7 @@ struct Run {
   Placed<HrgTable> hrg;
   Placed<RevTable> rev;
   CalculatorModules modules{""};  // no older calculator is installed
+  CalculatorRoutes routes{kRates2017};
   PricingTrace trace;
 
   Run() {
@@ -131,12 +133,12 @@ void price_by_the_driver(Run& r, Input& input, bool at_the_end) {
   const ClaimRecord before = r.areas.claim.area;
   DriverOptions options;
   options.trace = &r.trace;
-  options.modules = &r.modules;
-  const DriverOutcome outcome = HHDRV170(
-      r.areas.hold_msa.area, r.tables.msa.area, r.areas.hold_cbsa.area, r.tables.cbsa.area,
-      r.tables.hrg.area, r.tables.rev.area, r.areas.claim.area, r.areas.version.area, options);
+  const DriverOutcome outcome =
+      HHDRV170(r.areas.hold_msa.area, r.tables.msa.area, r.areas.hold_cbsa.area, r.tables.cbsa.area,
+               r.tables.hrg.area, r.tables.rev.area, r.areas.claim.area, r.areas.version.area,
+               r.routes, r.modules, options);
   const ClaimRecord& after = r.areas.claim.area;
-  const bool calculated = outcome.calculator == "HHCAL170";
+  const bool calculated = outcome.in_process;
   check_priced_claim(before, after, calculated);
   QUORVELIN_FUZZ_CHECK(r.areas.version.area.driver_version.equals("D2017.0"),
                        "the driver writes its version", "");
@@ -164,7 +166,7 @@ void price_by_the_driver(Run& r, Input& input, bool at_the_end) {
   tables->msa = r.tables.msa.area;
   tables->hrg = r.tables.hrg.area;
   tables->rev = r.tables.rev.area;
-  Pricer pricer(make_pricing_tables(std::move(tables)), &r.modules);
+  Pricer pricer(make_pricing_tables(std::move(tables)), r.modules);
   ClaimRecord indexed_claim = before;
   PricingTrace indexed_trace;
   const DriverOutcome indexed = pricer.price(indexed_claim, &indexed_trace);
@@ -190,7 +192,7 @@ void price_by_the_calculator(Run& r, Input& input) {
   const RevDollRateUnits units_before = r.areas.units.area;
   const ClaimRecord before = r.areas.claim.area;
   HHCAL170(r.areas.claim.area, r.areas.version.area, r.areas.hold_cbsa.area, r.areas.units.area,
-           &r.trace);
+           kRules2017, &r.trace);
   check_priced_claim(before, r.areas.claim.area, true);
   QUORVELIN_FUZZ_CHECK(r.areas.version.area.calculator_version.equals("C2017.0"),
                        "the calculator writes its version", "");

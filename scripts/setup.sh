@@ -5,7 +5,7 @@
 set -e
 PACKAGES="make cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev \
 libbenchmark-dev libcli11-dev nlohmann-json3-dev libncurses-dev tmux python3 \
-scdoc dpkg-dev file libcpp-httplib-dev chromium chromium-driver python3-selenium wrk"
+scdoc dpkg-dev file libboost-dev libssl-dev openssl curl chromium chromium-driver python3-selenium wrk"
 # The package test's tools, and clang's runtime for the fuzz targets (the version of the
 # distribution's clang: 14 on Debian 12, 19 on Debian 13).
 PACKAGES="$PACKAGES lintian systemd libclang-rt-dev"

@@ -11,6 +11,7 @@
 #include "batch/compare_command.hpp"
 #include "batch/convert_command.hpp"
 #include "batch/price_command.hpp"
+#include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
 #include "manager/hhmgr.hpp"
 #include "serve/serve_command.hpp"
@@ -59,11 +60,21 @@ int main(int argc, char** argv) {
       "  REVFILE              revenue rate file (default: <data>/REV.txt)\n"
       "  QUORVELIN_PANELS     panel file (default: <data>/HH_QUORVELIN.pan)\n"
       "  QUORVELIN_MODULES    folder of the older-period calculator modules (no default)\n"
+      "  QUORVELIN_RATES      the period's rates file, name = value lines as in\n"
+      "                       <data>/rates-2017.txt (default: the built-in 2017 rates);\n"
+      "                       --rates FILE overrides it\n"
       "  QUORVELIN_SAVE_DIR   folder where Alt+P saves a payment (default: the working folder)\n"
       "  QUORVELIN_TOKEN_FILE serve: file holding the access token for --allow-remote, of\n"
       "                       32 bytes or more, readable by its owner alone (default: token\n"
       "                       in $CREDENTIALS_DIRECTORY, when the service manager sets it)\n"
       "  QUORVELIN_BODY_LIMIT serve: largest request body in bytes (default: 16777216)\n"
+      "  QUORVELIN_TLS_CERT   serve: TLS certificate chain, as --tls-cert\n"
+      "  QUORVELIN_TLS_KEY    serve: TLS private key, as --tls-key\n"
+      "  QUORVELIN_MAX_CONNECTIONS serve: connections open at once (default: 10000)\n"
+      "  QUORVELIN_IDLE_TIMEOUT    serve: seconds a connection may wait between requests (5)\n"
+      "  QUORVELIN_HEADER_TIMEOUT  serve: seconds for a request's whole header (10)\n"
+      "  QUORVELIN_BODY_TIMEOUT    serve: seconds for a request's whole body, and for each\n"
+      "                            piece of an answer (60)\n"
       "  QUORVELIN_MAX_CLAIMS serve: most claims in one request, counted before pricing;\n"
       "                       more is a 413 (default: 100000)\n"
       "  QUORVELIN_MAX_INFLIGHT_CLAIMS serve: most claims priced or answered at once over\n"
@@ -83,15 +94,19 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", version);
   std::string script;
   std::string script_record;
+  std::string rates;
   // For tests only, so --help does not list them (the group "" hides an option).
   app.add_option("--script", script, "drive the screens from an events file")->group("");
   app.add_option("--record", script_record, "with --script: write the conversations to this file")
       ->group("");
+  app.add_option("--rates", rates, "price with the rates of this file (see QUORVELIN_RATES)");
 
   quorvelin::PriceOptions price;
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
   add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_option("--rates", price.rates,
+                        "price with the rates of this file (see QUORVELIN_RATES)");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
   price_cmd->set_version_flag("--version", version);
   price_cmd->footer(
@@ -187,16 +202,29 @@ int main(int argc, char** argv) {
   serve_cmd->add_option("--listen", serve.listen, "address and port, ADDR:PORT (port 0: any free)")
       ->capture_default_str();
   serve_cmd->add_flag("--allow-remote", serve.allow_remote,
-                      "listen beyond this machine; every request then needs the bearer token "
-                      "of QUORVELIN_TOKEN_FILE");
+                      "listen beyond this machine, over TLS only; every request then needs the "
+                      "bearer token of QUORVELIN_TOKEN_FILE");
+  serve_cmd->add_option("--tls-cert", serve.tls_cert,
+                        "TLS certificate chain (PEM); default QUORVELIN_TLS_CERT, else tls-cert "
+                        "in $CREDENTIALS_DIRECTORY");
+  serve_cmd->add_option("--tls-key", serve.tls_key,
+                        "TLS private key (PEM); default QUORVELIN_TLS_KEY, else tls-key in "
+                        "$CREDENTIALS_DIRECTORY");
+  serve_cmd->add_option("--allow-host", serve.allow_hosts,
+                        "on loopback, also answer requests with this Host name (a reverse "
+                        "proxy's); may be given again");
   serve_cmd->add_flag("--allow-empty-tables", serve.allow_empty_tables,
                       "start even when a reference file fails or loads no entries; /readyz "
                       "answers 503 until a reload loads every table");
   serve_cmd->add_option("--cors-origin", serve.cors_origin,
                         "allow this one origin to call the API from a browser");
-  serve_cmd->add_option("--threads", serve.threads, "connections served at once")
-      ->check(CLI::Range(1u, 1024u))
-      ->capture_default_str();
+  serve_cmd
+      ->add_option("--threads", serve.threads,
+                   "requests handled at once (default: one a core); connections are many "
+                   "more, up to QUORVELIN_MAX_CONNECTIONS")
+      ->check(CLI::Range(1u, 1024u));
+  serve_cmd->add_option("--rates", serve.rates,
+                        "price with the rates of this file (see QUORVELIN_RATES)");
   serve_cmd->set_version_flag("--version", version);
   serve_cmd->footer(
       "Endpoints:\n"
@@ -208,11 +236,13 @@ int main(int argc, char** argv) {
       "  GET /readyz           200 {\"status\":\"ready\"} while every table is loaded with\n"
       "                        entries; 503 {\"status\":\"not ready\",\"reason\":...} otherwise\n"
       "  GET /                 the desk page\n"
-      "Signals: SIGHUP reloads the reference files; a reload in which a file fails or a table\n"
-      "loads no entries is refused and logged, and the tables loaded before stay. SIGTERM or\n"
-      "SIGINT stops after the requests in flight.\n"
-      "Exit status: 0 stopped by a signal; 2 a usage error, or it could not start: a\n"
-      "reference file failed or loaded no entries (without --allow-empty-tables).\n\n" +
+      "Signals: SIGHUP reloads the reference files and the rates file; a reload in which a\n"
+      "file fails or a table loads no entries is refused and logged, and the tables loaded\n"
+      "before stay. SIGTERM or SIGINT stops: requests under way have 5 s to finish, then are\n"
+      "cut.\n"
+      "Exit status: 0 stopped by a signal; 2 a usage error, or it could not start: the rates\n"
+      "file was refused, or a reference file failed or loaded no entries (without\n"
+      "--allow-empty-tables).\n\n" +
       settings);
 
   try {
@@ -234,6 +264,15 @@ int main(int argc, char** argv) {
   if (compare_cmd->parsed()) return quorvelin::run_compare(compare);
   if (serve_cmd->parsed()) return quorvelin::run_serve(serve);
   quorvelin::InteractiveOptions options;
+  // A refused rates file ends the run before the first screen, as a usage error does.
+  std::string problem;
+  const std::optional<quorvelin::PeriodRates> period_rates =
+      quorvelin::load_period_rates(quorvelin::rates_file_path(rates), problem);
+  if (!period_rates) {
+    std::cerr << "quorvelin: " << problem << "\nquorvelin: " << quorvelin::kRatesFileAdvice << "\n";
+    return 2;
+  }
+  options.rates = *period_rates;
   if (!script.empty()) options.script = script.c_str();
   if (!script_record.empty()) options.script_record = script_record.c_str();
   return quorvelin::HHMGR(options);

@@ -335,10 +335,10 @@ PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& p
   const unsigned jobs = std::max(1u, plan.jobs);
   std::vector<WorkAreas> areas(jobs);
   if (plan.pricing != nullptr)
-    for (WorkAreas& a : areas) a.pricer.emplace(plan.pricing->tables, plan.pricing->modules);
+    for (WorkAreas& a : areas) a.pricer.emplace(plan.pricing->tables, *plan.pricing->modules);
   if (plan.proposed != nullptr)
     for (WorkAreas& a : areas)
-      a.proposed_pricer.emplace(plan.proposed->tables, plan.proposed->modules);
+      a.proposed_pricer.emplace(plan.proposed->tables, *plan.proposed->modules);
   Pipeline pipeline(input, out_fd, plan);
   {
     std::vector<std::jthread> threads;

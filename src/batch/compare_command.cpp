@@ -25,8 +25,16 @@ bool load_sides(const CompareOptions& options, std::shared_ptr<const PricingTabl
   if (!options.proposed_cbsa.empty()) proposed_paths.cbsax = options.proposed_cbsa;
   if (!options.proposed_hrg.empty()) proposed_paths.hrg = options.proposed_hrg;
   if (!options.proposed_rev.empty()) proposed_paths.rev = options.proposed_rev;
-  const auto load = [](const char* side, const ReferencePaths& paths) {
-    PricingTablesLoad loaded = load_pricing_tables_as_found(paths);
+  // Both sides price with the rates of QUORVELIN_RATES (else the built-in ones).
+  std::string problem;
+  const std::optional<PeriodRates> rates = load_period_rates(rates_file_path(""), problem);
+  if (!rates) {
+    std::cerr << kProgram << ": " << problem << "\n"
+              << kProgram << ": nothing compared; " << kRatesFileAdvice << "\n";
+    return false;
+  }
+  const auto load = [&rates](const char* side, const ReferencePaths& paths) {
+    PricingTablesLoad loaded = load_pricing_tables_as_found(paths, *rates);
     for (const std::string& line : loaded.messages)
       std::cerr << kProgram << ": " << side << " " << line << "\n";
     return loaded.complete() ? std::move(loaded.tables) : nullptr;
@@ -93,8 +101,8 @@ int run_compare(const CompareOptions& options) {
   if (!load_sides(options, current, proposed)) return 2;
   // Older-period modules keep their own storage between calls: each side has its own hosts,
   // so one side's claims never leave state behind for the other's.
-  CalculatorModules current_modules(calculator_modules_folder());
-  CalculatorModules proposed_modules(calculator_modules_folder());
+  CalculatorModules current_modules(module_folder());
+  CalculatorModules proposed_modules(module_folder());
   const PricingData current_data{std::move(current), &current_modules};
   const PricingData proposed_data{std::move(proposed), &proposed_modules};
   run.pricing = &current_data;

@@ -50,12 +50,13 @@ int run_price(const PriceOptions& options) {
                .quiet = options.quiet};
   if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;
   std::vector<std::string> messages;
-  std::shared_ptr<const PricingTables> tables = load_pricing_tables(messages);
+  std::shared_ptr<const PricingTables> tables =
+      load_pricing_tables(messages, rates_file_path(options.rates));
   for (const std::string& line : messages) std::cerr << "quorvelin price: " << line << "\n";
   if (!tables) return 2;
   // One set of older-period modules for the run: each is loaded once, in a host process of its
   // own, and takes one claim at a time whatever the number of threads.
-  CalculatorModules modules(calculator_modules_folder());
+  CalculatorModules modules(module_folder());
   const PricingData data{std::move(tables), &modules};
   run.pricing = &data;
   RunFacts facts = run_facts(run.program, options.input);

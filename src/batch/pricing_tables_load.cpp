@@ -1,11 +1,19 @@
 #include "batch/pricing_tables_load.hpp"
 
+#include "calculator/rules_2017.hpp"
+#include "tables/rates_file.hpp"
 #include "tables/reference_data.hpp"
 #include "tables/settings.hpp"
 
 namespace quorvelin {
 
-PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths) {
+std::optional<PeriodRates> load_period_rates(const std::string& path, std::string& problem) {
+  if (path.empty()) return kRates2017;
+  return read_rates_file(path, problem);
+}
+
+PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths,
+                                               const PeriodRates& rates) {
   auto tables = make_reference_tables();
   FileErrors errors{};
   const ReferenceLoad load = load_reference_tables_from(paths, *tables, errors);
@@ -14,7 +22,7 @@ PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths) {
   for (const LoadMessage& message : load_messages(errors, load))
     result.messages.push_back(format_load_message(message));
   result.file_failed = errors.any();
-  result.tables = make_pricing_tables(std::move(tables), table_sources(load));
+  result.tables = make_pricing_tables(std::move(tables), table_sources(load), rates);
   return result;
 }
 
@@ -25,8 +33,16 @@ std::string reference_files_advice() {
       .append(default_data_folder());
 }
 
-std::shared_ptr<const PricingTables> load_pricing_tables(std::vector<std::string>& messages) {
-  PricingTablesLoad load = load_pricing_tables_as_found();
+std::shared_ptr<const PricingTables> load_pricing_tables(std::vector<std::string>& messages,
+                                                         const std::string& rates_file) {
+  std::string problem;
+  const std::optional<PeriodRates> rates = load_period_rates(rates_file, problem);
+  if (!rates) {
+    messages.push_back(problem);
+    messages.push_back(std::string("no claims can be priced; ") + kRatesFileAdvice);
+    return nullptr;
+  }
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
   messages.insert(messages.end(), load.messages.begin(), load.messages.end());
   if (!load.file_failed) return std::move(load.tables);
   messages.push_back(reference_files_advice());

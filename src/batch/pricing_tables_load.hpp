@@ -1,8 +1,9 @@
 #pragma once
-// The reference tables a run prices with, loaded with the usual settings, for batch and the
-// service alike.
+// The reference tables and rates a run prices with, loaded with the usual settings, for batch and
+// the service alike.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,15 @@
 #include "tables/reference_data.hpp"
 
 namespace quorvelin {
+
+// The rates of the file at `path` (see tables/settings.hpp: rates_file_path), or the built-in
+// 2017 rates when `path` is empty; nothing when the file is refused, with `problem` naming its
+// line and the reason.
+std::optional<PeriodRates> load_period_rates(const std::string& path, std::string& problem);
+// What to do about a refused rates file.
+inline constexpr const char* kRatesFileAdvice =
+    "correct the rates file, or leave QUORVELIN_RATES and --rates unset to price with the "
+    "built-in 2017 rates";
 
 // A load of the three reference files as it went.
 struct PricingTablesLoad {
@@ -24,13 +34,16 @@ struct PricingTablesLoad {
 };
 
 // Loads the three reference files named by CBSAXFILE, HRGFILE and REVFILE (reference_paths()),
-// or others, whatever fails.
-PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths = reference_paths());
+// or others, whatever fails, to price with `rates`.
+PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths = reference_paths(),
+                                               const PeriodRates& rates = kRates2017);
 
-// The same load for a run that needs every file: `messages` gets the load's lines; nothing when
-// a file fails, since without every table no claim can be priced right, and the last message
-// then says what to do.
-std::shared_ptr<const PricingTables> load_pricing_tables(std::vector<std::string>& messages);
+// The load of the rates of `rates_file` (empty: the built-in rates) and of the reference files
+// for a run that needs every file: `messages` gets the load's lines; nothing when the rates file
+// is refused or a reference file fails, since then no claim can be priced right, and the last
+// message then says what to do.
+std::shared_ptr<const PricingTables> load_pricing_tables(std::vector<std::string>& messages,
+                                                         const std::string& rates_file);
 
 // What to do when the reference files fail, as the last line after the load's own.
 std::string reference_files_advice();

@@ -7,8 +7,6 @@
 namespace quorvelin {
 namespace {
 
-constexpr auto kEpisodeDays = exactly<figure("60")>();
-
 // Days of an entry as it is priced: a count that is not three digits is no days.
 Amount<0, 0, 999> entry_days(const CaseMixEntry& entry) {
   return Amount<0, 0, 999>(digit_sums::three_digit_value_or_zero(entry.hha_hrg_no_of_days));
@@ -49,6 +47,7 @@ namespace {
 template <EpisodeVariant Variant>
 [[gnu::noinline]] void price_entries(PricingCall& call) {
   CalculatorWork& wk = call.wk;
+  const EpisodeDays episode_days = call.rules.episode_days;
   // Full episodes of one entry are not prorated: their days are only shown.
   const bool days_priced = Variant != EpisodeVariant::kFullOneEntry || call.trace;
   // An episode of one entry was told by its second entry being blank, where the entries end.
@@ -73,12 +72,12 @@ template <EpisodeVariant Variant>
                     Variant == EpisodeVariant::kPartialOneEntry) {
         return keep_digits<9>(round_to<2>(weighted));
       } else if constexpr (Variant == EpisodeVariant::kSeveralEntries) {
-        return keep_digits<9>(divide_round<2>(wk_hrg_days * weighted, kEpisodeDays));
+        return keep_digits<9>(divide_round<2>(wk_hrg_days * weighted, episode_days));
       } else {
         // The partial episode's amount for its own days, then this entry's share of them. The
         // claim edits passed only partial-episode days of digits and not zero.
         const auto wk_pep_days = known_within<1, 999>(amount_of(call.claim.hha_pep_days));
-        wk_pep_weighted_amt = keep_digits<9>(divide_round<2>(wk_pep_days * weighted, kEpisodeDays));
+        wk_pep_weighted_amt = keep_digits<9>(divide_round<2>(wk_pep_days * weighted, episode_days));
         return keep_digits<9>(divide_round<2>(wk_pep_weighted_amt * wk_hrg_days, wk_pep_days));
       }
     }();
@@ -86,10 +85,10 @@ template <EpisodeVariant Variant>
     const WorkWageAmounts adjusted = wage_adjust_work(call, wk_weighted_episode_amt);
     Unsigned64<9> wk_entry_pay = keep_digits<9>(adjusted.total() + wk.wk_supply_amt);
     // The share of the episode's days an entry's days are, within its ten digits.
-    using PepProportion = decltype(keep_digits<10>(divide_round<6>(wk_hrg_days, kEpisodeDays)));
+    using PepProportion = decltype(keep_digits<10>(divide_round<6>(wk_hrg_days, episode_days)));
     PepProportion wk_pep_proportion = exactly<figure("1.000000")>();
     if constexpr (Variant == EpisodeVariant::kPartialOneEntry) {
-      wk_pep_proportion = keep_digits<10>(divide_round<6>(wk_hrg_days, kEpisodeDays));
+      wk_pep_proportion = keep_digits<10>(divide_round<6>(wk_hrg_days, episode_days));
       wk_entry_pay = keep_digits<9>(round_to<2>(wk_entry_pay * wk_pep_proportion));
     }
     store_amount(entry.hha_hrg_pay, wk_entry_pay);

@@ -4,8 +4,6 @@
 namespace quorvelin {
 namespace {
 
-constexpr int kMaxCaseMixDays = 60;
-
 EpisodeVariant choose_variant(const ClaimRecord& claim) {
   const bool several = !claim.hha_hrg_data[1].hha_hrg_input_code.is_blank();
   const bool partial = claim.hha_pep_indicator.equals("Y");
@@ -20,7 +18,7 @@ void price_final_claim(PricingCall& call) {
   call.counts = clean_and_total_visits(claim);
 
   // The total of six three-digit counts fits the five-digit output field it was posted to.
-  if (call.counts.total_visits < kLowUtilisationVisits) {
+  if (call.counts.total_visits < call.rules.low_utilisation_visits) {
     // The episode group of the first entry decides the add-on; only this path reads the field.
     call.wk.wk_hrg_code = claim.hha_hrg_data[0].hha_hrg_output_code;
     if (call.trace) call.trace->path = PricingPath::kLowUtilisation;
@@ -35,7 +33,7 @@ void price_final_claim(PricingCall& call) {
   }
   // At most six entries of three digits: within its four digits.
   const int wk_hrg_days_total = case_mix_days_total(claim);
-  if (wk_hrg_days_total > kMaxCaseMixDays) {
+  if (wk_hrg_days_total > call.rules.episode_days.units) {
     claim.set_rtc("16");
     return;
   }

@@ -23,13 +23,14 @@ void zero_cost_and_add_on(RevenueLine& line) {
 }  // namespace
 
 void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wage_index,
-              const RevDollRateUnits& rate_units, PricingTrace* trace) {
-  version.calculator_version.assign("C2017.0");
+              const RevDollRateUnits& rate_units, const PeriodRules& rules, PricingTrace* trace) {
+  version.calculator_version = rules.version;
 
   // The calculator works on the claim in place: no step can stop it midway (the one divisor that
   // comes from the claim, the partial episode's days, is checked first).
   PricingCall call{claim,
-                   claim_wage_index(amount_of(wage_index.hold_cbsa_wageind)),
+                   rules,
+                   claim_wage_index(amount_of(wage_index.hold_cbsa_wageind), rules.rates),
                    is_rural_area(claim.hha_cbsa),
                    rate_units,
                    trace,
@@ -39,6 +40,8 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
     *trace = PricingTrace{};
     trace->wage_index = call.wage_index.index.decimal();
     trace->rural = call.rural;
+    trace->labor_share = rules.rates.labor_share.decimal();
+    trace->nonlabor_share = rules.rates.nonlabor_share.decimal();
   }
 
   // Results the driver or an earlier claim left here are discarded.
@@ -51,7 +54,8 @@ void HHCAL170(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wa
   const bool initial_payment = is_initial_payment_bill(claim.hha_tob);
   const bool final_claim = is_final_claim_bill(claim.hha_tob);
   if (passes_claim_edits(claim, initial_payment, final_claim)) {
-    const EpisodeRateRow row = select_episode_rate(claim.hha_init_pay_indicator, call.rural);
+    const EpisodeRateRow row =
+        select_episode_rate(claim.hha_init_pay_indicator, call.rural, rules.rates);
     call.wk.wk_episode_rate = row.episode_rate;
     call.wk.wk_outlier_loss_amt = row.outlier_loss_amt;
     if (trace) trace->episode_rate = call.wk.wk_episode_rate.decimal();

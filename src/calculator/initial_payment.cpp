@@ -30,7 +30,8 @@ void price_initial_percentage(PricingCall& call) {
   const auto share_base = adjusted.total() + wk.wk_supply_amt;
 
   const bool first_episode = claim.hha_serv_from_date == claim.hha_admit_date;
-  const auto percentage = either(first_episode, kFirstEpisodePercentage, kLaterEpisodePercentage);
+  const auto percentage = either(first_episode, call.rules.first_episode_percentage,
+                                 call.rules.later_episode_percentage);
   store_amount(claim.hha_outputs.hha_total_payment, round_to<2>(share_base * percentage));
   claim.set_rtc(first_episode ? "05" : "04");
   entry.hha_hrg_pay = claim.hha_outputs.hha_total_payment;

@@ -3,11 +3,6 @@
 namespace quorvelin {
 namespace {
 
-// Stands for a missing earliest date while the add-on line is chosen.
-constexpr long long kMissingDate = 29990101;
-// When all three lines carry it, no add-on is wanted.
-constexpr long long kNoAddOnDate = 99999999;
-
 // Lines (0-based) of the three disciplines that can carry the first-episode add-on.
 constexpr int kPhysicalTherapy = 0;
 constexpr int kSpeechPathology = 2;
@@ -25,9 +20,9 @@ int choose_add_on_line(long long e1, long long e3, long long e4) {
   return kPhysicalTherapy;  // e1 == e3, both earlier than e4
 }
 
-auto add_on_factor(int line) {
-  return either(line == kPhysicalTherapy, kAddOnFactorPt,
-                either(line == kSpeechPathology, kAddOnFactorSlp, kAddOnFactorSn));
+AddOnFactor add_on_factor(int line, const PeriodRates& rates) {
+  if (line == kPhysicalTherapy) return rates.add_on_factor_pt;
+  return line == kSpeechPathology ? rates.add_on_factor_slp : rates.add_on_factor_sn;
 }
 
 void clear_add_on_amounts(ClaimRecord& claim) {
@@ -48,6 +43,8 @@ bool add_on_withheld(const PricingCall& call) {
 
 void price_low_utilisation(PricingCall& call) {
   ClaimRecord& claim = call.claim;
+  const long long missing_date = call.rules.missing_date.value;
+  const long long no_add_on_date = call.rules.no_add_on_date;
   RevenueLine* lines = claim.hha_revenue_data;
   Unsigned<8>* dates[3] = {&lines[kPhysicalTherapy].hha_revenue_earliest_date,
                            &lines[kSpeechPathology].hha_revenue_earliest_date,
@@ -57,8 +54,8 @@ void price_low_utilisation(PricingCall& call) {
   for (int d = 0; d < 3; ++d) {
     earliest[d] = dates[d]->whole();
     if (earliest[d] == 0) {
-      dates[d]->store_whole(kMissingDate);
-      earliest[d] = kMissingDate;
+      *dates[d] = call.rules.missing_date.digits;
+      earliest[d] = missing_date;
     }
   }
   const long long e1 = earliest[0];
@@ -70,13 +67,13 @@ void price_low_utilisation(PricingCall& call) {
   // record carried in. Entry has zeroed every line's add-on amount already.
   Unsigned64<9> add_on_payment;
   int line = -1;
-  const bool none_wanted = (e1 == kNoAddOnDate && e3 == kNoAddOnDate && e4 == kNoAddOnDate) ||
-                           (e1 == kMissingDate && e3 == kMissingDate && e4 == kMissingDate);
+  const bool none_wanted = (e1 == no_add_on_date && e3 == no_add_on_date && e4 == no_add_on_date) ||
+                           (e1 == missing_date && e3 == missing_date && e4 == missing_date);
   if (!none_wanted) {
     line = choose_add_on_line(e1, e3, e4);
-    add_on_payment = store_amount(
-        lines[line].hha_revenue_add_on_visit_amt,
-        round_to<2>(amount_of(lines[line].hha_revenue_doll_rate) * add_on_factor(line)));
+    add_on_payment = store_amount(lines[line].hha_revenue_add_on_visit_amt,
+                                  round_to<2>(amount_of(lines[line].hha_revenue_doll_rate) *
+                                              add_on_factor(line, call.rules.rates)));
     if (call.trace) call.trace->lupa.add_on_unadjusted = add_on_payment.decimal();
   }
   const bool withheld = line >= 0 && add_on_withheld(call);
@@ -95,7 +92,7 @@ void price_low_utilisation(PricingCall& call) {
   claim.set_rtc(add_on_payment.units > 0 ? "14" : "06");
 
   for (int d = 0; d < 3; ++d)
-    if (earliest[d] == kMissingDate) dates[d]->zero();
+    if (earliest[d] == missing_date) dates[d]->zero();
 
   store_amount(claim.hha_outputs.hha_total_payment, total);
   if (call.trace && line >= 0)

@@ -77,15 +77,15 @@ void price_outlier_of_lines(PricingCall& call) {
     return;
   }
 
-  wk.wk_outlier_amt =
-      round_to<2>(known_within<1, Signed64<9>::highest>(wk_outlier_excess) * kLossSharingPct);
+  wk.wk_outlier_amt = round_to<2>(known_within<1, Signed64<9>::highest>(wk_outlier_excess) *
+                                  call.rules.loss_sharing_pct);
   if (t) t->outlier_before_limit = wk.wk_outlier_amt.decimal();
 
   const auto agency_payment_total = amount_of(claim.hha_agency_payment_total);
   const auto agency_outlier_paid = amount_of(claim.hha_agency_outlier_paid);
   if (agency_payment_total.units != 0 && agency_outlier_paid.units != 0) {
     const Signed64<11> wk_outlier_cap_amt =
-        keep_digits<11>(round_to<2>(agency_payment_total * kAgencyOutlierShare));
+        keep_digits<11>(round_to<2>(agency_payment_total * call.rules.agency_outlier_share));
     const Signed64<11> wk_outlier_cap_room =
         keep_digits<11>(wk_outlier_cap_amt - agency_outlier_paid);
     const Signed64<9> wk_outlier_cap_left = keep_digits<9>(wk_outlier_cap_room - wk.wk_outlier_amt);

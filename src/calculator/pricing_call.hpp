@@ -1,10 +1,9 @@
 #pragma once
-// One call of the 2017 calculator: the claim it works on, the areas it reads, the work
-// fields its steps share, and the steps themselves. Nothing here outlives the call.
+// One call of the calculator: the claim it works on, the areas and the period's rules it reads,
+// the work fields its steps share, and the steps themselves. Nothing here outlives the call.
 
-#include "calculator/amounts.hpp"
+#include "calculator/period_rules.hpp"
 #include "calculator/pricing_trace.hpp"
-#include "calculator/rates_2017.hpp"
 #include "calculator/visit_counts.hpp"
 #include "calculator/wage_adjustment.hpp"
 #include "records/claim_record.hpp"
@@ -30,6 +29,7 @@ struct CalculatorWork {
 
 struct PricingCall {
   ClaimRecord& claim;  // priced in place
+  const PeriodRules& rules;
   ClaimWageIndex wage_index;
   bool rural;
   const RevDollRateUnits& rate_units;

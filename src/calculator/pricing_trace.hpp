@@ -57,6 +57,8 @@ struct PricingTrace {
   PricingPath path = PricingPath::kNone;
   Decimal wage_index;
   Decimal episode_rate;
+  Decimal labor_share;  // of the rates priced with
+  Decimal nonlabor_share;
   bool rural = false;
   int episode_type = 0;  // 0 to 4, as the case-mix return code reads it
   std::array<EntryTrace, 6> entries;

@@ -62,7 +62,7 @@ inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels(
   if (!call.rural) column += 2;
   const int level = kSeverityLevels[static_cast<unsigned char>(priced_code.chars[4])];
   if (level == 0) return;
-  call.wk.wk_supply_amt = kSupplyAmounts[level - 1][column];
+  call.wk.wk_supply_amt = call.rules.rates.supply_amounts[level - 1][column];
 }
 
 }  // namespace quorvelin

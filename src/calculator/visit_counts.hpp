@@ -6,13 +6,6 @@
 
 namespace quorvelin {
 
-// Fewer visits than this in all and the episode is paid per visit.
-inline constexpr int kLowUtilisationVisits = 5;
-
-inline bool is_low_utilisation(const Unsigned<5>& total_visits) {
-  return total_visits.whole_is_below<kLowUtilisationVisits>();
-}
-
 // The revenue lines' visits as the claim is priced with them, after their cleaning.
 struct VisitCounts {
   int total_visits = 0;

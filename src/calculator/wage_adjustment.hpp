@@ -4,23 +4,24 @@
 
 #include <cstdint>
 
-#include "calculator/amounts.hpp"
-#include "calculator/rates_2017.hpp"
+#include "records/amounts.hpp"
+#include "records/period_rates.hpp"
 
 namespace quorvelin {
 
 // A wage index as its six-digit field of four decimals holds it.
 using WageIndex = FieldAmount<6, 4>;
 
-// The wage index of one claim, with its product with the labor share worked out once: every
-// adjustment of the claim multiplies by it.
+// The wage index of one claim, with its product with the period's labor share worked out once:
+// every adjustment of the claim multiplies by it.
 struct ClaimWageIndex {
   WageIndex index;
-  decltype(WageIndex{} * kLaborShare) labor_factor;  // nine decimals
+  decltype(WageIndex{} * WageShare{}) labor_factor;  // nine decimals
+  WageShare nonlabor_share;
 };
 
-inline ClaimWageIndex claim_wage_index(WageIndex index) {
-  return {index, index * kLaborShare};
+inline ClaimWageIndex claim_wage_index(WageIndex index, const PeriodRates& rates) {
+  return {index, index * rates.labor_share, rates.nonlabor_share};
 }
 
 // The two halves of a wage adjustment, each rounded to cents.
@@ -41,7 +42,7 @@ auto wage_adjust(Amount<2, L, H> amount, const ClaimWageIndex& wage_index) {
   constexpr std::int64_t kLargestFactor = decltype(wage_index.labor_factor)::highest;
   constexpr std::int64_t kDivisor = 1'000'000'000;  // eleven decimals to two
   using Labor = Amount<2, 0, within_64_bits(rounded_quotient(Wide{kLargestFactor} * H, kDivisor))>;
-  const auto nonlabor = round_to<2>(amount * kNonlaborShare);
+  const auto nonlabor = round_to<2>(amount * wage_index.nonlabor_share);
   constexpr std::uint64_t kHalf = kDivisor / 2;
   constexpr Wide kLargestProduct = Wide{kLargestFactor} * H + kHalf;
   constexpr Wide kTwoTo64 = Wide{1} << 64;

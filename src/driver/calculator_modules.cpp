@@ -1,6 +1,5 @@
 #include "driver/calculator_modules.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "driver/module_host_file_checks.hpp"
@@ -67,11 +66,6 @@ std::optional<std::string> CalculatorModules::call(std::string_view name, OlderC
   version = areas.version;
   std::memcpy(wage_record, areas.wage_record, sizeof(areas.wage_record));
   return std::nullopt;
-}
-
-std::string calculator_modules_folder() {
-  const char* folder = std::getenv("QUORVELIN_MODULES");
-  return folder != nullptr ? std::string(folder) : std::string();
 }
 
 }  // namespace quorvelin

@@ -54,7 +54,4 @@ class CalculatorModules {
   std::map<std::string, std::unique_ptr<Module>, std::less<>> modules_;
 };
 
-// The folder named by QUORVELIN_MODULES; empty when it is unset or empty.
-std::string calculator_modules_folder();
-
 }  // namespace quorvelin

@@ -1,7 +1,7 @@
 #include "driver/calculator_routing.hpp"
 
-#include <array>
-
+#include "calculator/hhcal170.hpp"
+#include "calculator/rules_2017.hpp"
 #include "driver/date_compare.hpp"
 
 namespace quorvelin {
@@ -10,39 +10,39 @@ namespace {
 constexpr WageRecord kCbsa = WageRecord::kHoldCbsa;
 constexpr WageRecord kMsa = WageRecord::kHoldMsa;
 
-// 2010 has two periods: through dates to 31 March go to HHCAL10D, later ones to HHCAL10A.
-constexpr std::array<CalculatorRoute, 18> kRoutes = {{
-    {"20161231", "HHCAL170", true, kCbsa},
-    {"20151231", "HHCAL160", false, kCbsa},
-    {"20141231", "HHCAL152", false, kCbsa},
-    {"20131231", "HHCAL145", false, kCbsa},
-    {"20121231", "HHCAL132", false, kCbsa},
-    {"20111231", "HHCAL122", false, kCbsa},
-    {"20101231", "HHCAL113", false, kCbsa},
-    {"20100331", "HHCAL10A", false, kCbsa},
-    {"20091231", "HHCAL10D", false, kCbsa},
-    {"20081231", "HHCAL095", false, kCbsa},
-    {"20071231", "HHCAL088", false, kCbsa},
-    {"20061231", "HHCAL074", false, kCbsa},
-    {"20051231", "HHCAL066", false, kCbsa},
-    {"20041231", "HHCAL053", false, kMsa},
-    {"20030930", "HHCAL044", false, kMsa},
-    {"20020930", "HHCAL033", false, kMsa},
-    {"20010930", "HHCAL023", false, kMsa},
-    {"20000930", "HHCAL016", false, kMsa},
-}};
-
-constexpr bool names_of_module_length() {
-  for (const CalculatorRoute& route : kRoutes)
-    if (route.module.size() != kModuleNameLength) return false;
-  return true;
+PeriodRules with_rates(PeriodRules rules, const PeriodRates& rates) {
+  rules.rates = rates;
+  return rules;
 }
-static_assert(names_of_module_length());
 
 }  // namespace
 
-const CalculatorRoute* route_for(const Text<8>& through_date) {
-  for (const CalculatorRoute& route : kRoutes)
+// 2010 has two periods: through dates to 31 March go to HHCAL10D, later ones to HHCAL10A.
+CalculatorRoutes::CalculatorRoutes(const PeriodRates& rates_2017)
+    : hhcal170_{HHCAL170, with_rates(kRules2017, rates_2017)},
+      routes_{{
+          {"20161231", "HHCAL170", &hhcal170_, kCbsa},
+          {"20151231", "HHCAL160", nullptr, kCbsa},
+          {"20141231", "HHCAL152", nullptr, kCbsa},
+          {"20131231", "HHCAL145", nullptr, kCbsa},
+          {"20121231", "HHCAL132", nullptr, kCbsa},
+          {"20111231", "HHCAL122", nullptr, kCbsa},
+          {"20101231", "HHCAL113", nullptr, kCbsa},
+          {"20100331", "HHCAL10A", nullptr, kCbsa},
+          {"20091231", "HHCAL10D", nullptr, kCbsa},
+          {"20081231", "HHCAL095", nullptr, kCbsa},
+          {"20071231", "HHCAL088", nullptr, kCbsa},
+          {"20061231", "HHCAL074", nullptr, kCbsa},
+          {"20051231", "HHCAL066", nullptr, kCbsa},
+          {"20041231", "HHCAL053", nullptr, kMsa},
+          {"20030930", "HHCAL044", nullptr, kMsa},
+          {"20020930", "HHCAL033", nullptr, kMsa},
+          {"20010930", "HHCAL023", nullptr, kMsa},
+          {"20000930", "HHCAL016", nullptr, kMsa},
+      }} {}
+
+const CalculatorRoute* CalculatorRoutes::route_for(const Text<8>& through_date) const {
+  for (const CalculatorRoute& route : routes_)
     if (compare_date(through_date, route.through_after) > 0) return &route;
   return nullptr;
 }

@@ -1,7 +1,7 @@
 #include "driver/case_mix_weight_lookup.hpp"
 
-#include "calculator/visit_counts.hpp"
 #include "driver/case_mix_recoding.hpp"
+#include "driver/low_utilisation.hpp"
 #include "driver/table_scan.hpp"
 #include "records/dates.hpp"
 

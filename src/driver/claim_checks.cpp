@@ -1,6 +1,7 @@
 #include "driver/claim_checks.hpp"
 
 #include "calculator/visit_counts.hpp"
+#include "driver/low_utilisation.hpp"
 #include "records/dates.hpp"
 
 namespace quorvelin {

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
-#include "calculator/hhcal170.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/calculator_routing.hpp"
 #include "driver/case_mix_weight_lookup.hpp"
@@ -33,18 +31,13 @@ constexpr DateLiteral kFirstCbsaDate("20060101");
 // claim stays as it was, so it never looks like a payment.
 DriverOutcome call_by_name(const CalculatorRoute& route, ClaimRecord& claim, VersionArea& version,
                            HoldCbsaRecord& hold_cbsa, HoldMsaRecord& hold_msa,
-                           CalculatorModules* modules) {
+                           CalculatorModules& modules) {
   DriverOutcome outcome{route.module, false, {}};
-  std::unique_ptr<CalculatorModules> for_this_call;
-  if (modules == nullptr) {
-    for_this_call = std::make_unique<CalculatorModules>(calculator_modules_folder());
-    modules = for_this_call.get();
-  }
   OlderClaimRecord older = build_older_claim_record(claim);
   char* wage_record = route.wage_record == WageRecord::kHoldCbsa
                           ? reinterpret_cast<char*>(&hold_cbsa)
                           : reinterpret_cast<char*>(&hold_msa);
-  if (auto failure = modules->call(route.module, older, version, wage_record)) {
+  if (auto failure = modules.call(route.module, older, version, wage_record)) {
     outcome.calculator_missing = true;
     outcome.failure = "calculator " + std::string(route.module) + " for through date " +
                       printable(claim.hha_serv_thru_date) + " could not be called: " + *failure;
@@ -59,7 +52,8 @@ DriverOutcome call_by_name(const CalculatorRoute& route, ClaimRecord& claim, Ver
 DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
                        HoldCbsaRecord& hold_cbsa, const CbsaTable& cbsa_table,
                        const HrgTable& hrg_table, const RevTable& rev_table, ClaimRecord& claim,
-                       VersionArea& version, const DriverOptions& options) {
+                       VersionArea& version, const CalculatorRoutes& routes,
+                       CalculatorModules& modules, const DriverOptions& options) {
   version.driver_version.assign("D2017.0");
   claim.hha_outputs.reset();
   hold_cbsa.reset();
@@ -83,16 +77,16 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
     lookup_revenue_rates(claim, rev_table, units, index ? &index->rev : nullptr);
   if (!claim.rtc_is("00")) return {};
 
-  const CalculatorRoute* route = route_for(claim.hha_serv_thru_date);
+  const CalculatorRoute* route = routes.route_for(claim.hha_serv_thru_date);
   if (route == nullptr) {
     claim.set_rtc("40");
     return {};
   }
-  if (route->direct) {
-    HHCAL170(claim, version, hold_cbsa, units, options.trace);
-    return {route->module, false, {}};
+  if (const PeriodCalculator* calculator = route->calculator) {
+    calculator->price(claim, version, hold_cbsa, units, calculator->rules, options.trace);
+    return {route->module, false, {}, true};
   }
-  return call_by_name(*route, claim, version, hold_cbsa, hold_msa, options.modules);
+  return call_by_name(*route, claim, version, hold_cbsa, hold_msa, modules);
 }
 
 }  // namespace quorvelin

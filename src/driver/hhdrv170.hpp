@@ -13,6 +13,7 @@ namespace quorvelin {
 
 struct LookupIndex;       // optional index of the tables by code, built at load time
 class CalculatorModules;  // loaded calculators of earlier periods
+class CalculatorRoutes;   // the route table, with the program's calculators and their rules
 
 // What the driver tells its caller beyond the claim record.
 struct DriverOutcome {
@@ -24,19 +25,20 @@ struct DriverOutcome {
   // before the call and must not be shown as paid.
   bool calculator_missing = false;
   std::string failure;  // what went wrong, naming the module
+  // Priced by a calculator of the program, which fills the trace when given one.
+  bool in_process = false;
 };
 
 struct DriverOptions {
-  PricingTrace* trace = nullptr;       // intermediate amounts of the 2017 calculator
+  PricingTrace* trace = nullptr;       // intermediate amounts of the program's calculator
   const LookupIndex* index = nullptr;  // faster lookups with the same results
-  // Calculators of earlier periods loaded for the run; without one they are loaded for the call
-  // from the folder named by QUORVELIN_MODULES.
-  CalculatorModules* modules = nullptr;
 };
 
+// The eight areas of the driver call, then the run's route table and its older-period modules.
 DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
                        HoldCbsaRecord& hold_cbsa, const CbsaTable& cbsa_table,
                        const HrgTable& hrg_table, const RevTable& rev_table, ClaimRecord& claim,
-                       VersionArea& version, const DriverOptions& options = {});
+                       VersionArea& version, const CalculatorRoutes& routes,
+                       CalculatorModules& modules, const DriverOptions& options = {});
 
 }  // namespace quorvelin

@@ -6,17 +6,20 @@
 namespace quorvelin {
 
 PricingTables::PricingTables(std::unique_ptr<const ReferenceTables> loaded,
-                             std::vector<TableSource> from)
+                             std::vector<TableSource> from, const PeriodRates& period_rates)
     : tables(std::move(loaded)),
+      rates(period_rates),
       index(build_lookup_index(tables->cbsa, tables->msa, tables->hrg, tables->rev)),
+      routes(rates),
       sources(std::move(from)) {}
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
-    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources) {
-  return std::make_shared<const PricingTables>(std::move(tables), std::move(sources));
+    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources,
+    const PeriodRates& rates) {
+  return std::make_shared<const PricingTables>(std::move(tables), std::move(sources), rates);
 }
 
-Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules)
+Pricer::Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules& modules)
     : tables_(std::move(tables)), modules_(modules) {
   reset_work_areas();
 }
@@ -30,13 +33,13 @@ DriverOutcome Pricer::price(ClaimRecord& claim, PricingTrace* trace) {
   reset_work_areas();
   DriverOptions options;
   options.index = &tables_->index;
-  options.modules = modules_;
   if (trace != nullptr) {
     *trace = PricingTrace{};
     options.trace = trace;
   }
   const ReferenceTables& t = *tables_->tables;
-  return HHDRV170(hold_msa_, t.msa, hold_cbsa_, t.cbsa, t.hrg, t.rev, claim, version_, options);
+  return HHDRV170(hold_msa_, t.msa, hold_cbsa_, t.cbsa, t.hrg, t.rev, claim, version_,
+                  tables_->routes, modules_, options);
 }
 
 }  // namespace quorvelin

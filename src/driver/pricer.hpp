@@ -1,13 +1,16 @@
 #pragma once
-// One front end's pricer: the reference tables of the run with their lookup index, the
-// older-period calculators, and the work areas of one claim at a time. Every claim starts from
-// the same work areas, so what it is priced to does not depend on the claims priced before it.
+// One front end's pricer: the reference tables and rates of the run with their lookup index and
+// route table, the older-period calculators, and the work areas of one claim at a time. Every claim
+// starts from the same work areas, so what it is priced to does not depend on the claims priced
+// before it.
 
 #include <memory>
 #include <vector>
 
 #include "calculator/pricing_trace.hpp"
+#include "calculator/rules_2017.hpp"
 #include "driver/calculator_modules.hpp"
+#include "driver/calculator_routing.hpp"
 #include "driver/hhdrv170.hpp"
 #include "driver/lookup_index.hpp"
 #include "records/reference_tables.hpp"
@@ -15,29 +18,32 @@
 
 namespace quorvelin {
 
-// Loaded tables and the index built from them, read-only from then on and shared by every
-// pricer of the run; a reload makes new ones.
+// Loaded tables and rates, with the index and the route table built from them, read-only from
+// then on and shared by every pricer of the run; a reload makes new ones.
 struct PricingTables {
   // The index is built in place: it is copied rather than moved, and a copy of full tables'
   // index costs the start-up time of a run.
   explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded,
-                         std::vector<TableSource> from = {});
+                         std::vector<TableSource> from = {},
+                         const PeriodRates& rates = kRates2017);
 
   std::unique_ptr<const ReferenceTables> tables;
+  PeriodRates rates;  // of the 2017 period
   LookupIndex index;
+  CalculatorRoutes routes;
   std::vector<TableSource> sources;  // the files the tables were read from, in table order
 };
 
 std::shared_ptr<const PricingTables> make_pricing_tables(
-    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources = {});
+    std::unique_ptr<const ReferenceTables> tables, std::vector<TableSource> sources = {},
+    const PeriodRates& rates = kRates2017);
 
 // Not for two threads at once: each thread prices with a pricer of its own (they may share the
 // tables and the modules).
 class Pricer {
  public:
-  // `modules` may be null: older-period calculators are then loaded for the call from the
-  // folder named by QUORVELIN_MODULES.
-  Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules);
+  // `modules` are the run's older-period calculators.
+  Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules& modules);
 
   // Resets the work areas (and `trace`, when given), then calls the driver on `claim` with the
   // tables' index. With a trace or without, the claim takes the same path.
@@ -51,7 +57,7 @@ class Pricer {
   void reset_work_areas();
 
   std::shared_ptr<const PricingTables> tables_;
-  CalculatorModules* modules_;
+  CalculatorModules& modules_;
   HoldMsaRecord hold_msa_;
   HoldCbsaRecord hold_cbsa_;
   VersionArea version_;

@@ -19,8 +19,9 @@ PricingStatus pricing_status(const PricedClaim& priced) {
 ClaimFilePricing price_for_claim_file(Pricer& pricer, ClaimRecord& claim, PricingTrace* trace,
                                       bool digits, std::string& message) {
   const DriverOutcome outcome = pricer.price(claim, trace);
-  // Only the 2017 calculator fills the trace; a claim of another period is written without.
-  const PricingTrace* kept = outcome.calculator == "HHCAL170" ? trace : nullptr;
+  // Only a calculator of the program fills the trace; a claim of an older-period module is
+  // written without.
+  const PricingTrace* kept = outcome.in_process ? trace : nullptr;
   std::string_view text;
   if (outcome.calculator_missing) {
     message = not_priced_message(outcome);

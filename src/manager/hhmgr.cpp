@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "driver/field_checks.hpp"
 #include "driver/not_priced_message.hpp"
 #include "records/messages.hpp"
 #include "screens/panel_blocks.hpp"
@@ -23,9 +24,23 @@ PricingReach reach_of(const DriverOutcome& outcome) {
   return PricingReach::kPriced;
 }
 
+// The problems of the claim's typed fields, from the claim as typed and the code it was given.
+std::vector<ClaimProblem> problems_of(const ClaimRecord& typed, const Unsigned<2>& rtc) {
+  std::vector<ClaimProblem> problems;
+  for_each_field_problem(typed, rtc.view(), [&](const FieldCheck& check, std::string_view text) {
+    problems.push_back({std::string(check.field), std::string(text)});
+  });
+  return problems;
+}
+
 void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps) {
+  const ClaimRecord typed = a.claim;  // the checks read the claim before pricing writes into it
   a.outcome = steps.price(a);
-  PaymentView view{.reach = reach_of(a.outcome), .message = {}, .trace = &a.trace};
+  PaymentView view{.reach = reach_of(a.outcome), .message = {}, .trace = &a.trace, .problems = {}};
+  view.problems = problems_of(typed, a.claim.rtc());
+  a.claim_cursor_field = !view.problems.empty()
+                             ? view.problems.front().field
+                             : std::string(field_of_return_code(a.claim.rtc().view()));
   if (a.outcome.calculator_missing) {
     view.message = not_priced_message(a.outcome);
     a.wk_return_message.assign(view.message);
@@ -85,7 +100,7 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
       WELCOME(screens, a.wk_screen_action);
       auto tables = make_reference_tables();
       a.reference_load = steps.load(*tables, a.wk_file_error);
-      a.pricer.emplace(make_pricing_tables(std::move(tables)), a.modules.get());
+      a.pricer.emplace(make_pricing_tables(std::move(tables), {}, a.rates), *a.modules);
       a.claim.hha_outputs.reset();
       a.wk_first_pass = 'N';
       show_load_errors = !load_messages(a.wk_file_error, a.reference_load).empty();
@@ -97,9 +112,10 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
       // nothing: the loop ends
     } else {
       // "CLAIM", and any other word (Esc on the welcome screen leaves it blank).
-      CLAIM(
-          screens, a.wk_screen_action, a.claim,
-          show_load_errors ? load_error_notice(a.wk_file_error, a.reference_load) : ClaimNotice{});
+      CLAIM(screens, a.wk_screen_action, a.claim,
+            show_load_errors ? load_error_notice(a.wk_file_error, a.reference_load) : ClaimNotice{},
+            a.claim_cursor_field);
+      a.claim_cursor_field.clear();  // once: shown again after Esc, the cursor stays put
     }
   }
   CloseBlock close{};
@@ -131,6 +147,7 @@ int HHMGR(const InteractiveOptions& options) {
   }
   PanelRuntime runtime{*panels.file, *back_end, 0, {}};
   auto areas = std::make_unique<ManagerAreas>();
+  areas->rates = options.rates;
   return run_manager(runtime, *areas);
 }
 

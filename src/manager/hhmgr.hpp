@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "calculator/pricing_trace.hpp"
+#include "calculator/rules_2017.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/hhdrv170.hpp"
 #include "driver/pricer.hpp"
@@ -13,6 +14,7 @@
 #include "records/file_error.hpp"
 #include "screens/screens.hpp"
 #include "tables/reference_data.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 
@@ -21,6 +23,8 @@ struct InteractiveOptions {
   const char* script = nullptr;
   // Where the script back end writes its record of the conversations; empty: nowhere.
   const char* script_record = nullptr;
+  // The period's rates, read before the run begins.
+  PeriodRates rates = kRates2017;
 };
 
 // Runs the screens until the operator exits; returns the final close's result.
@@ -38,9 +42,13 @@ struct ManagerAreas {
   ReferenceLoad reference_load{};
   PricingTrace trace{};
   DriverOutcome outcome{};
+  // The claim field the claim screen puts the cursor on when it comes back after a pricing:
+  // the first field with a problem, or the one the return code concerns; empty: none.
+  std::string claim_cursor_field;
+  // The rates the load prices with.
+  PeriodRates rates = kRates2017;
   // The older-period modules of the run, each loaded at its first claim.
-  std::unique_ptr<CalculatorModules> modules =
-      std::make_unique<CalculatorModules>(calculator_modules_folder());
+  std::unique_ptr<CalculatorModules> modules = std::make_unique<CalculatorModules>(module_folder());
   // The tables of the load with their index, and the run's modules; made by the load.
   std::optional<Pricer> pricer;
 };

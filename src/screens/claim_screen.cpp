@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "screens/conversation.hpp"
 #include "screens/panel_values.hpp"
@@ -106,12 +107,30 @@ constexpr KeyBinding<ClaimCall> kClaimKeys[] = {
     {key::kAltH, [](ClaimCall& c) { HELP(c.screens); }, false},
 };
 
+// The claim screen's field for a claim field's data name: "hha_serv_thru_date" is
+// "serv_thru_date", the first entry's "hha_hrg_input_code_1" is "hrg_input_code" and a revenue
+// line's "hha_revenue_qty_cov_visits_3" is "visits_3".
+std::string screen_field_of(std::string_view data_name) {
+  constexpr std::string_view kLineFields[][2] = {{"hha_revenue_qty_cov_visits_", "visits_"},
+                                                 {"hha_revenue_qty_outl_units_", "outl_units_"},
+                                                 {"hha_revenue_earliest_date_", "earliest_date_"}};
+  for (const auto& [record, screen] : kLineFields)
+    if (data_name.starts_with(record))
+      return std::string(screen) + std::string(data_name.substr(record.size()));
+  if (data_name.starts_with("hha_")) data_name.remove_prefix(4);
+  if (data_name.ends_with("_1") && data_name.starts_with("hrg")) data_name.remove_suffix(2);
+  if (data_name == "med_review_indicator_1") data_name.remove_suffix(2);
+  return std::string(data_name);
+}
+
 }  // namespace
 
-void CLAIM(Screens& screens, ActionWord& action, ClaimRecord& claim, const ClaimNotice& notice) {
+void CLAIM(Screens& screens, ActionWord& action, ClaimRecord& claim, const ClaimNotice& notice,
+           std::string_view cursor_field) {
   open_panel_file(screens.runtime);
   ClaimBlock& block = screens.storage.claim;
   block.prepare("CLAIM");  // the field-value area keeps the last claim typed
+  if (!cursor_field.empty()) block.control.set_cursor_field(screen_field_of(cursor_field));
   show_notice(block, notice);
   ClaimCall call{screens, action, claim, notice};
   converse_until_end<ClaimBlock, ClaimCall>(screens.runtime, block, "CLAIM", kClaimKeys, call);

@@ -111,7 +111,9 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
     out.push_back(std::string("Priced as ") + path + ".");
     out.push_back("Wage index " + t->wage_index.to_string(4) + ", episode rate " +
                   money(t->episode_rate) + ".");
-    out.push_back("Labor share 0.78535 of an amount is wage-adjusted, non-labor 0.21465 is not.");
+    out.push_back("Labor share " + t->labor_share.to_string(5) +
+                  " of an amount is wage-adjusted, non-labor " + t->nonlabor_share.to_string(5) +
+                  " is not.");
     out.push_back("");
     if (t->path == PricingPath::kLowUtilisation) {
       lupa_lines(*t, out);
@@ -120,6 +122,11 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
       if (t->outlier.computed) out.push_back("");
       outlier_lines(*t, out);
     }
+  }
+  if (!view.problems.empty()) {
+    out.push_back("");
+    out.push_back("Problems in the typed fields (they change no price or return code):");
+    for (const ClaimProblem& p : view.problems) out.push_back("- " + p.message);
   }
   // A line too long for the view goes on over the next lines, indented; the columns of the
   // tables fit and keep their spacing.

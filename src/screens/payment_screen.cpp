@@ -161,6 +161,39 @@ void show_long_message(PaymentPanelValues& v, const std::string& message) {
   v.message_3.assign(lines[2]);
 }
 
+// The problems of the typed fields under the return code, packed into the lines the message
+// leaves free and the save lines (until Alt+P writes there); what does not fit is named and
+// the details view lists it all.
+void show_problems(PaymentPanelValues& v, const std::vector<ClaimProblem>& problems,
+                   bool message_lines_free) {
+  if (problems.empty()) return;
+  std::vector<Text<78>*> lines;
+  if (message_lines_free) lines = {&v.message_2, &v.message_3};
+  lines.push_back(&v.save_notice_1);
+  lines.push_back(&v.save_notice_2);
+  constexpr std::size_t kWidth = sizeof(v.message_2.chars);
+  const std::string count = std::to_string(problems.size());
+  std::vector<std::string> packed{
+      (problems.size() == 1 ? std::string("1 problem") : count + " problems") +
+      " in the typed fields:"};
+  for (const ClaimProblem& p : problems) {
+    const std::string item = " " + p.message + ";";
+    if (packed.back().size() + item.size() <= kWidth)
+      packed.back() += item;
+    else
+      packed.push_back(item.substr(1));
+  }
+  packed.back().pop_back();  // the last ';'
+  if (packed.size() > lines.size()) {
+    packed.resize(lines.size());
+    const std::string more = " ... Alt+D lists them all.";
+    std::string& last = packed.back();
+    if (last.size() + more.size() > kWidth) last.resize(kWidth - more.size());
+    last += more;
+  }
+  for (std::size_t i = 0; i < packed.size(); ++i) lines[i]->assign(packed[i]);
+}
+
 // Alt+P: the screen as it stands and the details view, as plain text in a new file.
 void save_payment(PaymentCall& c) {
   PaymentBlock& block = c.screens.storage.payment;
@@ -232,6 +265,7 @@ void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
   PaymentPanelValues& values = values_of(block);
   fill_fields(values, claim, hold_cbsa, return_message);
   if (!view.message.empty()) show_long_message(values, view.message);
+  show_problems(values, view.problems, view.message.empty());
   if (view.reach != PricingReach::kPriced) withhold_results(values, view.reach);
   blank_what_was_left_empty(block, screens.storage.claim);
   PaymentCall call{screens, action, claim, view};

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "calculator/pricing_trace.hpp"
 #include "records/claim_record.hpp"
@@ -48,6 +50,12 @@ enum class PricingReach {
   kNotPriced,  // its calculator could not be called: the message says why
 };
 
+// A problem the checks found in one typed field: the claim field's data name and the words.
+struct ClaimProblem {
+  std::string field;  // "hha_serv_thru_date"
+  std::string message;
+};
+
 // What the payment screen needs beyond the pricing results in the claim record.
 struct PaymentView {
   // Unless priced, the record still holds what an earlier claim left in the computed fields,
@@ -57,10 +65,15 @@ struct PaymentView {
   // calculator could not be called); empty: the return-code message.
   std::string message;
   const PricingTrace* trace = nullptr;
+  // Every problem of the typed fields, listed under the return code and in the details.
+  std::vector<ClaimProblem> problems;
 };
 
 void WELCOME(Screens& screens, ActionWord& action);
-void CLAIM(Screens& screens, ActionWord& action, ClaimRecord& claim, const ClaimNotice& notice);
+// `cursor_field`: the claim field (data name) to put the cursor on when the screen opens;
+// empty: where it was.
+void CLAIM(Screens& screens, ActionWord& action, ClaimRecord& claim, const ClaimNotice& notice,
+           std::string_view cursor_field = {});
 void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
          const HoldCbsaRecord& hold_cbsa, const Text<80>& return_message,
          const PaymentView& view = {});

@@ -1,10 +1,7 @@
 #include "serve/access_log.hpp"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <ctime>
-
-#include "formats/byte_streams.hpp"
 
 namespace quorvelin {
 namespace {
@@ -31,8 +28,7 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-std::string access_log_line(std::chrono::system_clock::time_point when, std::string_view method,
-                            std::string_view path, int status, long long micros) {
+std::string access_log_line(std::chrono::system_clock::time_point when, const AccessEntry& entry) {
   using namespace std::chrono;
   const auto since_epoch = duration_cast<microseconds>(when.time_since_epoch()).count();
   const std::time_t seconds = static_cast<std::time_t>(since_epoch / 1'000'000);
@@ -46,17 +42,16 @@ std::string access_log_line(std::chrono::system_clock::time_point when, std::str
   std::string line(stamp, n);
   line.append(fraction);
   // A request line that could not be read has no method or path: "-" keeps the fields apart.
-  line.push_back(' ');
-  append_printable(line, method.empty() ? "-" : method);
-  line.push_back(' ');
-  append_printable(line, path.empty() ? "-" : path);
-  line.append(" ").append(std::to_string(status)).append(" ");
-  line.append(std::to_string(micros)).append("us\n");
+  for (std::string_view field : {entry.client, entry.method, entry.path}) {
+    line.push_back(' ');
+    append_printable(line, field.empty() ? "-" : field);
+  }
+  line.append(" ").append(entry.cut ? "cut" : std::to_string(entry.status));
+  line.append(" ").append(std::to_string(entry.bytes)).append("B ");
+  line.append(std::to_string(entry.micros)).append("us id=");
+  append_printable(line, entry.id.empty() ? "-" : entry.id);
+  line.push_back('\n');
   return line;
-}
-
-void write_log_line(const std::string& line) {
-  write_all(STDERR_FILENO, line);
 }
 
 }  // namespace quorvelin

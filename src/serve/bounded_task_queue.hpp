@@ -1,10 +1,6 @@
 #pragma once
-// A fixed number of worker threads and a bounded queue of tasks, for the service's connections
-// and for the helpers of large bodies. When the queue of connections is full the listener
-// waits, and further callers wait in the system's listen queue, so neither threads nor
-// connections grow with the load.
-
-#include <httplib.h>
+// A fixed number of worker threads and a bounded queue of tasks, for the helpers of large
+// bodies: when the queue is full the caller waits, so threads do not grow with the load.
 
 #include <condition_variable>
 #include <deque>
@@ -15,14 +11,16 @@
 
 namespace quorvelin {
 
-class BoundedTaskQueue : public httplib::TaskQueue {
+class BoundedTaskQueue {
  public:
   BoundedTaskQueue(std::size_t threads, std::size_t most_waiting) : most_waiting_(most_waiting) {
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
   }
-  ~BoundedTaskQueue() override = default;
+  ~BoundedTaskQueue() = default;
+  BoundedTaskQueue(const BoundedTaskQueue&) = delete;
+  BoundedTaskQueue& operator=(const BoundedTaskQueue&) = delete;
 
-  void enqueue(std::function<void()> task) override {
+  void enqueue(std::function<void()> task) {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return waiting_.size() < most_waiting_ || stopping_; });
     waiting_.push_back(std::move(task));
@@ -30,7 +28,7 @@ class BoundedTaskQueue : public httplib::TaskQueue {
   }
 
   // Runs every task already taken in, then ends the threads.
-  void shutdown() override {
+  void shutdown() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;

@@ -26,6 +26,7 @@ bool parse_json(std::string_view text, json& document, std::string& why, std::st
   // The names of each object being read, from the outermost in.
   std::vector<std::vector<std::string>> names;
   std::size_t open = 0;
+  std::string last_name;  // the field whose value is being read
   try {
     document = json::parse(text.begin(), text.end(),
                            [&](int depth, json::parse_event_t event, json& parsed) {
@@ -41,6 +42,7 @@ bool parse_json(std::string_view text, json& document, std::string& why, std::st
                                if (std::find(level.begin(), level.end(), name) != level.end())
                                  throw NamedTwice{name};
                                level.push_back(name);
+                               last_name = name;
                              }
                              return true;
                            });
@@ -50,6 +52,11 @@ bool parse_json(std::string_view text, json& document, std::string& why, std::st
     const std::size_t label = what.find("] ");
     if (label != std::string_view::npos) what.remove_prefix(label + 2);
     why = "not valid JSON: " + std::string(what);
+  } catch (const json::out_of_range&) {
+    // A number beyond what the reader holds (1e400) fits no field: the caller's fault.
+    why = "a number too large for any field" +
+          (last_name.empty() ? std::string() : " in " + last_name);
+    field = last_name;
   } catch (const NestedTooDeep&) {
     why = "arrays or objects nest deeper than a list of claim objects";
   } catch (const NamedTwice& twice) {

@@ -1,17 +1,15 @@
 #pragma once
-// The service's routes on an HTTP server: the pricing API, the listings and the desk page.
+// The service's routes: the pricing API, the listings and the desk page.
 
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "serve/http_exchange.hpp"
 #include "serve/price_request.hpp"
 #include "serve/service_tables.hpp"
 #include "serve/web_files.hpp"
-
-namespace httplib {
-class Server;
-}
 
 namespace quorvelin {
 
@@ -24,11 +22,17 @@ struct Service {
   std::string page_missing;  // page files that could not be read
   std::string token;         // asked of every request when not empty
   std::string cors_origin;   // empty: no CORS headers
+  // On loopback only these Host names are answered (with any port), besides the loopback
+  // addresses and localhost, so a page of another site cannot reach the service by a name
+  // that resolves to this machine.
+  bool check_host = false;
+  std::vector<std::string> allowed_hosts;
   std::size_t body_limit = std::size_t{16} << 20;
   HelperThreads helpers;  // threads that help price large bodies
   PricingLimits limits;
 };
 
-void install_routes(httplib::Server& server, Service& service);
+// The answer to one request; runs on a worker thread.
+Answer respond(Service& service, const Request& request);
 
 }  // namespace quorvelin

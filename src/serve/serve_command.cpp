@@ -1,9 +1,10 @@
 #include "serve/serve_command.hpp"
 
-#include <httplib.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -11,56 +12,98 @@
 #include <thread>
 
 #include "batch/pricing_tables_load.hpp"
-#include "serve/access_log.hpp"
 #include "serve/bearer_token.hpp"
-#include "serve/bounded_task_queue.hpp"
+#include "serve/credential_files.hpp"
+#include "serve/http_server.hpp"
 #include "serve/http_service.hpp"
 #include "serve/listen_address.hpp"
+#include "serve/log_queue.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 namespace {
 
 constexpr const char* kPrefix = "quorvelin serve: ";
-constexpr std::size_t kDefaultBodyLimit = std::size_t{16} << 20;
-// Seconds a caller may stay silent while a request is read or its answer written, and an idle
-// kept-alive connection is held.
-constexpr time_t kReadTimeout = 5;
-constexpr time_t kWriteTimeout = 5;
-constexpr time_t kIdleTimeout = 5;
-constexpr std::size_t kRequestsPerConnection = 1000;
 constexpr int kLargeBlock = 1 << 20;
+// Files the process keeps open besides its connections: the listener, the log, module hosts.
+constexpr std::size_t kFilesBesideConnections = 64;
 
-// A count setting (bytes, claims) above 0; unset or empty means `fallback`. False, with the
-// reason on standard error, when it is no such number.
-bool count_setting(const char* name, std::size_t fallback, const char* unit, std::size_t& count) {
-  const char* value = std::getenv(name);
-  count = fallback;
-  if (value == nullptr || value[0] == '\0') return true;
-  const std::string_view text(value);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (ec == std::errc() && end == text.data() + text.size() && count > 0) return true;
-  std::cerr << kPrefix << name << " must be a number of " << unit << " above 0, such as "
-            << fallback << ", not \"" << text << "\"\n";
-  return false;
+// A whole number from the setting `name`, unset or empty meaning `fallback`; false when the
+// text is not a number of at least 1.
+bool number_setting(const char* name, std::size_t fallback, std::size_t& value) {
+  const char* text = std::getenv(name);
+  value = fallback;
+  if (text == nullptr || text[0] == '\0') return true;
+  const std::string_view digits(text);
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return ec == std::errc() && end == digits.data() + digits.size() && value > 0;
 }
 
-// The limits the settings give; false when one is not a number, or they do not fit together.
-bool limit_settings(std::size_t& body_limit, std::size_t& most_claims, std::size_t& in_flight) {
-  if (!count_setting("QUORVELIN_BODY_LIMIT", kDefaultBodyLimit, "bytes", body_limit) ||
-      !count_setting("QUORVELIN_MAX_CLAIMS", kDefaultMostClaims, "claims", most_claims) ||
-      !count_setting("QUORVELIN_MAX_INFLIGHT_CLAIMS", kDefaultMostClaimsInFlight, "claims",
-                     in_flight))
-    return false;
-  if (in_flight >= most_claims) return true;
+struct Setting {
+  const char* name;
+  std::size_t fallback;
+  const char* unit;  // for the message of a bad value
+  std::size_t value = 0;
+};
+
+// The limits of the settings; false after saying which setting is wrong.
+bool read_limits(ServerLimits& limits, std::size_t& most_claims, std::size_t& most_in_flight) {
+  Setting settings[] = {
+      {"QUORVELIN_MAX_CLAIMS", kDefaultMostClaims, "a number of claims, such as 100000"},
+      {"QUORVELIN_MAX_INFLIGHT_CLAIMS", kDefaultMostClaimsInFlight,
+       "a number of claims, such as 200000"},
+      {"QUORVELIN_BODY_LIMIT", limits.body_bytes, "a number of bytes, such as 16777216"},
+      {"QUORVELIN_MAX_CONNECTIONS", limits.connections, "a number of connections"},
+      {"QUORVELIN_IDLE_TIMEOUT", 5, "a number of seconds"},
+      {"QUORVELIN_HEADER_TIMEOUT", 10, "a number of seconds"},
+      {"QUORVELIN_BODY_TIMEOUT", 60, "a number of seconds"},
+  };
+  for (Setting& s : settings)
+    if (!number_setting(s.name, s.fallback, s.value)) {
+      std::cerr << kPrefix << s.name << " must be " << s.unit << ", not \"" << std::getenv(s.name)
+                << "\"\n";
+      return false;
+    }
+  most_claims = settings[0].value;
+  most_in_flight = settings[1].value;
+  limits.body_bytes = settings[2].value;
+  limits.connections = settings[3].value;
+  limits.idle = std::chrono::seconds(settings[4].value);
+  limits.header = std::chrono::seconds(settings[5].value);
+  limits.body = std::chrono::seconds(settings[6].value);
+  limits.write = limits.body;
+  if (most_in_flight >= most_claims) return true;
   // Otherwise a request the claim limit allows could never be priced.
-  std::cerr << kPrefix << "QUORVELIN_MAX_INFLIGHT_CLAIMS (" << in_flight
+  std::cerr << kPrefix << "QUORVELIN_MAX_INFLIGHT_CLAIMS (" << most_in_flight
             << ") must be at least QUORVELIN_MAX_CLAIMS (" << most_claims << ")\n";
   return false;
 }
 
-std::string url_of(const ListenAddress& address, int port) {
+// Every connection is an open file: the soft limit is raised to the hard one, and the cap on
+// connections lowered to what that allows.
+void fit_files(ServerLimits& limits) {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  if (files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ::getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur == RLIM_INFINITY) return;
+  const std::size_t room = files.rlim_cur > kFilesBesideConnections * 2
+                               ? files.rlim_cur - kFilesBesideConnections
+                               : files.rlim_cur / 2;
+  if (limits.connections > room) {
+    std::cerr << kPrefix << "at most " << room << " connections, not " << limits.connections
+              << ": the open-files limit is " << files.rlim_cur << "\n";
+    limits.connections = room;
+  }
+}
+
+std::string url_of(const ListenAddress& address, int port, bool tls) {
   const bool v6 = address.host.find(':') != std::string::npos;
-  return "http://" + (v6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(port);
+  return std::string(tls ? "https://" : "http://") +
+         (v6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(port);
 }
 
 // The load's lines joined, for /readyz; empty when every table loaded with entries.
@@ -73,35 +116,64 @@ std::string not_ready_reason(const PricingTablesLoad& load) {
 
 // A reload that leaves any table failed or without entries is refused: pricing every claim
 // against an empty table would answer each one "INVALID MSA CODE ." as if the claim were wrong.
-void reload(Service& service, CalculatorModules& modules) {
-  PricingTablesLoad load = load_pricing_tables_as_found();
+void reload(Service& service, CalculatorModules& modules, const std::string& rates_file,
+            LogQueue& log) {
+  std::string problem;
+  const std::optional<PeriodRates> rates = load_period_rates(rates_file, problem);
+  if (!rates) {
+    log.write(std::string(kPrefix) + "reload failed: " + problem + "\n" + kPrefix +
+              "still pricing with the tables loaded before\n");
+    return;
+  }
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
   const std::string lead = load.complete() ? "reload: " : "reload failed: ";
   std::string text;
   for (const std::string& line : load.messages)
     text.append(kPrefix).append(lead + line).append("\n");
   // Written at once, so that no access-log line of a request in flight cuts into it.
   if (!load.complete()) {
-    write_log_line(text.append(kPrefix).append("still pricing with the tables loaded before\n"));
+    log.write(text.append(kPrefix).append("still pricing with the tables loaded before\n"));
     return;
   }
-  service.tables.replace(std::make_shared<PricerPool>(std::move(load.tables), &modules));
-  write_log_line(text.append(kPrefix).append("reference files reloaded\n"));
+  service.tables.replace(std::make_shared<PricerPool>(std::move(load.tables), modules));
+  log.write(text.append(kPrefix).append("reference files reloaded\n"));
 }
 
 // Signals are taken by this thread alone: SIGHUP reloads, SIGTERM and SIGINT stop the server,
-// which finishes the requests it has begun.
-void handle_signals(const sigset_t& signals, httplib::Server& server, Service& service,
-                    CalculatorModules& modules) {
+// which lets the requests under way finish within the grace.
+void handle_signals(const sigset_t& signals, HttpServer& server, Service& service,
+                    CalculatorModules& modules, const std::string& rates_file, LogQueue& log) {
   for (;;) {
     int signal = 0;
     if (sigwait(&signals, &signal) != 0) continue;
     if (signal == SIGHUP) {
-      reload(service, modules);
+      reload(service, modules, rates_file, log);
       continue;
     }
+    log.write(std::string(kPrefix) + "stopping; the requests under way may finish\n");
     server.stop();
     return;
   }
+}
+
+// The TLS files, from the options, the settings or the credentials folder; false after saying
+// what is missing.
+bool tls_files(const ServeOptions& options, std::string& cert, std::string& key) {
+  cert = options.tls_cert.empty() ? credential_file("QUORVELIN_TLS_CERT", "tls-cert")
+                                  : options.tls_cert;
+  key = options.tls_key.empty() ? credential_file("QUORVELIN_TLS_KEY", "tls-key") : options.tls_key;
+  if (cert.empty() != key.empty()) {
+    std::cerr << kPrefix << "TLS needs both a certificate and its key; only the "
+              << (cert.empty() ? "key" : "certificate") << " is given (--tls-cert, --tls-key)\n";
+    return false;
+  }
+  if (options.allow_remote && cert.empty()) {
+    std::cerr << kPrefix
+              << "--allow-remote speaks only TLS: give --tls-cert FILE and --tls-key FILE "
+                 "(or QUORVELIN_TLS_CERT and QUORVELIN_TLS_KEY)\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -113,16 +185,21 @@ int run_serve(const ServeOptions& options) {
               << options.listen << "\"\n";
     return 2;
   }
-  if (!options.allow_remote && !is_loopback(*address)) {
+  const bool loopback = is_loopback(*address);
+  if (!options.allow_remote && !loopback) {
     std::cerr << kPrefix << address->host
               << " can be reached from other machines; listen on 127.0.0.1, or pass "
-                 "--allow-remote and set QUORVELIN_TOKEN_FILE to a file with the access token\n";
+                 "--allow-remote with TLS files and set QUORVELIN_TOKEN_FILE to a file with "
+                 "the access token\n";
     return 2;
   }
-  std::size_t body_limit = 0;
+  ServerLimits limits;
   std::size_t most_claims = 0;
   std::size_t most_in_flight = 0;
-  if (!limit_settings(body_limit, most_claims, most_in_flight)) return 2;
+  if (!read_limits(limits, most_claims, most_in_flight)) return 2;
+  std::string cert;
+  std::string key;
+  if (!tls_files(options, cert, key)) return 2;
   std::string token;
   if (options.allow_remote) {
     std::string why;
@@ -132,9 +209,18 @@ int run_serve(const ServeOptions& options) {
     }
   }
 
+  // A refused rates file stops the start whatever the tables: every claim would be priced
+  // with rates no one asked for.
+  const std::string rates_file = rates_file_path(options.rates);
+  std::string rates_problem;
+  const std::optional<PeriodRates> rates = load_period_rates(rates_file, rates_problem);
+  if (!rates) {
+    std::cerr << kPrefix << rates_problem << "\n" << kPrefix << kRatesFileAdvice << "\n";
+    return 2;
+  }
   // Without every table no claim can be priced right, so the service does not start, unless
   // told to start all the same and say so on /readyz until a reload mends it.
-  PricingTablesLoad load = load_pricing_tables_as_found();
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
   for (const std::string& line : load.messages) std::cerr << kPrefix << line << "\n";
   const std::string not_ready = not_ready_reason(load);
   if (!load.complete() && !options.allow_empty_tables) {
@@ -148,6 +234,7 @@ int run_serve(const ServeOptions& options) {
   }
   if (!load.complete())
     std::cerr << kPrefix << "starting without every table (--allow-empty-tables): not ready\n";
+  fit_files(limits);
   // Blocked before any thread starts, so every thread inherits the mask and only the signal
   // thread sees them.
   sigset_t signals;
@@ -156,14 +243,17 @@ int run_serve(const ServeOptions& options) {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A caller that goes away while its answer is written is an error on that write, not a
+  // signal that ends the process.
+  signal(SIGPIPE, SIG_IGN);
 
   // Bodies and answers of a megabyte or more are given back to the system when freed, so a
   // large request leaves no memory behind with the thread that served it.
   mallopt(M_MMAP_THRESHOLD, kLargeBlock);
 
-  CalculatorModules modules(calculator_modules_folder());
+  CalculatorModules modules(module_folder());
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  Service service(std::make_shared<PricerPool>(std::move(load.tables), &modules, not_ready),
+  Service service(std::make_shared<PricerPool>(std::move(load.tables), modules, not_ready),
                   cores - 1);
   service.page = load_web_files(web_folder(), service.page_missing);
   if (!service.page_missing.empty())
@@ -171,44 +261,44 @@ int run_serve(const ServeOptions& options) {
               << "\n";
   service.token = token;
   service.cors_origin = options.cors_origin;
-  service.body_limit = body_limit;
+  service.body_limit = limits.body_bytes;
+  service.check_host = loopback;
+  service.allowed_hosts = options.allow_hosts;
   service.limits.helpers = &service.helpers;
   service.limits.most_helpers = cores - 1;
   service.limits.most_claims = most_claims;
   ClaimsInFlight in_flight(most_in_flight);
   service.limits.in_flight = &in_flight;
 
-  httplib::Server server;
-  const std::size_t threads = options.threads;
-  server.new_task_queue = [threads] { return new BoundedTaskQueue(threads, threads); };
-  server.set_read_timeout(kReadTimeout);
-  server.set_write_timeout(kWriteTimeout);
-  server.set_keep_alive_timeout(kIdleTimeout);
-  server.set_keep_alive_max_count(kRequestsPerConnection);
-  server.set_payload_max_length(body_limit);
-  server.set_tcp_nodelay(true);
-  install_routes(server, service);
-
-  int port = address->port;
-  if (port == 0)
-    port = server.bind_to_any_port(address->host);
-  else if (!server.bind_to_port(address->host, port))
-    port = -1;
-  if (port < 0) {
-    std::cerr << kPrefix << "cannot listen on " << options.listen
-              << ": the address is in use or not of this machine\n";
+  limits.workers = options.threads > 0 ? options.threads : cores;
+  limits.network_threads = std::max(2u, cores / 4);
+  LogQueue log(STDERR_FILENO);
+  HttpServer server(
+      limits, [&service](const Request& request) { return respond(service, request); }, log);
+  std::string why;
+  if (!cert.empty() && !server.use_tls(cert, key, why)) {
+    std::cerr << kPrefix << why << "\n";
     return 2;
   }
-  std::cerr << kPrefix << "listening on " << url_of(*address, port) << std::endl;
-
-  std::thread signal_thread([&] { handle_signals(signals, server, service, modules); });
-  server.listen_after_bind();
-  // The server also ends when listening fails; the signal thread is then told to end.
-  if (signal_thread.joinable()) {
-    pthread_kill(signal_thread.native_handle(), SIGTERM);
-    signal_thread.join();
+  const int port = server.listen(*address, why);
+  if (port < 0) {
+    std::cerr << kPrefix << "cannot listen on " << options.listen << ": " << why << "\n";
+    return 2;
   }
-  std::cerr << kPrefix << "stopped\n";
+  log.write(std::string(kPrefix) + "listening on " + url_of(*address, port, !cert.empty()) + "\n");
+
+  std::thread signal_thread(
+      [&] { handle_signals(signals, server, service, modules, rates_file, log); });
+  server.run();
+  signal_thread.join();
+  if (server.workers_busy()) {
+    // A request cut at the end of the grace may still be priced on a worker: the process ends
+    // without waiting for it.
+    log.write(std::string(kPrefix) + "stopped; requests still being priced were cut\n");
+    log.flush(3);
+    std::_Exit(0);
+  }
+  log.write(std::string(kPrefix) + "stopped\n");
   return 0;
 }
 

@@ -18,7 +18,7 @@ namespace quorvelin {
 class PricerPool {
  public:
   // `not_ready` says which tables failed or hold no entries; empty when every one is loaded.
-  PricerPool(std::shared_ptr<const PricingTables> tables, CalculatorModules* modules,
+  PricerPool(std::shared_ptr<const PricingTables> tables, CalculatorModules& modules,
              std::string not_ready = {})
       : tables_(std::move(tables)),
         modules_(modules),
@@ -49,7 +49,7 @@ class PricerPool {
 
  private:
   std::shared_ptr<const PricingTables> tables_;
-  CalculatorModules* modules_;
+  CalculatorModules& modules_;
   std::string not_ready_;
   std::string tables_sha256_;
   std::mutex mutex_;

@@ -59,6 +59,12 @@ std::string panel_file_path() {
   return (fs::path(default_data_folder()) / "HH_QUORVELIN.pan").string();
 }
 
+std::string rates_file_path(const std::string& rates_option) {
+  if (!rates_option.empty()) return rates_option;
+  const char* path = setting("QUORVELIN_RATES");
+  return path != nullptr ? path : std::string();
+}
+
 std::string module_folder() {
   const char* folder = setting("QUORVELIN_MODULES");
   return folder != nullptr ? folder : std::string();

@@ -12,6 +12,9 @@ std::string reference_file_path(const char* external_name);
 std::string panel_file_path();
 // The folder of older-period calculator modules (QUORVELIN_MODULES); empty when unset.
 std::string module_folder();
+// The period's rates file: `rates_option` (--rates) when given, else QUORVELIN_RATES; empty
+// means the rates built into the program.
+std::string rates_file_path(const std::string& rates_option);
 // QUORVELIN_AUTO_ADVANCE=1: on the desk, a fixed-length field typed full moves on to the next
 // field. Off unless set to 1, so a clerk's Tab never skips a field unasked.
 bool auto_advance_setting();

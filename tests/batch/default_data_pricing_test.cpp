@@ -148,5 +148,47 @@ TEST(DefaultDataPricing, InitialPercentagePayment) {
                          {"hha_total_payment", "000084796"}});
 }
 
+// A rates file equal to the built-in rates prices every path byte for byte the same, named by
+// --rates or by QUORVELIN_RATES, in every format; a file of other rates is the one priced with.
+TEST(DefaultDataPricing, TheShippedRatesFilePricesAsTheBuiltInRates) {
+  ClaimBuilder initial = final_claim_2017();
+  initial.set("hha_tob", "322");
+  ClaimBuilder partial_rural = final_claim_2017();
+  partial_rural.set("hha_pep_indicator", "Y")
+      .set("hha_hrg_no_of_days_1", "031")
+      .set("hha_cbsa", "99901")
+      .set("hha_init_pay_indicator", "2");
+  const std::string records = outlier_claim().line() + low_utilisation_claim().line() +
+                              initial.line() + partial_rural.line() + final_claim_2017().line();
+  const std::string shipped = std::string(QUORVELIN_SOURCE_DIR) + "/data/rates-2017.txt";
+  for (const char* format : {"record", "csv", "jsonl"}) {
+    const std::string to = std::string("--to ") + format;
+    ScopedEnv unset("QUORVELIN_RATES", std::nullopt);
+    const std::string built_in = price_text_with_default_data(records, to);
+    EXPECT_EQ(price_text_with_default_data(records, to + " --rates " + shipped), built_in)
+        << format;
+    ScopedEnv named("QUORVELIN_RATES", shipped);
+    EXPECT_EQ(price_text_with_default_data(records, to), built_in) << format;
+  }
+
+  // The urban episode rate of agencies with quality data raised by one percent, 2989.97 to
+  // 3019.87: the full episode of weight 0.5500 in area 10180 (wage index 0.8100) is paid
+  // ROUND(0.5500 x 3019.87) = 1660.93, labor ROUND(0.8100 x 0.78535 x 1660.93) = 1056.57 plus
+  // non-labor ROUND(1660.93 x 0.21465) = 356.52, plus the supply amount 14.16: 1427.25.
+  TempFolder folder;
+  std::ifstream in(shipped);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string raised = text.str();
+  raised.replace(raised.find("2989.97"), 7, "3019.87");
+  const std::string file = folder.write("raised.txt", raised);
+  const std::string priced =
+      price_text_with_default_data(final_claim_2017().line(), "--rates " + file);
+  ClaimRecord claim{};
+  ASSERT_EQ(priced.size(), sizeof(ClaimRecord) + 1);
+  std::memcpy(&claim, priced.data(), sizeof claim);
+  expect_fields(claim, {{"hha_rtc", "00"}, {"hha_total_payment", "000142725"}});
+}
+
 }  // namespace
 }  // namespace quorvelin

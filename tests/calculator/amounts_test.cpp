@@ -1,7 +1,7 @@
 // The calculator's typed amounts against the exact decimals: every rounding, quotient, kept
 // field and wage adjustment must give what the exact arithmetic gives, on both signs, on exact
 // halves, beyond a field's digits and at the limits of 64 bits.
-#include "calculator/amounts.hpp"
+#include "records/amounts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using AnyCents = Amount<2, INT64_MIN, INT64_MAX>;
 
 // Products carry their scale and bounds by type.
 static_assert(decltype(FieldAmount<6, 4>{} * EpisodeRate{})::scale == 6);
-static_assert(decltype(FieldAmount<6, 4>{} * EpisodeRate{})::highest == 1'666'665LL * 309'999);
+static_assert(decltype(FieldAmount<6, 4>{} * EpisodeRate{})::highest == 1'666'665LL * 5'999'999);
 static_assert(decltype(Signed64<9>{} - Unsigned64<9>{})::lowest == -1'999'999'998);
 static_assert(decltype(round_to<2>(Amount<6, 0, 15'000>{}))::highest == 2);
 
@@ -107,9 +107,10 @@ TEST(Amounts, DividesAsTheExactDivision) {
 // amounts on both sides of where the 64-bit product ends, for amounts of every bound the steps
 // adjust.
 template <typename Cents>
-void expect_exact_wage_adjustment(std::int64_t amount, std::int64_t index) {
-  const auto fast = wage_adjust(Cents(amount), claim_wage_index(WageIndex(index)));
-  const ExactWageAdjusted exact = wage_adjust_exact(Decimal(amount, 2), Decimal(index, 4));
+void expect_exact_wage_adjustment(std::int64_t amount, std::int64_t index,
+                                  const PeriodRates& rates = kRates2017) {
+  const auto fast = wage_adjust(Cents(amount), claim_wage_index(WageIndex(index), rates));
+  const ExactWageAdjusted exact = wage_adjust_exact(Decimal(amount, 2), Decimal(index, 4), rates);
   EXPECT_EQ(fast.labor.decimal().to_string(), exact.labor.to_string())
       << "amount " << amount << " index " << index;
   EXPECT_EQ(fast.nonlabor.decimal().to_string(), exact.nonlabor.to_string())
@@ -136,7 +137,16 @@ TEST(Amounts, WageAdjustmentIsTheExactOne) {
     expect_exact_wage_adjustment<Amount<2, 0, 51'666'448>>(amount % 51'666'449, index);
     if (n % 16 == 0) expect_exact_wage_adjustment<Unsigned64<11>>(amount * 100 + n % 100, index);
   }
-  const auto adjusted = wage_adjust(Unsigned64<9>(298'997), claim_wage_index(WageIndex(10'000)));
+  // A rates file may give any shares up to the whole amount: the largest product still fits.
+  PeriodRates whole_labor = kRates2017;
+  whole_labor.labor_share = WageShare(100'000);
+  whole_labor.nonlabor_share = WageShare(100'000);
+  for (std::int64_t amount : amounts) {
+    expect_exact_wage_adjustment<Unsigned64<9>>(amount, 1'666'665, whole_labor);
+    expect_exact_wage_adjustment<Unsigned64<11>>(amount * 100 + 99, 1'666'665, whole_labor);
+  }
+  const auto adjusted =
+      wage_adjust(Unsigned64<9>(298'997), claim_wage_index(WageIndex(10'000), kRates2017));
   EXPECT_EQ(adjusted.labor.decimal().to_string(), "2348.17");
   EXPECT_EQ(adjusted.nonlabor.decimal().to_string(), "641.80");
 }

@@ -53,7 +53,7 @@ CalculatorCase& CalculatorCase::unit_rate(int line, std::string_view value) {
 }
 
 CalculatorCase& CalculatorCase::price(bool with_trace) {
-  HHCAL170(claim, version, wage, units, with_trace ? &trace : nullptr);
+  HHCAL170(claim, version, wage, units, rules, with_trace ? &trace : nullptr);
   return *this;
 }
 

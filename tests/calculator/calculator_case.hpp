@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "calculator/pricing_trace.hpp"
+#include "calculator/rules_2017.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 
@@ -17,6 +18,7 @@ struct CalculatorCase {
   HoldCbsaRecord wage;
   RevDollRateUnits units;
   PricingTrace trace;
+  PeriodRules rules = kRules2017;  // the built-in ones unless a test changes a figure
 
   // A final claim (329) of a first episode in urban area 10180, quality data submitted, one
   // case-mix entry "1AFKS" of 60 days at weight 1.0000, ten skilled nursing visits, wage index

@@ -2,7 +2,7 @@
 // The calculator's arithmetic written plainly in exact decimals, as the tests' reference: a work
 // field that keeps its digits, and the wage adjustment.
 
-#include "calculator/rates_2017.hpp"
+#include "calculator/rules_2017.hpp"
 #include "records/decimal.hpp"
 
 namespace quorvelin {
@@ -44,9 +44,10 @@ struct ExactWageAdjusted {
   Decimal total() const { return labor + nonlabor; }
 };
 
-inline ExactWageAdjusted wage_adjust_exact(Decimal amount, Decimal wage_index) {
-  const Decimal labor_share = kLaborShare.decimal();
-  const Decimal nonlabor_share = kNonlaborShare.decimal();
+inline ExactWageAdjusted wage_adjust_exact(Decimal amount, Decimal wage_index,
+                                           const PeriodRates& rates = kRates2017) {
+  const Decimal labor_share = rates.labor_share.decimal();
+  const Decimal nonlabor_share = rates.nonlabor_share.decimal();
   return {(wage_index * labor_share * amount).round(2), (amount * nonlabor_share).round(2)};
 }
 

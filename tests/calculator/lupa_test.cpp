@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "calculator/amounts.hpp"
 #include "calculator/pricing_call.hpp"
 #include "calculator_case.hpp"
 #include "exact_reference.hpp"
+#include "records/amounts.hpp"
 
 namespace quorvelin::testing {
 namespace {
@@ -167,8 +167,9 @@ TEST(LupaAddOn, ReturnCodeFollowsTheAmountGiven) {
 // The visit amounts step on its own, with the counts the final claim reads first.
 PricingCall call_on(CalculatorCase& c) {
   PricingCall call{
-      c.claim, claim_wage_index(amount_of(c.wage.hold_cbsa_wageind)), false, c.units, &c.trace, {},
-      {}};
+      c.claim, c.rules, claim_wage_index(amount_of(c.wage.hold_cbsa_wageind), c.rules.rates),
+      false,   c.units, &c.trace,
+      {},      {}};
   call.counts = clean_and_total_visits(c.claim);
   return call;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calculator/rules_2017.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver_fixture.hpp"
 
@@ -50,15 +51,34 @@ TEST(CalculatorRouting, EveryPeriodFromItsFirstDay) {
       {"20010930", "HHCAL016", WageRecord::kHoldMsa},
       {"20001001", "HHCAL016", WageRecord::kHoldMsa},
   };
+  const CalculatorRoutes routes(kRates2017);
   for (const Case& c : cases) {
-    const CalculatorRoute* route = route_for(date(c.through));
+    const CalculatorRoute* route = routes.route_for(date(c.through));
     ASSERT_NE(route, nullptr) << c.through;
     EXPECT_EQ(route->module, c.module) << c.through;
     EXPECT_EQ(route->wage_record, c.wage) << c.through;
-    EXPECT_EQ(route->direct, std::string_view(c.module) == "HHCAL170") << c.through;
+    // Only the 2017 period is priced by a calculator of the program.
+    EXPECT_EQ(route->calculator != nullptr, std::string_view(c.module) == "HHCAL170") << c.through;
   }
-  EXPECT_EQ(route_for(date("20000930")), nullptr);
-  EXPECT_EQ(route_for(date("        ")), nullptr);
+  EXPECT_EQ(routes.route_for(date("20000930")), nullptr);
+  EXPECT_EQ(routes.route_for(date("        ")), nullptr);
+  for (const CalculatorRoute& route : routes.routes())
+    EXPECT_EQ(route.module.size(), kModuleNameLength) << route.module;
+}
+
+// The route table hands the 2017 calculator its rules with the run's rates in place of the
+// built-in ones; the rule constants stay.
+TEST(CalculatorRouting, CalculatorOfThePeriodPricesWithTheRatesOfTheRun) {
+  PeriodRates raised = kRates2017;
+  raised.submitted_urban.episode_rate = EpisodeRate(301'990);
+  const CalculatorRoutes routes(raised);
+  const PeriodCalculator* calculator = routes.route_for(date("20170101"))->calculator;
+  ASSERT_NE(calculator, nullptr);
+  EXPECT_EQ(calculator->rules.rates.submitted_urban.episode_rate.units, 301'990);
+  EXPECT_EQ(calculator->rules.rates.other_rural.episode_rate.units,
+            kRates2017.other_rural.episode_rate.units);
+  EXPECT_EQ(calculator->rules.version.view(), "C2017.0");
+  EXPECT_EQ(calculator->rules.episode_days.units, 60);
 }
 
 TEST(CalculatorRouting, ThroughDatesAroundTheTurnOf2017And2010) {
@@ -78,11 +98,11 @@ TEST(CalculatorRouting, ThroughDatesAroundTheTurnOf2017And2010) {
                             .claim();
     CalculatorModules none("");  // no module installed: only the 2017 calculator runs
     DriverOptions options;
-    options.modules = &none;
-    DriverOutcome outcome = areas.price(tables, claim, options);
+    DriverOutcome outcome = areas.price(tables, claim, options, &none);
     EXPECT_EQ(testing::field(claim, "hha_rtc"), "00") << through;
     EXPECT_EQ(outcome.calculator, module) << through;
     EXPECT_EQ(outcome.calculator_missing, std::string_view(module) != "HHCAL170") << through;
+    EXPECT_EQ(outcome.in_process, std::string_view(module) == "HHCAL170") << through;
   }
 }
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "calculator/rules_2017.hpp"
+#include "driver/calculator_modules.hpp"
+#include "driver/calculator_routing.hpp"
 #include "driver/hhdrv170.hpp"
 #include "records/claim_builder.hpp"
 #include "records/claim_record.hpp"
@@ -118,9 +121,13 @@ struct PricingAreas {
     std::memset(&version, 0, sizeof(version));
   }
 
-  DriverOutcome price(const FixtureTables& t, ClaimRecord& claim,
-                      const DriverOptions& options = {}) {
-    return HHDRV170(hold_msa, *t.msa, hold_cbsa, *t.cbsa, *t.hrg, *t.rev, claim, version, options);
+  // With the built-in rates; without `modules` no older-period module is installed.
+  DriverOutcome price(const FixtureTables& t, ClaimRecord& claim, const DriverOptions& options = {},
+                      CalculatorModules* modules = nullptr) {
+    static const CalculatorRoutes routes(kRates2017);
+    CalculatorModules none("");
+    return HHDRV170(hold_msa, *t.msa, hold_cbsa, *t.cbsa, *t.hrg, *t.rev, claim, version, routes,
+                    modules != nullptr ? *modules : none, options);
   }
 };
 

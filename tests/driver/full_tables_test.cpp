@@ -152,8 +152,7 @@ TEST(FullTables, ReviewIndicatorStopsAtEveryCodeThroughTheIndex) {
       PricingAreas areas;
       DriverOptions options;
       options.index = with_index ? &index : nullptr;
-      options.modules = &no_modules;
-      areas.price(f.t, c, options);
+      areas.price(f.t, c, options, &no_modules);
       priced[with_index] = testing::claim_bytes(c);
       if (with_index && c.rtc_is("25")) ++stopped;
     }

@@ -171,8 +171,7 @@ Priced price(const FixtureTables& tables, ClaimRecord claim, const LookupIndex* 
   PricingAreas areas;
   DriverOptions options;
   options.index = index;
-  options.modules = &modules;
-  const DriverOutcome outcome = areas.price(tables, claim, options);
+  const DriverOutcome outcome = areas.price(tables, claim, options, &modules);
   return {bytes_of(claim),         bytes_of(areas.hold_cbsa),       bytes_of(areas.hold_msa),
           bytes_of(areas.version), std::string(outcome.calculator), outcome.calculator_missing};
 }

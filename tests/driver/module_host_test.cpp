@@ -63,8 +63,7 @@ class ModuleHosts : public ::testing::Test {
 
   DriverOutcome price(CalculatorModules& modules, ClaimRecord& claim) {
     DriverOptions options;
-    options.modules = &modules;
-    return areas.price(tables, claim, options);
+    return areas.price(tables, claim, options, &modules);
   }
 };
 
@@ -395,7 +394,8 @@ TEST(ModuleHostsInAProgram, AHostEndsWithTheProgramEvenInTheMiddleOfACall) {
   ProgramRun run;
   const std::string input =
       run.folder.write("claims.dat", numbered_claim(0).set("hha_claim_id", "HANG").line());
-  const std::string command = "timeout -s KILL 1 " + std::string(QUORVELIN_EXECUTABLE) +
+  // Killed well inside the module's call limit, late enough that a slow build has started it.
+  const std::string command = "timeout -s KILL 4 " + std::string(QUORVELIN_EXECUTABLE) +
                               " price < " + input + " > /dev/null 2>&1";
   std::system(command.c_str());  // the program is killed while its module hangs
   std::istringstream loads(slurp(run.loads));

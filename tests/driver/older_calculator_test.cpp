@@ -8,6 +8,7 @@
 #include "driver/calculator_modules.hpp"
 #include "driver/older_claim_layout.hpp"
 #include "driver_fixture.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin {
 namespace {
@@ -94,8 +95,7 @@ class OlderCalculators : public ::testing::Test {
 TEST_F(OlderCalculators, ClaimOf2016IsPricedByTheModuleAndCopiedBack) {
   ClaimRecord claim = claim_through("20161101", "20161231");
   DriverOptions options;
-  options.modules = &modules;
-  DriverOutcome outcome = areas.price(tables, claim, options);
+  DriverOutcome outcome = areas.price(tables, claim, options, &modules);
   EXPECT_EQ(outcome.calculator, "HHCAL160");
   EXPECT_FALSE(outcome.calculator_missing) << outcome.failure;
   EXPECT_EQ(areas.version.calculator_version.view(), "C2016.0");
@@ -118,8 +118,7 @@ TEST_F(OlderCalculators, MissingModuleLeavesTheClaimAsItWasBeforeTheCall) {
   for (const auto& [through, module] : cases) {
     ClaimRecord claim = claim_through(std::string(through, 4) + "1001", through);
     DriverOptions options;
-    options.modules = &modules;
-    DriverOutcome outcome = areas.price(tables, claim, options);
+    DriverOutcome outcome = areas.price(tables, claim, options, &modules);
     EXPECT_EQ(outcome.calculator, module);
     EXPECT_TRUE(outcome.calculator_missing) << through;
     EXPECT_NE(outcome.failure.find(module), std::string::npos) << outcome.failure;
@@ -133,17 +132,19 @@ TEST_F(OlderCalculators, MissingModuleLeavesTheClaimAsItWasBeforeTheCall) {
   }
   ClaimRecord claim = claim_through("20151001", "20151115");
   DriverOptions options;
-  options.modules = &modules;
-  EXPECT_NE(areas.price(tables, claim, options).failure.find("has no entry point HHCAL152"),
-            std::string::npos);
+  EXPECT_NE(
+      areas.price(tables, claim, options, &modules).failure.find("has no entry point HHCAL152"),
+      std::string::npos);
 }
 
-TEST_F(OlderCalculators, FolderComesFromTheEnvironmentAndMustBeAbsolute) {
+// The front ends name the folder through the settings; the driver reads no environment.
+TEST_F(OlderCalculators, FolderComesFromTheSettingsAndMustBeAbsolute) {
   const char* saved = std::getenv("QUORVELIN_MODULES");
   const std::string restore = saved != nullptr ? saved : "";
   const auto price_2016 = [&] {
     ClaimRecord claim = claim_through("20161101", "20161231");
-    return areas.price(tables, claim);  // no modules of the run: loaded for this call
+    CalculatorModules of_the_settings(module_folder());
+    return areas.price(tables, claim, {}, &of_the_settings);
   };
 
   setenv("QUORVELIN_MODULES", QUORVELIN_TEST_MODULES, 1);
@@ -175,10 +176,9 @@ TEST_F(OlderCalculators, ThreadsShareTheModulesOfTheRun) {
     threads.emplace_back([&, t] {
       PricingAreas own;
       DriverOptions options;
-      options.modules = &modules;
       for (int i = 0; i < 50; ++i) {
         ClaimRecord claim = claim_through("20161101", "20161231");
-        DriverOutcome outcome = own.price(tables, claim, options);
+        DriverOutcome outcome = own.price(tables, claim, options, &modules);
         if (!outcome.calculator_missing && field(claim, "hha_total_payment") == "000008000")
           ++priced[t];
       }

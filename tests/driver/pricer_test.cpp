@@ -39,7 +39,8 @@ ClaimBuilder with_outlier_units(ClaimBuilder b) {
 }
 
 TEST(Pricer, EveryClaimStartsFromTheSameWorkAreas) {
-  Pricer pricer(default_tables(), nullptr);
+  CalculatorModules no_modules("");
+  Pricer pricer(default_tables(), no_modules);
   ClaimRecord paid = paid_claim().claim();
   PricingTrace trace;
   const DriverOutcome outcome = pricer.price(paid, &trace);
@@ -82,8 +83,9 @@ TEST(Pricer, ATraceChangesNothingOfThePricedClaim) {
       {"rejected bill type", paid_claim().set("hha_tob", "999").claim(), false},
   };
   for (const Case& c : cases) {
-    Pricer traced_pricer(tables, nullptr);
-    Pricer plain_pricer(tables, nullptr);
+    CalculatorModules no_modules("");
+    Pricer traced_pricer(tables, no_modules);
+    Pricer plain_pricer(tables, no_modules);
     ClaimRecord traced = c.claim;
     ClaimRecord plain = c.claim;
     PricingTrace trace;
@@ -105,7 +107,8 @@ TEST(Pricer, ATraceChangesNothingOfThePricedClaim) {
     reset_hold_records(hold_msa, hold_cbsa);
     std::memset(&version, 0, sizeof version);
     const ReferenceTables& t = *tables->tables;
-    HHDRV170(hold_msa, t.msa, hold_cbsa, t.cbsa, t.hrg, t.rev, scanned, version);
+    HHDRV170(hold_msa, t.msa, hold_cbsa, t.cbsa, t.hrg, t.rev, scanned, version, tables->routes,
+             no_modules);
     EXPECT_EQ(std::memcmp(&scanned, &plain, sizeof scanned), 0) << c.name;
     EXPECT_EQ(std::memcmp(&hold_cbsa, &plain_pricer.hold_cbsa(), sizeof hold_cbsa), 0) << c.name;
   }

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tables/scoped_env.hpp"
 #include "tables/without_file_override.hpp"
@@ -160,6 +162,44 @@ TEST(StartUpFiles, AClosedStandardErrorKeepsDiagnosticsOutOfTheOutput) {
   const std::string written = file_content(out);
   EXPECT_EQ(written.find("quorvelin"), std::string::npos) << written;
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
+}
+
+// A rates file that is refused ends the desk before its welcome screen, and price, with exit
+// status 2 and the file's line and reason; a path that is no file ends them in seconds too.
+TEST(StartUpFiles, ARefusedRatesFileEndsTheDeskBeforeItsWelcomeScreenAndPrice) {
+  TempFolder folder;
+  struct Case {
+    std::string path;
+    bool writer;
+    std::string expected;
+  };
+  std::vector<Case> cases = {
+      {folder.write("rates.txt", "episode_rate_submitted_urban = 2989,97\n"), false,
+       "rates file " + folder.file("rates.txt") +
+           ", line 1: episode_rate_submitted_urban: \"2989,97\" is not a rate"},
+      {folder.write("partial.txt", "# nothing yet\n"), false,
+       "rates file " + folder.file("partial.txt") + ": no line gives"}};
+  for (const NoFileCase& c : no_file_cases(folder))
+    cases.push_back({c.path, c.writer, "rates file " + c.path + ": " + c.kind});
+  for (const Case& c : cases) {
+    const int writer = c.writer ? ::open(c.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC) : -1;
+    ScopedEnv rates("QUORVELIN_RATES", c.path);
+    std::filesystem::remove(folder.file("record"));
+    DeskRun desk(folder);
+    EXPECT_EQ(desk.status, 2) << c.path << "\n" << desk.err;
+    EXPECT_NE(desk.err.find(c.expected), std::string::npos) << desk.err;
+    EXPECT_EQ(desk.record, "") << "no screen was shown";
+    PriceRun price(folder);
+    EXPECT_EQ(price.status, 2) << c.path << "\n" << price.err;
+    EXPECT_NE(price.err.find(c.expected), std::string::npos) << price.err;
+    if (writer >= 0) ::close(writer);
+  }
+  // --rates names the file in place of the setting.
+  ScopedEnv rates("QUORVELIN_RATES", folder.file("rates.txt"));
+  ProgramRun good(folder,
+                  "price --rates " + std::string(QUORVELIN_SOURCE_DIR) + "/data/rates-2017.txt",
+                  "< /dev/null > " + folder.file("out"));
+  EXPECT_EQ(good.status, 0) << good.err;
 }
 
 }  // namespace

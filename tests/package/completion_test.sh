@@ -26,8 +26,8 @@ check() {
 
 check "quorvelin " "compare convert price serve"
 check "quorvelin p" "price"
-check "quorvelin --" "--help --version"
-check "quorvelin price --" "--digits --from --help --input --jobs --output --quiet --summary --to --version"
+check "quorvelin --" "--help --rates --version"
+check "quorvelin price --" "--digits --from --help --input --jobs --output --quiet --rates --summary --to --version"
 check "quorvelin convert --t" "--to"
 check "quorvelin convert --from " "csv record"
 check "quorvelin price --t" "--to"
@@ -42,7 +42,7 @@ check "quorvelin compare --proposed-" "--proposed-cbsa --proposed-hrg --proposed
 check "quorvelin price -i $work/claims." "$work/claims.csv $work/claims.dat"
 check "quorvelin price --from csv --output $work/claims.c" "$work/claims.csv"
 check "quorvelin --script $work/claims.d" "$work/claims.dat"
-check "quorvelin serve --" "--allow-empty-tables --allow-remote --cors-origin --help --listen --threads --version"
+check "quorvelin serve --" "--allow-empty-tables --allow-host --allow-remote --cors-origin --help --listen --rates --threads --tls-cert --tls-key --version"
 check "quorvelin serve --listen " ""
 # An option of one command is not offered for another.
 check "quorvelin --in" ""

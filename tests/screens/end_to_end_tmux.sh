@@ -15,9 +15,11 @@
 #            stays marked; the insert mark is never cut off; Alt+C puts the cursor on Claim ID;
 #            Ctrl+L redraws; F1, Alt+P and Alt+X on the details view; a save error wraps;
 #            TERM=dumb is refused
+#   problems a blank claim's payment screen names every problem of its fields and Alt+E puts
+#            the cursor on the first; a from date of a day that does not exist is named
 #   advance  QUORVELIN_AUTO_ADVANCE=1: the first example claim typed with no Tab after a full
 #            fixed-length field
-# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR [claim|keys|small|signals|hangup|terminal|advance]
+# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR [claim|keys|small|signals|hangup|terminal|problems|advance]
 set -eu
 
 exe=$1
@@ -371,6 +373,39 @@ fi
 
 to_claim_screen
 
+if [ "$scenario" = problems ]; then
+  # A blank claim: every problem at once under the return code, and Alt+E on the first.
+  alt s
+  wait_for "Return code"
+  wait_for joined "Type of bill is blank: return code 10"
+  for problem in "From date is blank" "Through date is blank" "Admission date is blank" \
+    "CBSA code is blank"; do
+    joined | grep -qF "$problem" || fail "the payment screen does not say: $problem"
+  done
+  alt e
+  wait_for "Type of bill: up to 3 characters"
+  type_field 329
+  type_field 20170399              # from date: no such day, which the pricing lets pass
+  type_field 20170429
+  type_field 20170301
+  type_text 10180
+  alt s
+  wait_for "Return code"
+  wait_for joined "From date 20170399 is not a calendar date"
+  joined | grep -qF "Partial episode indicator is blank (Y or N)" ||
+    fail "the blank partial episode indicator of a final claim is not named"
+  shows "Type of bill is blank" && fail "a problem of the claim priced before is still shown"
+  alt d
+  wait_for "Problems in the typed fields"
+  keys Escape
+  wait_for not "Problems in the typed fields"
+  alt e
+  wait_for "From date (CCYYMMDD): date CCYYMMDD"
+  alt x
+  wait_for_exit "after Alt+X"
+  exit 0
+fi
+
 if [ "$scenario" = advance ]; then
   # The first example claim: a Tab only after a field that is not full or not fixed-length.
   type_field EX000000001           # claim ID
@@ -523,13 +558,14 @@ shows "HRG priced +Weight +HRG payment *$" || fail "group, weight or payment sho
 
 # A through date typed over, and the area put back: priced with the new date, which routes the
 # claim to the 2016 calculator, not installed here; its message is shown whole.
+# Back on the claim, the cursor is on the field return code 30 concerns, the CBSA code.
 alt e
 wait_for "CBSA code 00001"
-tabs 4
-type_text 20161231
-keys Tab Tab
 type_text 10180
 wait_for "CBSA code 10180"
+keys BTab BTab
+type_text 20161231
+wait_for "Through date (CCYYMMDD) 20161231"
 alt s
 wait_for joined "The calculator HHCAL160 for through date 20161231 could not be called:"
 shows "Total payment *$" || fail "an unpriced claim shows a total payment"

@@ -40,7 +40,7 @@ def start_server(binary, *arguments, env=None):
     deadline = time.time() + 20
     while time.time() < deadline:
         line = server.stderr.readline()
-        found = re.search(r"listening on (http://\S+)", line)
+        found = re.search(r"listening on (https?://\S+)", line)
         if found:
             return server, found.group(1)
         if not line and server.poll() is not None:
@@ -56,6 +56,9 @@ def start_browser(profile):
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", "--window-size=1200,2000", "--user-data-dir=" + profile):
         options.add_argument(flag)
+    # The service's remote mode speaks TLS with a certificate the test makes for itself.
+    options.add_argument("--ignore-certificate-errors")
+    options.set_capability("acceptInsecureCerts", True)
     if os.geteuid() == 0:  # the browser's sandbox cannot run as root
         options.add_argument("--no-sandbox")
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
@@ -88,7 +91,14 @@ def check_token_page(binary, folder):
     with open(os.open(token_file, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
         f.write(TOKEN + "\n")
     env = dict(os.environ, QUORVELIN_TOKEN_FILE=token_file)
-    server, url = start_server(binary, "--allow-remote", env=env)
+    cert, key = os.path.join(folder, "tls-cert"), os.path.join(folder, "tls-key")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1", "-subj",
+                    "/CN=localhost", "-keyout", key, "-out", cert],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.chmod(key, 0o600)
+    server, url = start_server(binary, "--allow-remote", "--tls-cert", cert, "--tls-key", key,
+                               env=env)
     browser = start_browser(os.path.join(folder, "profile"))
     wait = WebDriverWait(browser, 20)
     try:

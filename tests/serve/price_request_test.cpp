@@ -16,8 +16,9 @@ TEST(PriceBody, LargeBodyGivesItsHelpersBackHoweverItEnds) {
   constexpr std::size_t kHelpers = 3;
   HelperThreads helpers(kHelpers);
   const PricingLimits limits{10, &helpers, kHelpers};
+  CalculatorModules no_modules("");
   const auto pool =
-      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), nullptr);
+      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), no_modules);
   const std::string spaces(std::size_t{1} << 20, ' ');
   std::string many_rows = "hha_tob\n";
   while (many_rows.size() < (std::size_t{1} << 20)) many_rows += "329\n";
@@ -54,8 +55,9 @@ TEST(PriceBody, LargeBodyGivesItsHelpersBackHoweverItEnds) {
 // limit was refused after every claim before it had been priced. Here the first claim is
 // malformed, so a body read before it is counted would be refused for that claim instead.
 TEST(PriceBody, ClaimsAreCountedBeforeAnyIsReadOrPriced) {
+  CalculatorModules no_modules("");
   const auto pool =
-      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), nullptr);
+      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), no_modules);
   ClaimsInFlight in_flight(5);
   PricingLimits limits;
   limits.most_claims = 3;
@@ -88,8 +90,9 @@ TEST(PriceBody, ClaimsAreCountedBeforeAnyIsReadOrPriced) {
 }
 
 TEST(PriceBody, ClaimsInFlightAcrossRequestsAreBounded) {
+  CalculatorModules no_modules("");
   const auto pool =
-      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), nullptr);
+      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), no_modules);
   ClaimsInFlight in_flight(5);
   PricingLimits limits;
   limits.in_flight = &in_flight;

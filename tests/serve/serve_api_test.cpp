@@ -1,9 +1,6 @@
 // The service as a caller sees it: the built program started on a free loopback port.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +12,9 @@
 #include <sstream>
 
 #include "records/hostile_claims.hpp"
+#include "serve/http_client.hpp"
 #include "serve/server_process.hpp"
+#include "serve/tls_files.hpp"
 #include "tables/scoped_env.hpp"
 #include "tables/sha256sum.hpp"
 
@@ -23,6 +22,8 @@ namespace quorvelin {
 namespace {
 
 using nlohmann::json;
+using testing::HttpAnswer;
+using testing::HttpClient;
 using testing::ServerProcess;
 using testing::TempFolder;
 
@@ -93,9 +94,9 @@ std::string repeated(std::string_view piece, std::size_t times, std::string_view
   return text.append(tail);
 }
 
-httplib::Result post(httplib::Client& client, const std::string& body, const char* type,
-                     const std::string& path = "/v1/price") {
-  return client.Post(path.c_str(), body, type);
+std::optional<HttpAnswer> post(HttpClient& client, const std::string& body, const char* type,
+                               const std::string& path = "/v1/price") {
+  return client.Post(path, body, type);
 }
 
 class ServeApi : public ::testing::Test {
@@ -112,7 +113,7 @@ class ServeApi : public ::testing::Test {
     server_ = nullptr;
   }
   void SetUp() override { ASSERT_GT(server_->port(), 0) << server_->log(); }
-  httplib::Client client() { return httplib::Client("127.0.0.1", server_->port()); }
+  HttpClient client() { return HttpClient("127.0.0.1", server_->port()); }
 
   static ServerProcess* server_;
 };
@@ -368,6 +369,11 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
       {"second claim of an array", R"([{"hha_tob":"329"},{"hha_cbsa":"1234567"}])",
        "application/json", 400, "hha_cbsa", "claim 2: "},
       {"nested too deep", "[[[[[[1]]]]]]", "application/json", 400, nullptr, "nest deeper"},
+      // A number beyond what the reader holds was the server's own failure (500).
+      {"a number too large for any field", R"({"hha_tob":"329","hha_hrg_no_of_days_1":1e400})",
+       "application/json", 400, "hha_hrg_no_of_days_1", "too large for any field"},
+      {"a number too large on a JSON line", "{\"hha_tob\":\"329\"}\n{\"hha_cbsa\":-1e999}\n",
+       "application/x-ndjson", 400, "hha_cbsa", "claim 2 (line 2)"},
       // The reader of JSON keeps a name's last value; a claim file refuses a column twice.
       {"a field twice", R"({"hha_tob":"329","hha_tob":"327"})", "application/json", 400, "hha_tob",
        "gives hha_tob twice"},
@@ -432,12 +438,8 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
                                            {"DELETE", "/v1/price", 405, "POST, OPTIONS"},
                                            {"POST", "/healthz", 405, "GET, HEAD, OPTIONS"},
                                            {"PUT", "/", 405, "GET, HEAD, OPTIONS"}}) {
-    httplib::Request req;
-    req.method = r.method;
-    req.path = r.path;
-    if (std::string(r.method) != "GET") req.body = "{}";
-    req.set_header("Content-Type", "application/json");
-    auto res = c.send(req);
+    auto res =
+        c.send(r.method, r.path, std::string(r.method) != "GET" ? "{}" : "", "application/json");
     ASSERT_TRUE(res) << r.method << " " << r.path;
     EXPECT_EQ(res->status, r.status) << r.method << " " << r.path;
     EXPECT_EQ(res->get_header_value("Allow"), r.allow) << r.method << " " << r.path;
@@ -465,23 +467,33 @@ TEST_F(ServeApi, OlderPeriodClaimWithoutItsCalculatorIsNotShownAsPaid) {
   EXPECT_EQ(priced["pricing_status"], "not_priced");
 }
 
-int connect_to(int port);
-
-TEST_F(ServeApi, LogsOneLinePerRequest) {
+TEST_F(ServeApi, LogsCallerBytesAndRequestIdOfEachRequest) {
   auto c = client();
-  ASSERT_TRUE(c.Get("/healthz?line=check"));
-  const std::string log = server_->wait_for("GET /healthz 200");
-  EXPECT_TRUE(std::regex_search(
-      log, std::regex(R"(\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z GET /healthz 200 \d+us\n)")))
+  auto given = c.Get("/healthz?line=check", {{"X-Request-Id", "batch-7.a_B"}});
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->get_header_value("X-Request-Id"), "batch-7.a_B");
+  std::smatch m;
+  const std::string log = server_->wait_for("id=batch-7.a_B\n");
+  ASSERT_TRUE(std::regex_search(
+      log, m,
+      std::regex(
+          R"(\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z 127\.0\.0\.1:\d+ GET /healthz 200 (\d+)B \d+us id=batch-7\.a_B\n)")))
       << log;
+  EXPECT_GT(std::stoul(m[1]), given->body.size()) << "the head is counted too";
+  // An id that does not fit is replaced by one made here, and that one is echoed.
+  for (const std::string& bad : {std::string("two words"), std::string(129, 'a'), std::string()}) {
+    auto made = c.Get("/healthz", {{"X-Request-Id", bad}});
+    ASSERT_TRUE(made);
+    const std::string id = made->get_header_value("X-Request-Id");
+    EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9._-]{1,128}"))) << id;
+    EXPECT_NE(id, bad);
+  }
   // A request line that cannot be read still logs its fields apart.
-  const int fd = connect_to(server_->port());
-  ASSERT_GE(fd, 0);
-  const std::string garbage = "\r\n\r\n";
-  ASSERT_EQ(::send(fd, garbage.data(), garbage.size(), 0), static_cast<ssize_t>(garbage.size()));
-  EXPECT_TRUE(
-      std::regex_search(server_->wait_for("Z - - 400 "), std::regex(R"(Z - - 400 \d+us\n)")));
-  ::close(fd);
+  testing::HttpConnection raw(server_->port());
+  ASSERT_TRUE(raw.send("\r\n\r\n"));
+  EXPECT_TRUE(std::regex_search(server_->wait_for(":[0-9]+ - - 400 "),
+                                std::regex(R"(Z 127\.0\.0\.1:\d+ - - 400 \d+B \d+us id=\S+\n)")))
+      << server_->log();
 }
 
 // A copy of the default reference files that a test may change.
@@ -497,17 +509,21 @@ struct ReferenceCopy {
   }
 };
 
-std::string total_of(httplib::Client& c, const json& claim) {
+std::string total_of(HttpClient& c, const json& claim) {
   auto res = c.Post("/v1/price", claim.dump(), "application/json");
   if (!res) return "no answer";
   return json::parse(res->body)["hha_total_payment"].dump();
 }
 
+// The rates file is part of a reload, as the reference files are: new ones price the next claim,
+// a refused one leaves what was loaded before.
 TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   ReferenceCopy reference;
+  const std::string shipped_rates = read_file(kData + "/rates-2017.txt");
+  reference.env["QUORVELIN_RATES"] = reference.folder.write("rates.txt", shipped_rates);
   ServerProcess server({}, reference.env);
   ASSERT_GT(server.port(), 0) << server.log();
-  httplib::Client c("127.0.0.1", server.port());
+  HttpClient c("127.0.0.1", server.port());
   const json claim = example_objects()[0];
   const std::string before = total_of(c, claim);
   ASSERT_EQ(before,
@@ -519,13 +535,34 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   reference.folder.write("CBSAX.txt", cbsa);
   server.signal(SIGHUP);
   server.wait_for("reference files reloaded");
+  const std::string new_index = total_of(c, claim);
+  EXPECT_NE(new_index, before);
+
+  // Higher episode rates, then a rates file that gives a rate twice.
+  std::string raised = shipped_rates;
+  for (const char* rate : {"2989.97", "3079.67", "2931.63", "3019.58"})
+    raised.replace(raised.find(rate), 7, "4000.00");
+  reference.folder.write("rates.txt", raised);
+  server.signal(SIGHUP);
+  server.wait_for("reference files reloaded\n(.|\n)*reference files reloaded");
   const std::string changed = total_of(c, claim);
-  EXPECT_NE(changed, before);
+  EXPECT_NE(changed, new_index);
+  reference.folder.write("rates.txt", raised + "labor_share = 0.5\n");
+  server.signal(SIGHUP);
+  const std::string refused = server.wait_for("still pricing with the tables loaded before");
+  EXPECT_NE(refused.find("reload failed: rates file " + reference.folder.file("rates.txt") +
+                         ", line 57: labor_share is given again; line 20"),
+            std::string::npos)
+      << refused;
+  EXPECT_EQ(total_of(c, claim), changed);
+  reference.folder.write("rates.txt", raised);
 
   // A file that cannot be read: the tables loaded before stay.
   std::filesystem::remove(reference.folder.file("HRG.txt"));
   server.signal(SIGHUP);
-  const std::string log = server.wait_for("still pricing with the tables loaded before");
+  const std::string log = server.wait_for(
+      "still pricing with the tables loaded before(.|\n)*still pricing with the tables loaded "
+      "before");
   EXPECT_NE(log.find("reload failed: HRG File " + reference.folder.file("HRG.txt") + ": status 35"),
             std::string::npos)
       << log;
@@ -534,7 +571,7 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
   // A wage-index file that opens but gives no entry (empty, or lines that are no records): the
   // reload is refused, not taken for tables that answer every claim "INVALID MSA CODE .".
   reference.folder.write("HRG.txt", read_file(kData + "/HRG.txt"));
-  int refusals = 1;
+  int refusals = 2;  // the refused rates file and the missing HRG file
   for (const auto& [content, reason] : std::vector<std::pair<std::string, std::string>>{
            {"", "the file is empty"},
            {"garbage\n\x01\x02\n", "none of its 2 records has an effective date"}}) {
@@ -560,8 +597,9 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
 TEST(ServeRun, ClaimLimitsComeFromTheSettings) {
   for (const auto& [most, in_flight, fault] :
        std::vector<std::tuple<std::string, std::string, std::string>>{
-           {"ten", "", "QUORVELIN_MAX_CLAIMS must be a number of claims above 0"},
-           {"0", "", "QUORVELIN_MAX_CLAIMS must be a number of claims above 0"},
+           {"ten", "",
+            "QUORVELIN_MAX_CLAIMS must be a number of claims, such as 100000, not \"ten\""},
+           {"0", "", "QUORVELIN_MAX_CLAIMS must be a number of claims"},
            {"", "-5", "QUORVELIN_MAX_INFLIGHT_CLAIMS must be a number of claims"},
            {"300000", "",
             "QUORVELIN_MAX_INFLIGHT_CLAIMS (200000) must be at least "
@@ -573,7 +611,7 @@ TEST(ServeRun, ClaimLimitsComeFromTheSettings) {
   }
   ServerProcess server({}, {{"QUORVELIN_MAX_CLAIMS", "10"}});
   ASSERT_GT(server.port(), 0) << server.log();
-  httplib::Client c("127.0.0.1", server.port());
+  HttpClient c("127.0.0.1", server.port());
   auto ten = post(c, repeated("{},", 9, "[", "{}]"), "application/json");
   ASSERT_TRUE(ten);
   EXPECT_EQ(ten->status, 200);
@@ -600,7 +638,7 @@ TEST(ServeRun, MemoryGoesBackAfterABurstOfLargeRequests) {
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << server.log();
   const json claim = example_objects()[0];
-  httplib::Client warm("127.0.0.1", server.port());
+  HttpClient warm("127.0.0.1", server.port());
   ASSERT_TRUE(warm.Post("/v1/price", claim.dump(), "application/json"));
   const long before = resident_mib(server.pid());
   const std::string body = json(std::vector<json>(1000, claim)).dump();
@@ -608,8 +646,7 @@ TEST(ServeRun, MemoryGoesBackAfterABurstOfLargeRequests) {
   std::atomic<int> answered{0};
   for (int t = 0; t < 8; ++t)
     callers.emplace_back([&] {
-      httplib::Client c("127.0.0.1", server.port());
-      c.set_read_timeout(120);
+      HttpClient c("127.0.0.1", server.port());
       for (int i = 0; i < 5; ++i)
         if (auto res = c.Post("/v1/price", body, "application/json"); res && res->status == 200)
           ++answered;
@@ -638,7 +675,7 @@ TEST(ServeRun, StartWithAnEmptyTableExitsTwoOrStartsNotReady) {
   std::filesystem::remove(reference.folder.file("HRG.txt"));
   ServerProcess server({"--allow-empty-tables"}, reference.env);
   ASSERT_GT(server.port(), 0) << server.log();
-  httplib::Client c("127.0.0.1", server.port());
+  HttpClient c("127.0.0.1", server.port());
   auto ready = c.Get("/readyz");
   ASSERT_TRUE(ready);
   EXPECT_EQ(ready->status, 503);
@@ -668,28 +705,14 @@ TEST(ServeRun, StartWithAnEmptyTableExitsTwoOrStartsNotReady) {
   EXPECT_EQ(ready->status, 200) << ready->body;
 }
 
-int connect_to(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Reads one answer to a one-claim request from `fd`.
-std::string read_priced_answer(int fd) {
-  std::string answer;
-  char buffer[8192];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-    answer.append(buffer, static_cast<std::size_t>(n));
-    if (answer.find("\"trace\"") != std::string::npos && answer.back() == '}') break;
-  }
-  return answer;
+// A refused rates file at start stops the start.
+TEST(ServeRun, ARefusedRatesFileStopsTheStart) {
+  ReferenceCopy reference;
+  const std::string rates = reference.folder.write("rates.txt", "labor_share = 0.78535\n");
+  ServerProcess server({"--rates", rates}, reference.env);
+  EXPECT_EQ(server.wait_exit(), 2);
+  EXPECT_NE(server.log().find("rates file " + rates + ": no line gives"), std::string::npos)
+      << server.log();
 }
 
 // The second request on a kept-alive connection is sent in two parts, with the signal between
@@ -704,79 +727,99 @@ TEST(ServeRun, TerminateFinishesTheRequestInFlightAndExitsZero) {
       "application/json\r\nContent-Length: " +
       std::to_string(body.size()) + "\r\n\r\n";
   const std::string priced_line = lines_of(batch_output(kExamples, "jsonl"))[0];
-  const int fd = connect_to(server.port());
-  ASSERT_GE(fd, 0);
-  const std::string whole = head + body;
-  ASSERT_EQ(::send(fd, whole.data(), whole.size(), 0), static_cast<ssize_t>(whole.size()));
-  ASSERT_NE(read_priced_answer(fd).find(priced_line), std::string::npos) << server.log();
+  testing::HttpConnection connection(server.port());
+  ASSERT_TRUE(connection.send(head + body));
+  const auto before = connection.read_answer();
+  ASSERT_TRUE(before) << server.log();
+  ASSERT_EQ(before->body, priced_line);
 
-  const std::string first = head + body.substr(0, 40);
-  ASSERT_EQ(::send(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+  ASSERT_TRUE(connection.send(head + body.substr(0, 40)));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   server.signal(SIGTERM);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(server.wait_exit(0).has_value()) << "stopped before its request was answered";
   // No new caller is taken in.
-  httplib::Client late("127.0.0.1", server.port());
+  HttpClient late("127.0.0.1", server.port());
   EXPECT_FALSE(late.Get("/healthz"));
 
-  const std::string rest = body.substr(40);
-  ASSERT_EQ(::send(fd, rest.data(), rest.size(), 0), static_cast<ssize_t>(rest.size()));
-  const std::string answer = read_priced_answer(fd);
-  ::close(fd);
-  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer.substr(0, 200);
-  EXPECT_NE(answer.find(priced_line), std::string::npos);
+  ASSERT_TRUE(connection.send(body.substr(40)));
+  const auto answer = connection.read_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->body, priced_line);
   EXPECT_EQ(server.wait_exit(), 0) << server.log();
 }
 
 TEST(ServeRun, SlowCallerIsLetGo) {
-  ServerProcess server;
+  ServerProcess server({}, {{"QUORVELIN_HEADER_TIMEOUT", "2"}});
   ASSERT_GT(server.port(), 0) << server.log();
-  const int fd = connect_to(server.port());
-  ASSERT_GE(fd, 0);
-  const std::string part = "POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-  ASSERT_EQ(::send(fd, part.data(), part.size(), 0), static_cast<ssize_t>(part.size()));
-  // Nothing more is sent: after the read timeout (5 s) the request is refused, after the idle
-  // timeout (5 s) the connection is closed.
-  timeval wait{20, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  const auto start = std::chrono::steady_clock::now();
-  char buffer[512];
-  while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-  }
-  const auto waited = std::chrono::steady_clock::now() - start;
-  ::close(fd);
-  EXPECT_LT(waited, std::chrono::seconds(15)) << "the connection was held";
-  httplib::Client c("127.0.0.1", server.port());
+  testing::HttpConnection connection(server.port());
+  ASSERT_TRUE(connection.send("POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  // Nothing more is sent: after the header's deadline (2 s here) the connection is closed.
+  EXPECT_TRUE(connection.closed_within(15)) << "the connection was held";
+  HttpClient c("127.0.0.1", server.port());
   auto health = c.Get("/healthz");
   ASSERT_TRUE(health);
   EXPECT_EQ(health->status, 200);
 }
 
-TEST(ServeRun, RemoteListeningNeedsTheTokenOnEveryRequest) {
+TEST(ServeRun, RemoteListeningSpeaksOnlyTlsAndNeedsTheTokenOnEveryRequest) {
   TempFolder folder;
-  ServerProcess open_to_all({"--listen", "0.0.0.0:0"});
-  EXPECT_EQ(open_to_all.wait_exit(), 2);
-  EXPECT_NE(open_to_all.log().find("--allow-remote"), std::string::npos) << open_to_all.log();
-
-  ServerProcess without_token({"--allow-remote"}, {{"QUORVELIN_TOKEN_FILE", ""}});
-  EXPECT_EQ(without_token.wait_exit(), 2);
-  EXPECT_NE(without_token.log().find("QUORVELIN_TOKEN_FILE"), std::string::npos);
-
-  // A token file others may read stops the start, naming the file.
+  testing::TlsFiles tls;
+  ASSERT_TRUE(tls.made) << "the openssl command could not make a certificate";
   const std::string token = "s3cret-token-0123456789-abcdefghij";
   const std::string token_file = folder.write("token", token + "\n");
-  ::chmod(token_file.c_str(), 0644);
-  ServerProcess loose({"--allow-remote"}, {{"QUORVELIN_TOKEN_FILE", token_file}});
-  EXPECT_EQ(loose.wait_exit(), 2);
-  EXPECT_NE(loose.log().find(token_file + ": it is readable by others"), std::string::npos)
-      << loose.log();
-
   ::chmod(token_file.c_str(), 0600);
-  ServerProcess server({"--allow-remote", "--cors-origin", "https://claims.example"},
-                       {{"QUORVELIN_TOKEN_FILE", token_file}});
+  const std::string loose_file = folder.write("loose-token", token + "\n");
+  ::chmod(loose_file.c_str(), 0644);
+  const std::vector<std::string> with_tls = {"--allow-remote", "--tls-cert", tls.cert, "--tls-key",
+                                             tls.key};
+  struct Refusal {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string says;
+  };
+  const std::vector<Refusal> refusals = {
+      {"beyond loopback without --allow-remote", {"--listen", "0.0.0.0:0"}, {}, "--allow-remote"},
+      {"remote without TLS",
+       {"--allow-remote"},
+       {{"QUORVELIN_TOKEN_FILE", token_file}},
+       "--tls-cert"},
+      {"a certificate without its key",
+       {"--allow-remote", "--tls-cert", tls.cert},
+       {{"QUORVELIN_TOKEN_FILE", token_file}},
+       "only the certificate"},
+      {"a key that is not one",
+       {"--allow-remote", "--tls-cert", tls.cert, "--tls-key", tls.cert},
+       {{"QUORVELIN_TOKEN_FILE", token_file}},
+       tls.cert},
+      {"remote without a token", with_tls, {{"QUORVELIN_TOKEN_FILE", ""}}, "QUORVELIN_TOKEN_FILE"},
+      {"a token file others may read",
+       with_tls,
+       {{"QUORVELIN_TOKEN_FILE", loose_file}},
+       loose_file + ": it is readable by others"},
+  };
+  for (const Refusal& r : refusals) {
+    ServerProcess refused(r.args, r.env);
+    EXPECT_EQ(refused.wait_exit(), 2) << r.what;
+    EXPECT_NE(refused.log().find(r.says), std::string::npos) << r.what << ": " << refused.log();
+  }
+
+  // The TLS files may come from the credentials folder the service manager hands over.
+  TempFolder credentials;
+  credentials.write("tls-cert", testing::file_content(tls.cert));
+  credentials.write("tls-key", testing::file_content(tls.key));
+  ::chmod(credentials.file("tls-key").c_str(), 0600);
+  ServerProcess server(
+      {"--allow-remote", "--cors-origin", "https://claims.example"},
+      {{"QUORVELIN_TOKEN_FILE", token_file}, {"CREDENTIALS_DIRECTORY", credentials.file("")}});
   ASSERT_GT(server.port(), 0) << server.log();
-  httplib::Client c("127.0.0.1", server.port());
+  EXPECT_NE(server.log().find("listening on https://"), std::string::npos);
+  // Plain HTTP gets no answer.
+  HttpClient plain("127.0.0.1", server.port());
+  EXPECT_FALSE(plain.Get("/healthz"));
+  HttpClient c("127.0.0.1", server.port(), true);
   struct Case {
     std::string authorization;
     int status;
@@ -787,8 +830,8 @@ TEST(ServeRun, RemoteListeningNeedsTheTokenOnEveryRequest) {
                                          {"Bearer " + token + "0", 401},
                                          {"Basic " + token, 401},
                                          {"Bearer " + token, 200}}) {
-    httplib::Headers headers;
-    if (!t.authorization.empty()) headers.emplace("Authorization", t.authorization);
+    testing::Headers headers;
+    if (!t.authorization.empty()) headers.emplace_back("Authorization", t.authorization);
     auto res = c.Get("/healthz", headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, t.status) << t.authorization;

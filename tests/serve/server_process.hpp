@@ -21,8 +21,10 @@ namespace quorvelin::testing {
 class ServerProcess {
  public:
   // `env` is added to the test's own environment (an empty value unsets the setting).
+  // `read_log`: false leaves the log unread once the server listens (a stalled reader), until
+  // resume_reading().
   explicit ServerProcess(std::vector<std::string> args = {},
-                         std::map<std::string, std::string> env = {}) {
+                         std::map<std::string, std::string> env = {}, bool read_log = true) {
     std::vector<std::string> argv = {QUORVELIN_EXECUTABLE, "serve"};
     bool listen_given = false;
     for (const std::string& a : args) listen_given = listen_given || a == "--listen";
@@ -53,10 +55,11 @@ class ServerProcess {
       ::_exit(127);
     }
     ::close(err[1]);
-    reader_ = std::thread([this, fd = err[0]] { collect(fd); });
-    const std::string text = wait_for("listening on http://[^ ]+:[0-9]+\\n");
+    err_ = err[0];
+    reader_ = std::thread([this, read_log] { collect(read_log); });
+    const std::string text = wait_for("listening on https?://[^ ]+:[0-9]+\\n");
     std::smatch m;
-    if (std::regex_search(text, m, std::regex("listening on http://[^ ]+:([0-9]+)")))
+    if (std::regex_search(text, m, std::regex("listening on https?://[^ ]+:([0-9]+)")))
       port_ = std::stoi(m[1]);
   }
 
@@ -66,6 +69,12 @@ class ServerProcess {
       wait_exit();
     }
     if (reader_.joinable()) reader_.join();
+    if (err_ >= 0) ::close(err_);
+  }
+
+  void resume_reading() {
+    if (reader_.joinable()) reader_.join();
+    reader_ = std::thread([this] { collect(true); });
   }
 
   int port() const { return port_; }
@@ -103,10 +112,15 @@ class ServerProcess {
   }
 
  private:
-  void collect(int fd) {
+  void collect(bool to_the_end) {
     char buffer[4096];
     for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      // Only this thread adds to the log, so it may look without the lock.
+      const std::size_t listening = log_.find("listening on ");
+      if (!to_the_end && listening != std::string::npos &&
+          log_.find('\n', listening) != std::string::npos)
+        return;
+      const ssize_t n = ::read(err_, buffer, sizeof buffer);
       std::lock_guard lock(mutex_);
       if (n <= 0) {
         ended_ = true;
@@ -116,9 +130,9 @@ class ServerProcess {
       log_.append(buffer, static_cast<std::size_t>(n));
       grown_.notify_all();
     }
-    ::close(fd);
   }
 
+  int err_ = -1;
   pid_t pid_ = -1;
   int port_ = -1;
   bool exited_ = false;

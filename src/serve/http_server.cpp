@@ -1,0 +1,656 @@
+#include "serve/http_server.hpp"
+
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "serve/access_log.hpp"
+#include "serve/credential_files.hpp"
+
+namespace quorvelin {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using boost::system::error_code;
+
+constexpr std::chrono::seconds kClosingTime{2};  // to read what a refused caller still sends
+constexpr std::chrono::milliseconds kAcceptPause{100};
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// What the server asks of each connection; both run on the connection's own strand.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual void stop_if_idle() = 0;  // the server stops: a connection between requests ends now
+  // The grace is over: whatever is under way ends now; `done` runs once it has.
+  virtual void cut(std::function<void()> done) = 0;
+};
+
+std::string address_of(const tcp::socket& socket) {
+  error_code ec;
+  const tcp::endpoint peer = socket.remote_endpoint(ec);
+  if (ec) return "-";
+  const net::ip::address address = peer.address();
+  const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+  return host + ":" + std::to_string(peer.port());
+}
+
+std::string made_id_prefix() {
+  std::random_device random;
+  char text[20];
+  std::snprintf(text, sizeof text, "%08x%08x-", random(), random());
+  return text;
+}
+
+bool is_method(std::string_view method, std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names)
+    if (method == name) return true;
+  return false;
+}
+
+}  // namespace
+
+struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
+  State(const ServerLimits& l, RequestHandler h, LogQueue& q)
+      : limits(l),
+        handler(std::move(h)),
+        log(q),
+        workers(std::max(1u, l.workers)),
+        acceptor(net::make_strand(io)),
+        grace_timer(acceptor.get_executor()),
+        accept_timer(acceptor.get_executor()),
+        id_prefix(made_id_prefix()) {}
+
+  void accept();
+  void start_session(tcp::socket socket);
+  void remember(const std::shared_ptr<Connection>& connection);
+  void forget(Connection* connection);
+  void begin_stop();
+  void cut_all();
+  std::string make_id() { return id_prefix + std::to_string(++made_ids); }
+
+  // The route's answer, or 500 for what it throws; counted while it runs.
+  Answer answer(const Request& request) {
+    try {
+      return handler(request);
+    } catch (const std::exception& e) {
+      log.write("quorvelin serve: " + printable(request.method) + " " + printable(request.path) +
+                " failed: " + e.what() + "\n");
+    } catch (...) {
+      log.write("quorvelin serve: " + printable(request.method) + " " + printable(request.path) +
+                " failed\n");
+    }
+    return error_answer(500, "the server failed on this request; the failure has been logged");
+  }
+
+  ServerLimits limits;
+  RequestHandler handler;
+  LogQueue& log;
+  net::io_context io;
+  net::thread_pool workers;
+  std::optional<net::ssl::context> tls;
+  tcp::acceptor acceptor;
+  net::steady_timer grace_timer;
+  net::steady_timer accept_timer;
+  std::atomic<bool> stopping{false};
+  std::atomic<int> busy{0};  // workers handling a request or making a piece of an answer
+  std::string id_prefix;
+  std::atomic<unsigned long long> made_ids{0};
+
+  std::mutex mutex;  // guards what follows
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+  bool accept_paused = false;
+};
+
+namespace {
+
+template <class Stream>
+constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+// One connection: requests read one after another (pipelined ones too), each answered in turn.
+template <class Stream>
+class Session : public Connection, public std::enable_shared_from_this<Session<Stream>> {
+ public:
+  Session(std::shared_ptr<HttpServer::State> server, Stream stream, std::string client)
+      : server_(std::move(server)), stream_(std::move(stream)), client_(std::move(client)) {}
+  ~Session() override { server_->forget(this); }
+
+  void start() {
+    if constexpr (kTls<Stream>) {
+      tcp().expires_after(server_->limits.header);
+      stream_.async_handshake(net::ssl::stream_base::server,
+                              [self = this->shared_from_this()](error_code ec) {
+                                if (ec || self->phase_ == Phase::kClosed) return self->close();
+                                self->wait_request();
+                              });
+    } else {
+      wait_request();
+    }
+  }
+
+  void stop_if_idle() override {
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] {
+      if (self->phase_ == Phase::kIdle) self->close();
+    });
+  }
+
+  void cut(std::function<void()> done) override {
+    net::post(stream_.get_executor(), [self = this->shared_from_this(), done] {
+      if (self->phase_ != Phase::kClosed) {
+        if (self->phase_ != Phase::kIdle) self->log_answer(true);
+        self->close();
+      }
+      done();
+    });
+  }
+
+ private:
+  enum class Phase { kIdle, kReading, kHandling, kWriting, kClosed };
+
+  beast::tcp_stream& tcp() { return beast::get_lowest_layer(stream_); }
+  const ServerLimits& limits() const { return server_->limits; }
+
+  // Between requests: the next one may already be in the buffer (pipelined), or its first
+  // byte is awaited for the idle time.
+  void wait_request() {
+    if (server_->stopping) return closing();
+    if (buffer_.size() > 0) return read_header();
+    phase_ = Phase::kIdle;
+    tcp().expires_after(limits().idle);
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = this->shared_from_this()](error_code ec, std::size_t n) {
+                              self->buffer_.commit(n);
+                              if (self->phase_ == Phase::kClosed) return;
+                              if (ec && n == 0) return self->close();
+                              self->read_header();
+                            });
+  }
+
+  void read_header() {
+    phase_ = Phase::kReading;
+    started_ = Clock::now();
+    method_.clear();
+    path_.clear();
+    id_ = server_->make_id();
+    bytes_ = 0;
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(limits().header_bytes));
+    parser_->body_limit(limits().body_bytes);
+    tcp().expires_after(limits().header);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = this->shared_from_this()](error_code ec, std::size_t) {
+                              if (self->phase_ == Phase::kClosed) return;
+                              if (ec) return self->read_failed(ec);
+                              self->check_header();
+                            });
+  }
+
+  void read_failed(error_code ec) {
+    if (ec == beast::error::timeout) {
+      // The stream is closed by its deadline; the line says the caller was too slow.
+      status_ = 408;
+      log_answer(false);
+      return close();
+    }
+    if (ec == http::error::end_of_stream || ec == net::error::eof ||
+        ec == net::ssl::error::stream_truncated || ec == net::error::connection_reset)
+      return close();
+    if (ec == http::error::header_limit)
+      return refuse(431, "the request's header section is larger than " +
+                             std::to_string(limits().header_bytes) + " bytes");
+    if (ec == http::error::body_limit)
+      return refuse(413, "the request body is larger than the limit of " +
+                             std::to_string(limits().body_bytes) +
+                             " bytes (QUORVELIN_BODY_LIMIT); send the claims in several requests");
+    if (ec == http::error::bad_content_length)
+      return refuse(400, "the request's Content-Length is repeated or not a number");
+    if (ec == http::error::bad_transfer_encoding)
+      return refuse(400, "the request's Transfer-Encoding is not chunked, or comes with a length");
+    refuse(400, "the request is not well-formed HTTP/1.1: " + ec.message());
+  }
+
+  // The header is whole: what HTTP/1.1 forbids, or the service cannot take, is refused before
+  // the body is read.
+  void check_header() {
+    const auto& message = parser_->get();
+    method_ = std::string(message.method_string());
+    const std::string_view target = message.target();
+    path_ = std::string(target.substr(0, target.find('?')));
+    id_ = request_id_of(message["X-Request-Id"], id_);
+    if (message.version() != 11 && message.version() != 10)
+      return refuse(505, "the service speaks HTTP/1.1");
+    if (message.count(http::field::host) > 1)
+      return refuse(400, "the request gives Host more than once");
+    if (message.version() == 11 && message.count(http::field::host) == 0)
+      return refuse(400, "an HTTP/1.1 request needs a Host header");
+    if (message.count(http::field::transfer_encoding) > 0 && !parser_->chunked())
+      return refuse(400, "the request's Transfer-Encoding is not chunked");
+    if (is_method(method_, {"POST", "PUT", "PATCH"}) && !parser_->content_length() &&
+        !parser_->chunked())
+      return refuse(411, "send the body with a Content-Length (or chunked)");
+    if (parser_->is_done()) return handle();
+    if (beast::iequals(message[http::field::expect], "100-continue") && message.version() == 11) {
+      net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                       [self = this->shared_from_this()](error_code ec, std::size_t) {
+                         if (self->phase_ == Phase::kClosed) return;
+                         if (ec) return self->close();
+                         self->read_body();
+                       });
+      return;
+    }
+    read_body();
+  }
+
+  void read_body() {
+    tcp().expires_after(limits().body);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = this->shared_from_this()](error_code ec, std::size_t) {
+                       if (self->phase_ == Phase::kClosed) return;
+                       if (ec) return self->read_failed(ec);
+                       self->handle();
+                     });
+  }
+
+  void handle() {
+    tcp().expires_never();
+    auto& message = parser_->get();
+    keep_alive_ = message.keep_alive();
+    version_ = message.version();
+    head_ = method_ == "HEAD";
+    Request request;
+    request.method = method_;
+    request.target = std::string(message.target());
+    request.path = path_;
+    for (const auto& field : message)
+      request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    request.body = std::move(message.body());
+    request.client = client_;
+    request.id = id_;
+    parser_.reset();
+    phase_ = Phase::kHandling;
+    ++server_->busy;
+    net::post(server_->workers, [self = this->shared_from_this(), request = std::move(request),
+                                 guard = net::make_work_guard(stream_.get_executor())]() mutable {
+      Answer answer = self->server_->answer(request);
+      --self->server_->busy;
+      net::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
+        self->write_answer(std::move(answer));
+      });
+    });
+  }
+
+  // A request refused by its framing: the answer ends the connection, since what follows it
+  // on the connection cannot be told apart.
+  void refuse(int status, const std::string& error) {
+    close_after_ = true;
+    keep_alive_ = false;
+    version_ = 11;
+    head_ = false;
+    write_answer(error_answer(status, error));
+  }
+
+  void write_answer(Answer answer) {
+    if (phase_ == Phase::kClosed) return;
+    phase_ = Phase::kWriting;
+    status_ = answer.status;
+    const bool keep = keep_alive_ && !close_after_ && !server_->stopping;
+    http::response<http::string_body> response{static_cast<http::status>(answer.status), version_};
+    for (auto& [name, value] : answer.headers) response.set(name, value);
+    response.set("X-Request-Id", id_);
+    response.keep_alive(keep);
+    keep_ = keep;
+    if (answer.more && !head_) {
+      more_ = std::move(answer.more);
+      response.chunked(true);
+      pending_piece_ = std::move(answer.body);
+      head_text_ = header_text(response);
+      write_bytes(head_text_, [self = this->shared_from_this()] { self->send_piece(); });
+      return;
+    }
+    const std::size_t length = answer.body.size();
+    response.body() = head_ ? std::string() : std::move(answer.body);
+    response.content_length(length);
+    response_.emplace(std::move(response));
+    tcp().expires_after(limits().write);
+    http::async_write(stream_, *response_,
+                      [self = this->shared_from_this()](error_code ec, std::size_t n) {
+                        self->bytes_ += n;
+                        self->response_.reset();
+                        self->answered(ec);
+                      });
+  }
+
+  static std::string header_text(const http::response<http::string_body>& response) {
+    std::ostringstream text;
+    text << response.base();
+    return text.str();
+  }
+
+  template <class Then>
+  void write_bytes(const std::string& text, Then then) {
+    tcp().expires_after(limits().write);
+    net::async_write(stream_, net::buffer(text),
+                     [self = this->shared_from_this(), then](error_code ec, std::size_t n) {
+                       self->bytes_ += n;
+                       if (self->phase_ == Phase::kClosed) return;
+                       if (ec) return self->answered(ec);
+                       then();
+                     });
+  }
+
+  // A piece in hand is sent as a chunk; then the next is made on a worker, so a large answer
+  // is never built whole and the network threads never wait for it.
+  void send_piece() {
+    if (!pending_piece_.empty()) {
+      char size[24];
+      std::snprintf(size, sizeof size, "%zx\r\n", pending_piece_.size());
+      chunk_ = size;
+      chunk_.append(pending_piece_).append("\r\n");
+      pending_piece_.clear();
+      return write_bytes(chunk_, [self = this->shared_from_this()] { self->send_piece(); });
+    }
+    if (!more_) {
+      chunk_ = "0\r\n\r\n";
+      return write_bytes(chunk_, [self = this->shared_from_this()] { self->answered({}); });
+    }
+    ++server_->busy;
+    net::post(server_->workers, [self = this->shared_from_this(),
+                                 guard = net::make_work_guard(stream_.get_executor())] {
+      std::string piece;
+      bool more = false;
+      bool failed = false;
+      try {
+        more = self->more_(piece);
+      } catch (const std::exception& e) {
+        failed = true;
+        self->server_->log.write("quorvelin serve: " + printable(self->method_) + " " +
+                                 printable(self->path_) + " failed: " + e.what() + "\n");
+      }
+      --self->server_->busy;
+      net::post(self->stream_.get_executor(), [self, piece = std::move(piece), more, failed] {
+        if (self->phase_ == Phase::kClosed) return;
+        if (failed) return self->answered(net::error::operation_aborted);
+        if (!more) self->more_ = nullptr;
+        self->pending_piece_ = piece;
+        self->send_piece();
+      });
+    });
+  }
+
+  void answered(error_code ec) {
+    if (phase_ == Phase::kClosed) return;
+    log_answer(bool(ec));
+    more_ = nullptr;
+    if (ec) return close();
+    if (!keep_) return closing();
+    wait_request();
+  }
+
+  void log_answer(bool cut) {
+    AccessEntry entry;
+    entry.client = client_;
+    entry.method = method_;
+    entry.path = path_;
+    entry.status = status_;
+    entry.cut = cut;
+    entry.bytes = bytes_;
+    entry.micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
+    entry.id = id_;
+    server_->log.write(access_log_line(std::chrono::system_clock::now(), entry));
+  }
+
+  // Ends the connection once the answer is out: the caller's further bytes are read and
+  // dropped for a moment, so that the answer is not lost to a reset.
+  void closing() {
+    phase_ = Phase::kClosed;
+    tcp().expires_after(kClosingTime);
+    if constexpr (kTls<Stream>) {
+      stream_.async_shutdown([self = this->shared_from_this()](error_code) { self->close(); });
+    } else {
+      error_code ignored;
+      tcp().socket().shutdown(tcp::socket::shutdown_send, ignored);
+      drain();
+    }
+  }
+
+  void drain() {
+    tcp().async_read_some(net::buffer(scratch_),
+                          [self = this->shared_from_this()](error_code ec, std::size_t) {
+                            if (ec) return self->close();
+                            self->drain();
+                          });
+  }
+
+  void close() {
+    phase_ = Phase::kClosed;
+    tcp().close();
+  }
+
+  std::shared_ptr<HttpServer::State> server_;
+  Stream stream_;
+  std::string client_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::string_body>> response_;
+  std::function<bool(std::string&)> more_;
+  std::string pending_piece_;
+  std::string head_text_;
+  std::string chunk_;
+  std::array<char, 4096> scratch_{};
+  Phase phase_ = Phase::kIdle;
+  Clock::time_point started_;
+  std::string method_;
+  std::string path_;
+  std::string id_;
+  int status_ = 0;
+  std::size_t bytes_ = 0;
+  unsigned version_ = 11;
+  bool keep_alive_ = true;
+  bool keep_ = true;
+  bool close_after_ = false;
+  bool head_ = false;
+};
+
+}  // namespace
+
+void HttpServer::State::accept() {
+  if (stopping) return;
+  {
+    std::lock_guard lock(mutex);
+    if (connections.size() >= limits.connections) {
+      accept_paused = true;  // callers wait in the backlog until a connection ends
+      return;
+    }
+  }
+  acceptor.async_accept(net::make_strand(io),
+                        [self = shared_from_this()](error_code ec, tcp::socket socket) {
+                          if (self->stopping || ec == net::error::operation_aborted) return;
+                          if (ec) {
+                            // Out of files or memory for a moment: try again shortly.
+                            self->accept_timer.expires_after(kAcceptPause);
+                            self->accept_timer.async_wait([self](error_code e) {
+                              if (!e) self->accept();
+                            });
+                            return;
+                          }
+                          self->start_session(std::move(socket));
+                          self->accept();
+                        });
+}
+
+void HttpServer::State::start_session(tcp::socket socket) {
+  error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  std::string client = address_of(socket);
+  if (tls) {
+    using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+    auto session = std::make_shared<Session<TlsStream>>(
+        shared_from_this(), TlsStream(std::move(socket), *tls), std::move(client));
+    remember(session);
+    session->start();
+  } else {
+    auto session = std::make_shared<Session<beast::tcp_stream>>(
+        shared_from_this(), beast::tcp_stream(std::move(socket)), std::move(client));
+    remember(session);
+    session->start();
+  }
+}
+
+void HttpServer::State::remember(const std::shared_ptr<Connection>& connection) {
+  std::lock_guard lock(mutex);
+  connections.emplace(connection.get(), connection);
+}
+
+void HttpServer::State::forget(Connection* connection) {
+  std::lock_guard lock(mutex);
+  connections.erase(connection);
+  if (stopping) {
+    if (connections.empty())
+      net::post(acceptor.get_executor(),
+                [self = shared_from_this()] { self->grace_timer.cancel(); });
+  } else if (accept_paused && connections.size() < limits.connections) {
+    accept_paused = false;
+    net::post(acceptor.get_executor(), [self = shared_from_this()] { self->accept(); });
+  }
+}
+
+void HttpServer::State::begin_stop() {
+  if (stopping.exchange(true)) return;
+  error_code ignored;
+  acceptor.close(ignored);
+  accept_timer.cancel();
+  std::vector<std::shared_ptr<Connection>> open;
+  {
+    std::lock_guard lock(mutex);
+    for (auto& [raw, weak] : connections)
+      if (auto connection = weak.lock()) open.push_back(std::move(connection));
+  }
+  if (open.empty()) return;
+  for (const auto& connection : open) connection->stop_if_idle();
+  grace_timer.expires_after(limits.grace);
+  grace_timer.async_wait([self = shared_from_this()](error_code ec) {
+    if (!ec) self->cut_all();
+  });
+}
+
+void HttpServer::State::cut_all() {
+  std::vector<std::shared_ptr<Connection>> open;
+  {
+    std::lock_guard lock(mutex);
+    for (auto& [raw, weak] : connections)
+      if (auto connection = weak.lock()) open.push_back(std::move(connection));
+  }
+  // Requests still being handled hold the network threads' work: once every connection has
+  // been cut (and logged as cut), they are let go.
+  auto left = std::make_shared<std::atomic<std::size_t>>(open.size());
+  const auto done = [self = shared_from_this(), left] {
+    if (--*left == 0) self->io.stop();
+  };
+  if (open.empty()) return io.stop();
+  for (const auto& connection : open) connection->cut(done);
+}
+
+HttpServer::HttpServer(const ServerLimits& limits, RequestHandler handler, LogQueue& log)
+    : state_(std::make_shared<State>(limits, std::move(handler), log)) {}
+
+HttpServer::~HttpServer() {
+  if (!workers_busy()) state_->workers.join();
+}
+
+bool HttpServer::use_tls(const std::string& certificate, const std::string& key, std::string& why) {
+  net::ssl::context context(net::ssl::context::tls_server);
+  context.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                      net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
+                      net::ssl::context::no_tlsv1_1 | net::ssl::context::single_dh_use);
+  error_code ec;
+  context.use_certificate_chain_file(certificate, ec);
+  if (ec) {
+    why = "cannot use the certificate " + certificate + ": " + ec.message();
+    return false;
+  }
+  // The key is a secret: read only from a file that is its owner's alone.
+  std::string pem;
+  if (!read_private_file(key, pem, why)) return false;
+  context.use_private_key(net::buffer(pem), net::ssl::context::pem, ec);
+  if (ec) {
+    why = "cannot use the key " + key + ": " + ec.message();
+    return false;
+  }
+  if (SSL_CTX_check_private_key(context.native_handle()) != 1) {
+    why = "the key " + key + " does not belong to the certificate " + certificate;
+    return false;
+  }
+  state_->tls.emplace(std::move(context));
+  return true;
+}
+
+int HttpServer::listen(const ListenAddress& address, std::string& why) {
+  error_code ec;
+  tcp::resolver resolver(state_->io);
+  const auto found = resolver.resolve(address.host, std::to_string(address.port),
+                                      tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec || found.empty()) {
+    why = "cannot find the address " + address.host + ": " + ec.message();
+    return -1;
+  }
+  const tcp::endpoint endpoint = found.begin()->endpoint();
+  tcp::acceptor& acceptor = state_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  // The address may be taken again at once after a stop (connections of the old process in
+  // TIME_WAIT), but never shared with a process listening on it: the port is not reused.
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(state_->limits.backlog, ec);
+  if (ec) {
+    why = ec.message();
+    acceptor.close(ec);
+    return -1;
+  }
+  return acceptor.local_endpoint().port();
+}
+
+void HttpServer::run() {
+  net::post(state_->acceptor.get_executor(), [state = state_] { state->accept(); });
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < std::max(1u, state_->limits.network_threads); ++i)
+    threads.emplace_back([state = state_] { state->io.run(); });
+  state_->io.run();
+  for (std::thread& thread : threads) thread.join();
+  if (state_->io.stopped() && state_->stopping) {
+    // After a cut: the closed connections' last handlers end them, so nothing is left holding
+    // the server; a request still on a worker keeps it only until the process exits.
+    state_->io.restart();
+    state_->io.run_for(std::chrono::milliseconds(500));
+  }
+}
+
+void HttpServer::stop() {
+  net::post(state_->acceptor.get_executor(), [state = state_] { state->begin_stop(); });
+}
+
+bool HttpServer::workers_busy() const {
+  return state_->busy > 0;
+}
+
+}  // namespace quorvelin
