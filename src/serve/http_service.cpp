@@ -107,6 +107,20 @@ bool is_known_method(const std::string& method) {
   return false;
 }
 
+// 401 for a request that needs the token and does not carry it. A browser's preflight carries
+// no credentials; it is answered without them when CORS is on. The desk page's own files hold
+// nothing of the service's: a browser must load them to be asked for the token the page then
+// sends with every call.
+std::optional<Answer> token_refusal(const Request& req, const Service& service) {
+  if (service.token.empty() || route_of(req.path, service) == Route::kPage ||
+      (req.method == "OPTIONS" && !service.cors_origin.empty()) ||
+      bearer_matches(req.header("Authorization"), service.token))
+    return std::nullopt;
+  Answer answer = error_answer(401, "send Authorization: Bearer with the service's access token");
+  answer.set_header("WWW-Authenticate", "Bearer");
+  return answer;
+}
+
 Answer route_answer(const Request& req, Service& service) {
   if (!is_known_method(req.method))
     return error_answer(501, req.method + " is not a method this service knows");
@@ -116,16 +130,7 @@ Answer route_answer(const Request& req, Service& service) {
                         "name another with --allow-host");
   const Route route = route_of(req.path, service);
   const bool preflight = req.method == "OPTIONS";
-  // A browser's preflight carries no credentials; it is answered without them when CORS is on.
-  // The desk page's own files hold nothing of the service's: a browser must load them to be
-  // asked for the token the page then sends with every call.
-  if (!service.token.empty() && route != Route::kPage &&
-      !(preflight && !service.cors_origin.empty()) &&
-      !bearer_matches(req.header("Authorization"), service.token)) {
-    Answer answer = error_answer(401, "send Authorization: Bearer with the service's access token");
-    answer.set_header("WWW-Authenticate", "Bearer");
-    return answer;
-  }
+  if (std::optional<Answer> refused = token_refusal(req, service)) return std::move(*refused);
   if (req.method == "TRACE" || req.method == "CONNECT") {
     Answer answer = error_answer(405, req.method + " is not allowed on this service");
     answer.set_header("Allow",
@@ -176,10 +181,8 @@ Answer route_answer(const Request& req, Service& service) {
   return error_answer(404, "no such resource: " + req.path);
 }
 
-}  // namespace
-
-Answer respond(Service& service, const Request& request) {
-  Answer answer = route_answer(request, service);
+// The headers every answer carries.
+Answer with_service_headers(Answer answer, Service& service) {
   answer.set_header("X-Quorvelin-Tables", "sha256=" + service.tables.current()->tables_sha256());
   answer.set_header("X-Content-Type-Options", "nosniff");
   answer.set_header("Cache-Control", "no-store");
@@ -188,6 +191,18 @@ Answer respond(Service& service, const Request& request) {
     answer.set_header("Vary", "Origin");
   }
   return answer;
+}
+
+}  // namespace
+
+Answer respond(Service& service, const Request& request) {
+  return with_service_headers(route_answer(request, service), service);
+}
+
+std::optional<Answer> check_request_head(Service& service, const Request& head) {
+  std::optional<Answer> refused = token_refusal(head, service);
+  if (refused) refused = with_service_headers(std::move(*refused), service);
+  return refused;
 }
 
 }  // namespace quorvelin

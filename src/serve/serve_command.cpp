@@ -275,6 +275,9 @@ int run_serve(const ServeOptions& options) {
   LogQueue log(STDERR_FILENO);
   HttpServer server(
       limits, [&service](const Request& request) { return respond(service, request); }, log);
+  if (!token.empty())
+    server.check_headers(
+        [&service](const Request& head) { return check_request_head(service, head); });
   std::string why;
   if (!cert.empty() && !server.use_tls(cert, key, why)) {
     std::cerr << kPrefix << why << "\n";

@@ -851,6 +851,16 @@ TEST(ServeRun, RemoteListeningSpeaksOnlyTlsAndNeedsTheTokenOnEveryRequest) {
   ASSERT_TRUE(preflight);
   EXPECT_EQ(preflight->status, 204);
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "POST, OPTIONS");
+  // A caller without the token is refused once its header is in, before it sends the body it
+  // announced; before the mend its body was read (up to the body limit) first.
+  testing::HttpConnection early(server.port(), true);
+  ASSERT_TRUE(early.open());
+  ASSERT_TRUE(
+      early.send("POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                 "application/json\r\nContent-Length: 1000000\r\n\r\n[{}"));
+  const auto before_body = early.read_answer(5);
+  ASSERT_TRUE(before_body) << "no answer before the body";
+  EXPECT_EQ(before_body->status, 401);
   EXPECT_EQ(server.log().find(token), std::string::npos) << "the token is never logged";
 }
 
