@@ -236,6 +236,8 @@ int main(int argc, char** argv) {
       "  GET /readyz           200 {\"status\":\"ready\"} while every table is loaded with\n"
       "                        entries; 503 {\"status\":\"not ready\",\"reason\":...} otherwise\n"
       "  GET /                 the desk page\n"
+      "Answers of 1 KiB or more are compressed with gzip for a caller that accepts it\n"
+      "(Accept-Encoding: gzip).\n"
       "Signals: SIGHUP reloads the reference files and the rates file; a reload in which a\n"
       "file fails or a table loads no entries is refused and logged, and the tables loaded\n"
       "before stay. SIGTERM or SIGINT stops: requests under way have 5 s to finish, then are\n"

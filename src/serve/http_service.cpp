@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "serve/bearer_token.hpp"
+#include "serve/gzip_answer.hpp"
 #include "serve/listen_address.hpp"
 #include "serve/reference_listing.hpp"
 
@@ -196,7 +197,9 @@ Answer with_service_headers(Answer answer, Service& service) {
 }  // namespace
 
 Answer respond(Service& service, const Request& request) {
-  return with_service_headers(route_answer(request, service), service);
+  Answer answer = with_service_headers(route_answer(request, service), service);
+  if (accepts_gzip(request.header("Accept-Encoding"))) gzip_answer(answer);
+  return answer;
 }
 
 std::optional<Answer> check_request_head(Service& service, const Request& head) {

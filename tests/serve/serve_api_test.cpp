@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "records/hostile_claims.hpp"
+#include "serve/gunzip.hpp"
 #include "serve/http_client.hpp"
 #include "serve/server_process.hpp"
 #include "serve/tls_files.hpp"
@@ -142,6 +143,30 @@ TEST_F(ServeApi, NamesTheFilesItPricesWithOnEveryAnswer) {
                              post(c, "{}", "application/json"), post(c, "x", "text/plain")}) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->get_header_value("X-Quorvelin-Tables"), named) << answer->status;
+  }
+}
+
+// Before the mend a large answer went out whole and uncompressed, whatever the caller took.
+TEST_F(ServeApi, AnswersInGzipWhenTheCallerAcceptsIt) {
+  auto c = client();
+  std::string csv = read_file(kExamples);
+  const std::string rows = csv.substr(csv.find('\n') + 1);
+  for (int i = 0; i < 200; ++i) csv += rows;
+  const auto plain = post(c, csv, "text/csv");
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->status, 200);
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  for (const char* path : {"/v1/price", "/v1/return-codes"}) {
+    const bool priced = std::string_view(path) == "/v1/price";
+    const testing::Headers accept = {{"Accept-Encoding", "gzip, deflate"}};
+    const auto zipped = priced ? c.Post(path, csv, "text/csv", accept) : c.Get(path, accept);
+    ASSERT_TRUE(zipped) << path;
+    EXPECT_EQ(zipped->get_header_value("Content-Encoding"), "gzip") << path;
+    const std::string body = testing::gunzip(zipped->body);
+    EXPECT_EQ(body, priced ? plain->body : c.Get(path)->body) << path;
+    if (priced) {
+      EXPECT_LT(zipped->body.size(), plain->body.size() / 4);
+    }
   }
 }
 
