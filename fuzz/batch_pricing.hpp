@@ -50,17 +50,16 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
   Pricer& pricer = default_pricer();
   ClaimRecord claim = input;
   PricingTrace trace;
-  std::string not_priced;
-  const ClaimFilePricing p = price_for_claim_file(pricer, claim, &trace, false, not_priced);
-  check_priced_claim(input, claim, p.priced.trace != nullptr);
+  const PricingResult priced = pricer.price(claim, &trace);
+  check_priced_claim(input, claim, priced.trace != nullptr);
 
   const std::size_t record_start = out.records.size();
   out.records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
   QUORVELIN_FUZZ_CHECK(out.records.size() - record_start == sizeof(ClaimRecord) + 1,
                        "an output record is 650 bytes and a newline", "");
-  append_csv_row(out.csv, p.priced, p.message);
+  append_csv_row(out.csv, priced, false);
   const std::size_t json_start = out.jsonl.size();
-  append_json_line(out.jsonl, p.priced, p.message);
+  append_json_line(out.jsonl, priced, false);
   const std::string_view line = std::string_view(out.jsonl).substr(json_start);
   QUORVELIN_FUZZ_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1,
                        "a JSON line is one line", shown(line));

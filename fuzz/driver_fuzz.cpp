@@ -169,7 +169,7 @@ void price_by_the_driver(Run& r, Input& input, bool at_the_end) {
   Pricer pricer(make_pricing_tables(std::move(tables)), r.modules);
   ClaimRecord indexed_claim = before;
   PricingTrace indexed_trace;
-  const DriverOutcome indexed = pricer.price(indexed_claim, &indexed_trace);
+  const PricingResult indexed = pricer.price(indexed_claim, &indexed_trace);
   QUORVELIN_FUZZ_CHECK(
       std::memcmp(&indexed_claim, &after, sizeof after) == 0 &&
           std::memcmp(&pricer.hold_cbsa(), &r.areas.hold_cbsa.area, sizeof(HoldCbsaRecord)) == 0 &&

@@ -13,7 +13,9 @@
 #include "batch/price_command.hpp"
 #include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
+#include "formats/claim_formats.hpp"
 #include "manager/hhmgr.hpp"
+#include "records/return_codes.hpp"
 #include "serve/serve_command.hpp"
 #include "tables/settings.hpp"
 
@@ -30,24 +32,41 @@ static void hold_closed_standard_streams() {
 // The options `quorvelin price` and `quorvelin convert` share: the claim files, their formats,
 // the threads and the number form.
 template <typename Options>
-void add_claim_file_options(CLI::App& command, Options& options,
-                            const std::vector<std::string>& to_formats = {"record", "csv",
-                                                                          "jsonl"}) {
+void add_claim_file_options(
+    CLI::App& command, Options& options,
+    const std::vector<std::string>& to_formats = quorvelin::claim_file_formats(false)) {
   command.add_option("--input,-i", options.input, "claim file (default or -: standard input)");
   command.add_option("--output,-o", options.output, "result file (default or -: standard output)");
-  command.add_option("--from", options.from, "input format: record or csv")
-      ->check(CLI::IsMember({"record", "csv"}))
+  const std::vector<std::string> from_formats = quorvelin::claim_file_formats(true);
+  command.add_option("--from", options.from, "input format: " + quorvelin::either_of(from_formats))
+      ->check(CLI::IsMember(from_formats))
       ->capture_default_str();
-  std::string formats;
-  for (const std::string& name : to_formats)
-    formats += (formats.empty() ? "" : &name == &to_formats.back() ? " or " : ", ") + name;
-  command.add_option("--to", options.to, "output format: " + formats)
+  command.add_option("--to", options.to, "output format: " + quorvelin::either_of(to_formats))
       ->check(CLI::IsMember(to_formats))
       ->capture_default_str();
   command.add_option("--jobs,-j", options.jobs, "threads, at most 256 (default: the cores)")
       ->check(CLI::Range(0u, 256u));
   command.add_flag("--digits", options.digits,
                    "csv and jsonl numbers as the record's digit strings (000015505)");
+}
+
+// The table of return codes, one line a code: its status and its message, or when it is set
+// where the code has no message of its own.
+static std::string return_codes_help() {
+  std::string text =
+      "Return codes (pricing_status, then the message; for a code whose message is the\n"
+      "undefined-code text, when it is set):\n";
+  for (const quorvelin::ReturnCode& code : quorvelin::return_codes()) {
+    std::string line = "  " + std::string(code.code) + " " +
+                       std::string(quorvelin::pricing_status_name(code.status));
+    line.resize(14, ' ');
+    text += line +
+            std::string(code.message == quorvelin::kUndefinedCodeText ? code.when : code.message) +
+            "\n";
+  }
+  return text +
+         "  Any other code (set by an older-period calculator, or not two digits) is\n"
+         "  unknown: shown with its code, its payment reported apart in the summary.\n";
 }
 
 int main(int argc, char** argv) {
@@ -105,6 +124,8 @@ int main(int argc, char** argv) {
   CLI::App* price_cmd = app.add_subcommand("price", "price a file of claims");
   add_claim_file_options(*price_cmd, price);
   price_cmd->add_option("--summary", price.summary, "write the run's summary to this JSON file");
+  price_cmd->add_option("--report", price.report,
+                        "write a page of the run's facts and charts to this HTML file");
   price_cmd->add_option("--rates", price.rates,
                         "price with the rates of this file (see QUORVELIN_RATES)");
   price_cmd->add_flag("--quiet,-q", price.quiet, "no summary and no progress on standard error");
@@ -117,7 +138,8 @@ int main(int argc, char** argv) {
       "          field; a missing column or empty value means the field's start-up value;\n"
       "          numbers as people write them: 5 is 5.00 in an amount, 003 and 3 are the\n"
       "          same count, 155.05 has its point. Out: every input and output field,\n"
-      "          pricing_status (priced, rejected, not_priced), wk_return_message,\n"
+      "          pricing_status (priced, rejected, not_priced, unknown: see Return\n"
+      "          codes below), wk_return_message,\n"
       "          hold_cbsa_wageind, calculator, then hha_reserved_id and the fillers.\n"
       "          Bytes of a number field that are no number, and text that is not\n"
       "          printable ASCII or begins with raw:, are written raw:... (a backslash\n"
@@ -137,7 +159,8 @@ int main(int argc, char** argv) {
       "(links resolved) are owned by root or you and not writable by group or others;\n"
       "otherwise it is refused, naming the path and the fault.\n"
       "A summary (claims by status, return codes, total payment, time) goes to standard\n"
-      "error at the end unless --quiet.\n"
+      "error at the end unless --quiet.\n" +
+      return_codes_help() +
       "Exit status: 0 every claim priced or rejected by its return code; 1 every claim\n"
       "written, but some could not be priced (older-period calculator missing, refused or\n"
       "failed); 2 the\n"
@@ -157,17 +180,24 @@ int main(int argc, char** argv) {
                           "proposed case-mix weight file (default: the current one)");
   compare_cmd->add_option("--proposed-rev", compare.proposed_rev,
                           "proposed revenue rate file (default: the current one)");
+  compare_cmd->add_option("--rates", compare.rates,
+                          "price the current side with the rates of this file (see "
+                          "QUORVELIN_RATES)");
+  compare_cmd->add_option("--proposed-rates", compare.proposed_rates,
+                          "proposed rates file (default: the current rates)");
   compare_cmd->add_flag("--full", compare.full, "each row carries both sides' whole priced claims");
   compare_cmd->add_option("--summary", compare.summary,
                           "write the comparison's summary to this JSON file");
+  compare_cmd->add_option("--report", compare.report,
+                          "write a page of the comparison's facts and charts to this HTML file");
   compare_cmd->add_flag("--quiet,-q", compare.quiet,
                         "no summary and no progress on standard error");
   compare_cmd->set_version_flag("--version", version);
   compare_cmd->footer(
       "Each claim is read once and priced twice, in the same order: under the current\n"
-      "reference files (CBSAXFILE, HRGFILE, REVFILE, as for quorvelin price) and under the\n"
-      "proposed ones (any not given: the current one). Each side has its own pricer and\n"
-      "its own older-period module hosts.\n"
+      "reference files and rates (CBSAXFILE, HRGFILE, REVFILE, QUORVELIN_RATES or --rates,\n"
+      "as for quorvelin price) and under the proposed ones (any not given: the current\n"
+      "one). Each side has its own pricer and its own older-period module hosts.\n"
       "Rows (csv or jsonl): hha_claim_id, hha_provider_id, hha_cbsa, then for each side\n"
       "(current_, proposed_) the case-mix group of entry 1, the return code, the status\n"
       "and the total payment, then the difference (proposed minus current payment; a\n"

@@ -51,8 +51,8 @@ bool OpenFile::close() {
 }
 
 bool open_claim_files(const std::string& input, const std::string& output,
-                      const std::string& summary, OpenFile& in, OpenFile& out, std::string& error,
-                      bool& summary_refused) {
+                      const std::string& summary, const std::string& report, OpenFile& in,
+                      OpenFile& out, std::string& error, bool& summary_refused) {
   if (is_standard(input)) {
     in = OpenFile(STDIN_FILENO, false);
   } else {
@@ -97,18 +97,19 @@ bool open_claim_files(const std::string& input, const std::string& output,
             named(input, "(standard input)") + "; nothing was written: choose another output file";
     return false;
   }
-  // The summary is written over whatever file it names, after the run: were that the input or
-  // the output, the claims would be lost to it.
-  struct stat summary_stat;
-  if (!summary.empty() && ::stat(summary.c_str(), &summary_stat) == 0 &&
-      S_ISREG(summary_stat.st_mode)) {
+  // The summary and the report are written over whatever files they name, after the run: were
+  // either the input or the output, the claims would be lost to it.
+  for (const auto& [kind, name] : {std::pair{"summary", &summary}, std::pair{"report", &report}}) {
+    struct stat after_stat;
+    if (name->empty() || ::stat(name->c_str(), &after_stat) != 0 || !S_ISREG(after_stat.st_mode))
+      continue;
     const std::string what =
-        same_file(summary_stat, in_stat)    ? "input file " + named(input, "(standard input)")
-        : same_file(summary_stat, out_stat) ? "output file " + named(output, "(standard output)")
-                                            : "";
+        same_file(after_stat, in_stat)    ? "input file " + named(input, "(standard input)")
+        : same_file(after_stat, out_stat) ? "output file " + named(output, "(standard output)")
+                                          : "";
     if (!what.empty()) {
-      error = "the summary " + summary + " is the " + what +
-              "; nothing was written: choose another summary file";
+      error = std::string("the ") + kind + " " + *name + " is the " + what +
+              "; nothing was written: choose another " + kind + " file";
       summary_refused = true;
       return false;
     }

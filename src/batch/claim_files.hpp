@@ -24,10 +24,11 @@ class OpenFile {
 
 // Opens the input (empty or "-": standard input) and the output (standard output likewise).
 // An output that is the same file as a regular input is refused before a byte of it changes,
-// and so is a `summary` file (written by name at the run's end; empty: none) that is the input
-// or the output (then `summary_refused` is set). False with a message for the user in `error`.
+// and so is a `summary` or `report` file (written by name at the run's end; empty: none) that is
+// the input or the output (then `summary_refused` is set). False with a message for the user in
+// `error`.
 bool open_claim_files(const std::string& input, const std::string& output,
-                      const std::string& summary, OpenFile& in, OpenFile& out, std::string& error,
-                      bool& summary_refused);
+                      const std::string& summary, const std::string& report, OpenFile& in,
+                      OpenFile& out, std::string& error, bool& summary_refused);
 
 }  // namespace quorvelin

@@ -15,19 +15,6 @@
 namespace quorvelin {
 namespace {
 
-// Claims in a block: enough that a block is worth a turn, few enough that a block's output
-// (a claim in JSON Lines with its trace is some 5 KB) stays well under a megabyte.
-std::size_t claims_per_block(ClaimFormat to) {
-  switch (to) {
-    case ClaimFormat::kRecord:
-      return 512;
-    case ClaimFormat::kCsv:
-      return 256;
-    case ClaimFormat::kJsonl:
-      break;
-  }
-  return 64;
-}
 constexpr std::size_t kCsvBlockBytes = std::size_t{1} << 19;
 
 // Each thread's own pricer (none when converting) and scratch.
@@ -36,12 +23,10 @@ struct WorkAreas {
   PricingTrace trace;
   ClaimRecord parsed;  // a claim read from a CSV row
   std::vector<std::string_view> cells;
-  std::string message;  // a not-priced text
   // The other side of a comparison: its own pricer over its own tables and modules.
   std::optional<Pricer> proposed_pricer;
   PricingTrace proposed_trace;
   ClaimRecord proposed_claim;
-  std::string proposed_message;
   CompareTally tally;  // of the written chunks this thread took back
 };
 
@@ -66,6 +51,7 @@ class Pipeline {
       : input_(input),
         out_fd_(out_fd),
         plan_(plan),
+        writer_(claim_format(plan.to)),
         chunks_(std::max(1u, plan.jobs) + std::min(std::max(1u, plan.jobs), 16u)),
         ready_(chunks_.size(), nullptr) {
     for (Chunk& chunk : chunks_) free_.push_back(&chunk);
@@ -101,7 +87,7 @@ class Pipeline {
   bool read_block(Chunk& chunk) {
     std::lock_guard lock(input_mutex_);
     if (input_done_) return false;
-    if (!input_.next(chunk.block, claims_per_block(plan_.to), kCsvBlockBytes)) {
+    if (!input_.next(chunk.block, writer_.block_claims, kCsvBlockBytes)) {
       input_done_ = true;
       return false;
     }
@@ -175,10 +161,6 @@ class Pipeline {
           return;
         }
         handle(areas.parsed, row, chunk, areas);
-        if (plan_.to == ClaimFormat::kRecord) {
-          chunk.out.append(reinterpret_cast<const char*>(&areas.parsed), sizeof(ClaimRecord));
-          chunk.out.push_back('\n');
-        }
         ++row;
       }
       line += lines;
@@ -186,48 +168,52 @@ class Pipeline {
     }
   }
 
-  // Prices the claim (unless converting) and formats it for CSV or JSON Lines.
+  // Prices the claim (unless converting) and writes it, unless it is a record priced in place.
   void handle(ClaimRecord& claim, std::size_t number, Chunk& chunk, WorkAreas& areas) {
+    const bool first = number == 1;
     if (plan_.pricing == nullptr) {
       ++chunk.counts.claims;
-      if (plan_.to == ClaimFormat::kCsv) append_csv_claim(chunk.out, claim, plan_.digits);
-      if (plan_.to == ClaimFormat::kJsonl) append_json_claim(chunk.out, claim, plan_.digits);
+      if (!in_place()) writer_.write_claim(chunk.out, claim, plan_.digits, first);
       return;
     }
     if (plan_.proposed != nullptr) {
       compare(claim, number, chunk, areas);
       return;
     }
-    PricingTrace* trace = plan_.to == ClaimFormat::kJsonl ? &areas.trace : nullptr;
-    const ClaimFilePricing p =
-        price_for_claim_file(*areas.pricer, claim, trace, plan_.digits, areas.message);
-    chunk.counts.count(p.priced, pricing_status(p.priced));
-    if (p.outcome.calculator_missing)
-      add_missing(chunk.missing, {std::string(p.outcome.calculator), 1, number,
-                                  claim.hha_serv_thru_date.str(), areas.message});
-    if (plan_.to == ClaimFormat::kCsv) append_csv_row(chunk.out, p.priced, p.message);
-    if (plan_.to == ClaimFormat::kJsonl) append_json_line(chunk.out, p.priced, p.message);
+    PricingTrace* trace = writer_.trace ? &areas.trace : nullptr;
+    const PricingResult priced = areas.pricer->price(claim, trace);
+    chunk.counts.count(priced);
+    // A priced run's figures are those of a comparison of its claims with themselves.
+    if (plan_.tallied) chunk.compared.push_back(compared_entry(priced, priced, number));
+    if (priced.status == PricingStatus::kNotPriced)
+      add_missing(chunk.missing, {std::string(priced.calculator), 1, number,
+                                  claim.hha_serv_thru_date.str(), std::string(priced.message)});
+    if (!in_place()) writer_.write_priced(chunk.out, priced, plan_.digits, first);
+  }
+
+  // A record read is priced where it lies and written as it then stands.
+  bool in_place() const {
+    return plan_.from == ClaimFormat::kRecord && plan_.to == ClaimFormat::kRecord;
   }
 
   // Prices the claim as read under both sides, each from the same bytes, and writes the row.
   void compare(ClaimRecord& claim, std::size_t number, Chunk& chunk, WorkAreas& areas) {
-    const bool traced = plan_.full && plan_.to == ClaimFormat::kJsonl;
+    const bool traced = plan_.full && writer_.trace;
     areas.proposed_claim = claim;
-    const ClaimFilePricing current = price_for_claim_file(
-        *areas.pricer, claim, traced ? &areas.trace : nullptr, plan_.digits, areas.message);
-    const ClaimFilePricing proposed = price_for_claim_file(
-        *areas.proposed_pricer, areas.proposed_claim, traced ? &areas.proposed_trace : nullptr,
-        plan_.digits, areas.proposed_message);
-    chunk.counts.count(current.priced, pricing_status(current.priced));
-    chunk.compared.push_back(compared_entry(current.priced, proposed.priced, number));
-    for (const ClaimFilePricing* side : {&current, &proposed}) {
-      if (!side->outcome.calculator_missing) continue;
-      std::string module(side->outcome.calculator);
+    const PricingResult current = areas.pricer->price(claim, traced ? &areas.trace : nullptr);
+    const PricingResult proposed = areas.proposed_pricer->price(
+        areas.proposed_claim, traced ? &areas.proposed_trace : nullptr);
+    chunk.counts.count(current);
+    chunk.compared.push_back(compared_entry(current, proposed, number));
+    for (const PricingResult* side : {&current, &proposed}) {
+      if (side->status != PricingStatus::kNotPriced) continue;
+      std::string module(side->calculator);
       if (side == &proposed) module += " (proposed)";
-      add_missing(chunk.missing, {module, 1, number, claim.hha_serv_thru_date.str(),
-                                  side == &current ? areas.message : areas.proposed_message});
+      add_missing(chunk.missing,
+                  {module, 1, number, claim.hha_serv_thru_date.str(), std::string(side->message)});
     }
-    append_compare_row(chunk.out, plan_.to, {current, proposed, chunk.compared.back()}, plan_.full);
+    append_compare_row(chunk.out, plan_.to,
+                       {current, proposed, chunk.compared.back(), plan_.digits}, plan_.full);
   }
 
   // A chunk to fill; waits while every chunk is in flight.
@@ -275,8 +261,7 @@ class Pipeline {
   }
 
   std::string_view output_of(const Chunk& chunk) const {
-    if (plan_.from == ClaimFormat::kRecord && plan_.to == ClaimFormat::kRecord)
-      return std::string_view(chunk.block.bytes.data(), chunk.output_size);
+    if (in_place()) return std::string_view(chunk.block.bytes.data(), chunk.output_size);
     return chunk.out;
   }
 
@@ -309,6 +294,7 @@ class Pipeline {
   BlockInput& input_;
   const int out_fd_;
   const PipelinePlan& plan_;
+  const ClaimFormatEntry& writer_;
 
   std::mutex input_mutex_;
   bool input_done_ = false;
@@ -346,7 +332,7 @@ PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& p
     pipeline.run(areas[0]);
   }
   PipelineResult& result = pipeline.result();
-  if (plan.proposed != nullptr) {
+  if (plan.proposed != nullptr || plan.tallied) {
     // Into the largest thread's tally, which then need not be copied.
     auto largest = std::max_element(areas.begin(), areas.end(), [](const auto& a, const auto& b) {
       return a.tally.by_provider.size() < b.tally.by_provider.size();

@@ -13,11 +13,10 @@
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
 #include "formats/claim_csv.hpp"
+#include "formats/claim_formats.hpp"
 #include "formats/input_blocks.hpp"
 
 namespace quorvelin {
-
-enum class ClaimFormat { kRecord, kCsv, kJsonl };
 
 // The tables of the run with their lookup index and the older-period calculators, shared by
 // the threads; each thread prices with a pricer of its own over them.
@@ -34,14 +33,15 @@ struct PipelinePlan {
   const PricingData* pricing = nullptr;  // null: claims are converted, not priced
   // Given: each claim is priced under these too, and compared rows are written.
   const PricingData* proposed = nullptr;
-  bool full = false;   // compared rows carry both priced claims
-  CsvColumns columns;  // of a CSV input, from its header
+  bool full = false;     // compared rows carry both priced claims
+  bool tallied = false;  // priced claims are counted by area and return code as well
+  CsvColumns columns;    // of a CSV input, from its header
   ProgressLine* progress = nullptr;
 };
 
 struct PipelineResult {
   RunCounts counts;      // of the claims written
-  CompareTally compare;  // of the claims written, when compared
+  CompareTally compare;  // of the claims written, when compared or tallied
   std::vector<MissingCalculator> missing;
   std::string stopped;  // the claim or the read that stopped the run, with its number
   bool write_failed = false;

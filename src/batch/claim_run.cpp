@@ -29,27 +29,19 @@ std::string output_name(const std::string& output) {
 
 }  // namespace
 
-bool parse_claim_format(const std::string& name, ClaimFormat& format) {
-  if (name == "record")
-    format = ClaimFormat::kRecord;
-  else if (name == "csv")
-    format = ClaimFormat::kCsv;
-  else if (name == "jsonl")
-    format = ClaimFormat::kJsonl;
-  else
-    return false;
-  return true;
-}
-
 bool plan_claim_run(const std::string& from, const std::string& to, unsigned jobs, ClaimRun& run) {
   std::string error;
-  if (!parse_claim_format(from, run.from) || run.from == ClaimFormat::kJsonl)
-    error = "--from must be record or csv, not \"" + from + "\"";
-  else if (!parse_claim_format(to, run.to))
-    error = "--to must be record, csv or jsonl, not \"" + to + "\"";
+  const ClaimFormatEntry* in = claim_format_named(from);
+  const ClaimFormatEntry* out = claim_format_named(to);
+  if (in == nullptr || !in->file_input)
+    error = "--from must be " + either_of(claim_file_formats(true)) + ", not \"" + from + "\"";
+  else if (out == nullptr || !out->file_output)
+    error = "--to must be " + either_of(claim_file_formats(false)) + ", not \"" + to + "\"";
   else if (jobs > kMostJobs)
     error = "--jobs is at most " + std::to_string(kMostJobs) + ", not " + std::to_string(jobs);
   if (error.empty()) {
+    run.from = in->format;
+    run.to = out->format;
     run.jobs = jobs;
     return true;
   }
@@ -75,7 +67,8 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
   const auto started = std::chrono::steady_clock::now();
   OpenFile in, out;
   std::string error;
-  if (!open_claim_files(run.input, run.output, run.summary, in, out, error, result.summary_refused))
+  if (!open_claim_files(run.input, run.output, run.summary, run.report, in, out, error,
+                        result.summary_refused))
     return fail(error);
   // A closed reader must be an error to report, not a signal that ends the run unreported.
   std::signal(SIGPIPE, SIG_IGN);
@@ -92,6 +85,7 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
   plan.digits = run.digits;
   plan.pricing = run.pricing;
   plan.proposed = run.proposed;
+  plan.tallied = run.tallied;
   plan.full = run.full;
   plan.columns.digits = run.digits;
   BlockInput input(in.get(), run.from == ClaimFormat::kCsv ? BlockInput::Kind::kCsvRows
@@ -108,11 +102,10 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
       return fail(error);
     }
   }
-  const bool priced = run.pricing != nullptr;
+  const ClaimFormatEntry& writer = claim_format(run.to);
   const std::string header = run.proposed != nullptr ? compare_header(run.to, run.full)
-                             : priced                ? csv_output_header()
-                                                     : csv_claim_header();
-  if (run.to == ClaimFormat::kCsv && !write_all(out.get(), header))
+                                                     : writer.header(run.pricing != nullptr);
+  if (!write_all(out.get(), header))
     return fail("cannot write the output " + output_name(run.output) + ": " + std::strerror(errno) +
                 "; the run stopped after 0 claim(s) had been written");
 
@@ -132,6 +125,11 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
                 std::strerror(p.write_error) + "; the run stopped after " +
                 std::to_string(p.counts.claims) + " claim(s) had been written");
   }
+  // A footer closes only an output whose every claim was written.
+  const std::string footer = run.proposed != nullptr || !p.stopped.empty() ? "" : writer.finish();
+  if (!write_all(out.get(), footer))
+    return fail("cannot write the output " + output_name(run.output) + ": " + std::strerror(errno) +
+                " after its last claim; the output is incomplete");
   if (!out.close()) {
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -11,13 +11,12 @@ namespace quorvelin {
 
 inline constexpr unsigned kMostJobs = 256;
 
-bool parse_claim_format(const std::string& name, ClaimFormat& format);
-
 struct ClaimRun {
   std::string program;  // "quorvelin price", for messages
   std::string input;    // empty or "-": standard input
   std::string output;   // empty or "-": standard output
   std::string summary;  // written after the run (empty: none); never the input nor the output
+  std::string report;   // likewise
   ClaimFormat from = ClaimFormat::kRecord;
   ClaimFormat to = ClaimFormat::kRecord;
   unsigned jobs = 0;  // 0: the number of cores
@@ -26,6 +25,7 @@ struct ClaimRun {
   const PricingData* pricing = nullptr;   // null: convert
   const PricingData* proposed = nullptr;  // given: compare, written as compared rows
   bool full = false;                      // compared rows carry both priced claims
+  bool tallied = false;                   // priced claims counted for a summary or report
 };
 
 struct ClaimRunResult {
@@ -34,7 +34,7 @@ struct ClaimRunResult {
   double seconds = 0;
   bool complete = false;         // every claim of the input was written
   bool counts_hold = false;      // the output was closed cleanly: the counts are of written claims
-  bool summary_refused = false;  // the summary names the input or the output: not written
+  bool summary_refused = false;  // the summary or report names the input or the output
 };
 
 // The run's formats and threads from the command line's words; false after telling the user

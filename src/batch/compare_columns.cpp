@@ -59,12 +59,12 @@ class RowWriter {
     close_value(out_, to_, start, append_column_value(out_, column, claim, false));
   }
   // A whole priced claim as price writes it: its CSV row's values, or its JSON object.
-  void priced(std::string_view name, const ClaimFilePricing& side) {
+  void priced(std::string_view name, const PricingResult& side, bool digits) {
     begin(name);
     if (to_ == ClaimFormat::kCsv)
-      append_csv_row(out_, side.priced, side.message);
+      append_csv_row(out_, side, digits);
     else
-      append_json_line(out_, side.priced, side.message);
+      append_json_line(out_, side, digits);
     out_.pop_back();  // the line end
   }
   void end() { out_.append(to_ == ClaimFormat::kJsonl ? "}\n" : "\n"); }
@@ -75,13 +75,12 @@ class RowWriter {
   bool first_ = true;
 };
 
-void append_side(RowWriter& row, const char* side, const ClaimFilePricing& pricing) {
+void append_side(RowWriter& row, const char* side, const PricingResult& pricing) {
   const std::string prefix = std::string(side) + "_";
-  const ClaimRecord& claim = pricing.priced.claim;
+  const ClaimRecord& claim = *pricing.claim;
   row.column(prefix + kSideColumns[0], column_of(CompareKey::kCaseMixGroup), claim);
   row.column(prefix + kSideColumns[1], column_of(CompareKey::kReturnCode), claim);
-  row.value(prefix + kSideColumns[2], pricing_status_name(pricing_status(pricing.priced)),
-            ValueKind::kText);
+  row.value(prefix + kSideColumns[2], pricing_status_name(pricing.status), ValueKind::kText);
   row.column(prefix + kSideColumns[3], total_payment_column(), claim);
 }
 
@@ -121,7 +120,7 @@ std::string compare_header(ClaimFormat to, bool full) {
 
 void append_compare_row(std::string& out, ClaimFormat to, const ComparedClaim& claim, bool full) {
   RowWriter row(out, to);
-  const ClaimRecord& record = claim.current.priced.claim;
+  const ClaimRecord& record = *claim.current.claim;
   row.column("hha_claim_id", column_of(CompareKey::kClaimId), record);
   row.column("hha_provider_id", column_of(CompareKey::kProvider), record);
   row.column("hha_cbsa", column_of(CompareKey::kCbsa), record);
@@ -129,8 +128,8 @@ void append_compare_row(std::string& out, ClaimFormat to, const ComparedClaim& c
   append_side(row, "proposed", claim.proposed);
   row.value("difference", cents_text(claim.entry.difference_cents()), ValueKind::kNumber);
   if (full) {
-    row.priced("current_claim", claim.current);
-    row.priced("proposed_claim", claim.proposed);
+    row.priced("current_claim", claim.current, claim.digits);
+    row.priced("proposed_claim", claim.proposed, claim.digits);
   }
   row.end();
 }

@@ -11,11 +11,12 @@
 
 namespace quorvelin {
 
-// A claim priced on both sides, with each side's message.
+// A claim priced on both sides.
 struct ComparedClaim {
-  const ClaimFilePricing& current;
-  const ClaimFilePricing& proposed;
+  const PricingResult& current;
+  const PricingResult& proposed;
   const ComparedEntry& entry;
+  bool digits = false;  // the whole priced claims' numbers as the record's digit strings
 };
 
 // `to` is CSV or JSON Lines.

@@ -2,11 +2,14 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/claim_run.hpp"
 #include "batch/pricing_tables_load.hpp"
+#include "batch/run_report.hpp"
 #include "driver/calculator_modules.hpp"
 #include "tables/reference_data.hpp"
 #include "tables/settings.hpp"
@@ -25,22 +28,37 @@ bool load_sides(const CompareOptions& options, std::shared_ptr<const PricingTabl
   if (!options.proposed_cbsa.empty()) proposed_paths.cbsax = options.proposed_cbsa;
   if (!options.proposed_hrg.empty()) proposed_paths.hrg = options.proposed_hrg;
   if (!options.proposed_rev.empty()) proposed_paths.rev = options.proposed_rev;
-  // Both sides price with the rates of QUORVELIN_RATES (else the built-in ones).
-  std::string problem;
-  const std::optional<PeriodRates> rates = load_period_rates(rates_file_path(""), problem);
-  if (!rates) {
-    std::cerr << kProgram << ": " << problem << "\n"
-              << kProgram << ": nothing compared; " << kRatesFileAdvice << "\n";
-    return false;
-  }
-  const auto load = [&rates](const char* side, const ReferencePaths& paths) {
-    PricingTablesLoad loaded = load_pricing_tables_as_found(paths, *rates);
+  // The current rates are those of --rates, else QUORVELIN_RATES, else the built-in ones; the
+  // proposed ones those of --proposed-rates, else the current ones.
+  TableSource current_source, proposed_source;
+  const auto rates_of = [](const char* side, const std::string& path, TableSource& source) {
+    std::string problem;
+    std::optional<PeriodRates> rates = load_period_rates(path, problem, &source);
+    if (!rates)
+      std::cerr << kProgram << ": " << side << " " << problem << "\n"
+                << kProgram << ": nothing compared; " << kRatesFileAdvice
+                << (std::string_view(side) == "proposed" ? " (--proposed-rates)" : "") << "\n";
+    return rates;
+  };
+  const std::string current_rates_file = rates_file_path(options.rates);
+  const std::optional<PeriodRates> current_rates =
+      rates_of("current", current_rates_file, current_source);
+  if (!current_rates) return false;
+  proposed_source = current_source;
+  const std::optional<PeriodRates> proposed_rates =
+      options.proposed_rates.empty()
+          ? current_rates
+          : rates_of("proposed", options.proposed_rates, proposed_source);
+  if (!proposed_rates) return false;
+  const auto load = [](const char* side, const ReferencePaths& paths, const PeriodRates& rates,
+                       const TableSource& rates_source) {
+    PricingTablesLoad loaded = load_pricing_tables_as_found(paths, rates, rates_source);
     for (const std::string& line : loaded.messages)
       std::cerr << kProgram << ": " << side << " " << line << "\n";
     return loaded.complete() ? std::move(loaded.tables) : nullptr;
   };
-  current = load("current", current_paths);
-  proposed = load("proposed", proposed_paths);
+  current = load("current", current_paths, *current_rates, current_source);
+  proposed = load("proposed", proposed_paths, *proposed_rates, proposed_source);
   if (!current)
     std::cerr << kProgram
               << ": nothing compared; set CBSAXFILE, HRGFILE and REVFILE to the current "
@@ -78,6 +96,15 @@ int report_compare(const CompareOptions& options, const RunFacts& facts,
       return 2;
     }
   }
+  if (!options.report.empty() && !done.summary_refused) {
+    const CompareTally none;
+    const CompareTally& written = done.counts_hold || done.pipeline.write_failed ? p.compare : none;
+    if (!write_summary_file(options.report,
+                            compare_report_html(facts, written, done.seconds, done.complete))) {
+      std::cerr << kProgram << ": cannot write the report " << options.report << "\n";
+      return 2;
+    }
+  }
   return status;
 }
 
@@ -88,6 +115,7 @@ int run_compare(const CompareOptions& options) {
                .input = options.input,
                .output = options.output,
                .summary = options.summary,
+               .report = options.report,
                .digits = options.digits,
                .quiet = options.quiet,
                .full = options.full};

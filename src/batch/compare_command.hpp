@@ -16,10 +16,13 @@ struct CompareOptions {
   bool quiet = false;   // no summary and no progress line on standard error
   bool full = false;    // rows carry both sides' whole priced claims
   std::string summary;  // the summary as JSON to this file as well
+  std::string report;   // a page of the comparison's facts and charts to this HTML file
   // Proposed reference files; empty: the current one.
   std::string proposed_cbsa;
   std::string proposed_hrg;
   std::string proposed_rev;
+  std::string rates;           // the current rates file; empty: QUORVELIN_RATES, else built in
+  std::string proposed_rates;  // empty: the current rates
 };
 
 // Returns the process exit status, as `quorvelin price` has them.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "batch/summary_json.hpp"
 #include "formats/claim_json.hpp"
@@ -162,7 +163,54 @@ void append_changed(std::string& out, const CompareTally& tally) {
   out.append(first ? "],\n" : "\n  ],\n");
 }
 
+template <std::size_t N>
+SummaryJson bins_json(const std::array<AmountBin, N>& bins,
+                      const std::array<std::size_t, N>& claims) {
+  SummaryJson list = SummaryJson::array();
+  for (std::size_t i = 0; i < N; ++i)
+    list.push_back({{"bin", bin_label(bins[i])}, {"claims", claims[i]}});
+  return list;
+}
+
+// The figures the report draws beside the buckets, as members of the summary.
+SummaryJson shares_json(const CompareTally& tally) {
+  return {{"paid", tally.current.priced},
+          {"low_utilisation", tally.low_utilisation},
+          {"outlier", tally.outlier},
+          {"partial_episode", tally.partial_episode}};
+}
+
+std::string distributions_json(const CompareTally& tally) {
+  SummaryJson changes = SummaryJson::array();
+  for (const CodeChange& c : return_code_changes(tally))
+    changes.push_back({{"from", c.from}, {"to", c.to}, {"claims", c.claims}});
+  const SummaryJson figures = {
+      {"payment_distribution", bins_json(kPaymentBins, tally.payment_bins)},
+      {"shares", shares_json(tally)},
+      {"difference_distribution", bins_json(kDifferenceBins, tally.difference_bins)},
+      {"return_code_changes", changes}};
+  std::string text;
+  for (const auto& [key, value] : figures.items())
+    text.append("  \"").append(key).append("\": ").append(value.dump()).append(",\n");
+  return text;
+}
+
 }  // namespace
+
+SummaryJson price_figures_json(const CompareTally& tally) {
+  const auto side = [&](CompareKey by) {
+    SummaryJson list = SummaryJson::array();
+    for (const KeyedBucket& k : keyed_buckets(tally, by))
+      list.push_back({{"key", k.key},
+                      {"claims", k.bucket.current_claims},
+                      {"payment", exact_amount(k.bucket.current_cents)}});
+    return list;
+  };
+  return {{"by_return_code", side(CompareKey::kReturnCode)},
+          {"by_cbsa", side(CompareKey::kCbsa)},
+          {"payment_distribution", bins_json(kPaymentBins, tally.payment_bins)},
+          {"shares", shares_json(tally)}};
+}
 
 long long ComparedSide::payment_cents() const {
   if (status != PricingStatus::kPriced || !total_payment.numeric()) return 0;
@@ -173,14 +221,16 @@ bool ComparedEntry::changed() const {
   return !(current.rtc.view() == proposed.rtc.view()) || current.status != proposed.status;
 }
 
-ComparedEntry compared_entry(const PricedClaim& current, const PricedClaim& proposed,
+ComparedEntry compared_entry(const PricingResult& current, const PricingResult& proposed,
                              std::size_t record) {
-  const auto side = [](const PricedClaim& priced) {
-    const ClaimRecord& claim = priced.claim;
+  const auto side = [](const PricingResult& priced) {
+    const ClaimRecord& claim = *priced.claim;
+    const auto& outlier = claim.hha_outputs.hha_outlier_payment;
     return ComparedSide{claim.rtc(), claim.hha_hrg_data[0].hha_hrg_output_code,
-                        claim.hha_outputs.hha_total_payment, pricing_status(priced)};
+                        claim.hha_outputs.hha_total_payment,
+                        outlier.numeric() && outlier.whole() > 0, priced.status};
   };
-  const ClaimRecord& claim = current.claim;
+  const ClaimRecord& claim = *current.claim;
   return {record,         claim.hha_claim_id, claim.hha_provider_id,
           claim.hha_cbsa, side(current),      side(proposed)};
 }
@@ -201,6 +251,13 @@ void CompareTally::count(const ComparedEntry& e) {
          packed(e.proposed.case_mix_group.chars), e);
   add_to(by_provider, packed(e.provider.chars), packed(e.provider.chars), e);
   if (e.changed()) changed.push_back(e);
+  ++difference_bins[bin_of(kDifferenceBins, e.difference_cents())];
+  if (e.current.status != PricingStatus::kPriced) return;
+  ++payment_bins[bin_of(kPaymentBins, e.current.payment_cents())];
+  const std::string_view code = e.current.rtc.view();
+  low_utilisation += code == "06" || code == "14";
+  partial_episode += code == "09" || code == "11" || code == "12" || code == "13";
+  outlier += e.current.outlier;
 }
 
 void CompareTally::add(const CompareTally& other) {
@@ -211,6 +268,24 @@ void CompareTally::add(const CompareTally& other) {
   add_all(by_case_mix_group, other.by_case_mix_group);
   add_all(by_provider, other.by_provider);
   changed.insert(changed.end(), other.changed.begin(), other.changed.end());
+  for (std::size_t i = 0; i < payment_bins.size(); ++i) payment_bins[i] += other.payment_bins[i];
+  for (std::size_t i = 0; i < difference_bins.size(); ++i)
+    difference_bins[i] += other.difference_bins[i];
+  low_utilisation += other.low_utilisation;
+  outlier += other.outlier;
+  partial_episode += other.partial_episode;
+}
+
+std::vector<CodeChange> return_code_changes(const CompareTally& tally) {
+  std::map<std::pair<std::string, std::string>, std::size_t> changes;
+  for (const ComparedEntry& e : tally.changed) {
+    if (e.current.rtc.view() == e.proposed.rtc.view()) continue;
+    ++changes[{compare_key_text(e.current.rtc.view(), CompareKey::kReturnCode),
+               compare_key_text(e.proposed.rtc.view(), CompareKey::kReturnCode)}];
+  }
+  std::vector<CodeChange> list;
+  for (const auto& [codes, claims] : changes) list.push_back({codes.first, codes.second, claims});
+  return list;
 }
 
 void CompareTally::put_changed_in_input_order() {
@@ -295,6 +370,7 @@ std::string compare_summary_json(const RunFacts& facts, const CompareTally& tall
   append_buckets(out, "by_case_mix_group", tally, CompareKey::kCaseMixGroup);
   append_buckets(out, "by_provider", tally, CompareKey::kProvider);
   append_changed(out, tally);
+  out.append(distributions_json(tally));
   char timing[96];
   std::snprintf(timing, sizeof timing, "  \"seconds\": %.6f,\n  \"claims_per_second\": %.1f,\n",
                 seconds, per_second(tally.current.claims, seconds));

@@ -3,6 +3,7 @@
 // and by return code, area, case-mix group and provider, and the claims whose return code or
 // status changed.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/amount_bins.hpp"
 #include "batch/run_summary.hpp"
 #include "formats/priced_claim.hpp"
 
@@ -20,6 +22,7 @@ struct ComparedSide {
   Unsigned<2> rtc;
   Text<5> case_mix_group;  // of entry 1
   Unsigned<9, 2> total_payment;
+  bool outlier = false;  // an outlier payment was made
   PricingStatus status = PricingStatus::kNotPriced;
 
   // A claim that is not paid on a side adds nothing to that side's payment.
@@ -39,7 +42,7 @@ struct ComparedEntry {
   bool changed() const;  // the return code or the status
 };
 
-ComparedEntry compared_entry(const PricedClaim& current, const PricedClaim& proposed,
+ComparedEntry compared_entry(const PricingResult& current, const PricingResult& proposed,
                              std::size_t record);
 
 // Claims and payments of one key (an area, a group, ...) on each side.
@@ -73,11 +76,28 @@ struct CompareTally {
   CompareBuckets by_case_mix_group;
   CompareBuckets by_provider;
   std::vector<ComparedEntry> changed;  // in input order once the run is gathered
+  // Of the current side's paid claims: their payments by bin, and how many were paid at the
+  // low-utilisation rate (return codes 06, 14), with an outlier payment, or as a partial
+  // episode (09, 11, 12, 13).
+  std::array<std::size_t, kPaymentBins.size()> payment_bins{};
+  std::size_t low_utilisation = 0;
+  std::size_t outlier = 0;
+  std::size_t partial_episode = 0;
+  std::array<std::size_t, kDifferenceBins.size()> difference_bins{};
 
   void count(const ComparedEntry& entry);
   void add(const CompareTally& other);
   void put_changed_in_input_order();
 };
+
+// Claims whose return code went from one code to another.
+struct CodeChange {
+  std::string from;
+  std::string to;
+  std::size_t claims = 0;
+};
+// In order of the codes.
+std::vector<CodeChange> return_code_changes(const CompareTally& tally);
 
 // A bucket with its key as the rows write it ("05", "10180", "1AFKS").
 struct KeyedBucket {

@@ -12,6 +12,7 @@ int run_convert(const ConvertOptions& options) {
                .input = options.input,
                .output = options.output,
                .summary = options.summary,
+               .report = {},
                .digits = options.digits,
                .quiet = true};
   if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;

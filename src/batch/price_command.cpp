@@ -6,6 +6,7 @@
 
 #include "batch/claim_run.hpp"
 #include "batch/pricing_tables_load.hpp"
+#include "batch/run_report.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
 #include "tables/reference_data.hpp"
@@ -18,23 +19,37 @@ namespace {
 int report_run(const PriceOptions& options, const ClaimRun& run, const RunFacts& facts,
                const ClaimRunResult& done) {
   const PipelineResult& p = done.pipeline;
-  if (done.counts_hold) std::cerr << missing_text(run.program, p.missing);
-  if (done.counts_hold && !options.quiet)
+  if (done.counts_hold && !options.quiet) {
+    std::cerr << missing_text(run.program, p.missing);
     std::cerr << summary_text(run.program, p.counts, done.seconds);
+  }
   int status = done.status;
   if (status == 0 && p.counts.not_priced > 0) {
+    // Even a quiet run says why it exits 1, in one line.
     std::cerr << "quorvelin price: " << p.counts.not_priced
               << " claim(s) could not be priced; each is written as it stood before its "
-                 "calculator was called (the modules named above, in QUORVELIN_MODULES)\n";
+                 "calculator was called ("
+              << (options.quiet ? "run without --quiet to see which modules"
+                                : "the modules named above, in QUORVELIN_MODULES")
+              << ")\n";
     status = 1;
   }
+  const bool held = done.counts_hold || done.pipeline.write_failed;
+  const CompareTally none;
+  const CompareTally& figures = held ? p.compare : none;
   if (!options.summary.empty() && !done.summary_refused) {
-    RunCounts written = done.counts_hold || done.pipeline.write_failed ? p.counts : RunCounts{};
-    if (!write_summary_file(options.summary,
-                            summary_json(facts, written, p.missing, done.seconds, done.complete))) {
+    RunCounts written = held ? p.counts : RunCounts{};
+    if (!write_summary_file(options.summary, summary_json(facts, written, p.missing, done.seconds,
+                                                          done.complete, &figures))) {
       std::cerr << "quorvelin price: cannot write the summary " << options.summary << "\n";
       return 2;
     }
+  }
+  if (!options.report.empty() && !done.summary_refused &&
+      !write_summary_file(options.report,
+                          price_report_html(facts, figures, done.seconds, done.complete))) {
+    std::cerr << "quorvelin price: cannot write the report " << options.report << "\n";
+    return 2;
   }
   return status;
 }
@@ -46,8 +61,10 @@ int run_price(const PriceOptions& options) {
                .input = options.input,
                .output = options.output,
                .summary = options.summary,
+               .report = options.report,
                .digits = options.digits,
-               .quiet = options.quiet};
+               .quiet = options.quiet,
+               .tallied = !options.summary.empty() || !options.report.empty()};
   if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;
   std::vector<std::string> messages;
   std::shared_ptr<const PricingTables> tables =

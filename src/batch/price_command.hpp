@@ -14,6 +14,7 @@ struct PriceOptions {
   bool digits = false;  // CSV and JSON numbers as the record's digit strings
   bool quiet = false;   // no summary and no progress line on standard error
   std::string summary;  // the summary as JSON to this file as well
+  std::string report;   // a page of the run's facts and charts to this HTML file
   std::string rates;    // the period's rates file; empty: QUORVELIN_RATES, else built in
 };
 

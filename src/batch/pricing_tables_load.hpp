@@ -15,7 +15,10 @@ namespace quorvelin {
 // The rates of the file at `path` (see tables/settings.hpp: rates_file_path), or the built-in
 // 2017 rates when `path` is empty; nothing when the file is refused, with `problem` naming its
 // line and the reason.
-std::optional<PeriodRates> load_period_rates(const std::string& path, std::string& problem);
+// `source`, when given, names the rates as a run's summary does: the file with its size, digest
+// and number of rates, or the built-in rates by the digest of their text as a rates file.
+std::optional<PeriodRates> load_period_rates(const std::string& path, std::string& problem,
+                                             TableSource* source = nullptr);
 // What to do about a refused rates file.
 inline constexpr const char* kRatesFileAdvice =
     "correct the rates file, or leave QUORVELIN_RATES and --rates unset to price with the "
@@ -35,8 +38,10 @@ struct PricingTablesLoad {
 
 // Loads the three reference files named by CBSAXFILE, HRGFILE and REVFILE (reference_paths()),
 // or others, whatever fails, to price with `rates`.
+// `rates_source` is named after the reference files among the tables' sources.
 PricingTablesLoad load_pricing_tables_as_found(const ReferencePaths& paths = reference_paths(),
-                                               const PeriodRates& rates = kRates2017);
+                                               const PeriodRates& rates = kRates2017,
+                                               const TableSource& rates_source = {});
 
 // The load of the rates of `rates_file` (empty: the built-in rates) and of the reference files
 // for a run that needs every file: `messages` gets the load's lines; nothing when the rates file

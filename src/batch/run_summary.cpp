@@ -39,8 +39,8 @@ RunFacts run_facts(const std::string& program, const std::string& input) {
   return {program, input.empty() || input == "-" ? "(standard input)" : input, started, {}, {}};
 }
 
-void RunCounts::count(const PricedClaim& claim, PricingStatus status) {
-  count(claim.claim.rtc(), status, claim.claim.hha_outputs.hha_total_payment);
+void RunCounts::count(const PricingResult& result) {
+  count(result.rtc(), result.status, result.total_payment());
 }
 
 void RunCounts::count(const Unsigned<2>& rtc, PricingStatus status,
@@ -54,13 +54,23 @@ void RunCounts::count(const Unsigned<2>& rtc, PricingStatus status,
     ++return_codes[static_cast<std::size_t>(rtc.whole())];
   else
     ++other_return_codes;
-  if (status == PricingStatus::kRejected) {
-    ++rejected;
-    return;
+  const unsigned long long cents =
+      total_payment.numeric() ? static_cast<unsigned long long>(total_payment.whole()) : 0;
+  switch (status) {
+    case PricingStatus::kPriced:
+      ++priced;
+      total_payment_cents += cents;
+      break;
+    case PricingStatus::kRejected:
+      ++rejected;
+      break;
+    case PricingStatus::kUnknown:
+      ++unknown;
+      unknown_payment_cents += cents;
+      break;
+    case PricingStatus::kNotPriced:
+      break;
   }
-  ++priced;
-  if (total_payment.numeric())
-    total_payment_cents += static_cast<unsigned long long>(total_payment.whole());
 }
 
 void RunCounts::add(const RunCounts& other) {
@@ -68,9 +78,11 @@ void RunCounts::add(const RunCounts& other) {
   priced += other.priced;
   rejected += other.rejected;
   not_priced += other.not_priced;
+  unknown += other.unknown;
   for (std::size_t i = 0; i < return_codes.size(); ++i) return_codes[i] += other.return_codes[i];
   other_return_codes += other.other_return_codes;
   total_payment_cents += other.total_payment_cents;
+  unknown_payment_cents += other.unknown_payment_cents;
 }
 
 void add_missing(std::vector<MissingCalculator>& list, const MissingCalculator& claim) {
@@ -85,9 +97,12 @@ void add_missing(std::vector<MissingCalculator>& list, const MissingCalculator& 
 
 std::string summary_text(const std::string& program, const RunCounts& counts, double seconds) {
   std::string text = program + ": " + std::to_string(counts.claims) +
-                     " claims read: " + std::to_string(counts.priced) + " priced, " +
-                     std::to_string(counts.rejected) + " rejected, " +
-                     std::to_string(counts.not_priced) + " not priced\n";
+                     (counts.claims == 1 ? " claim read: " : " claims read: ") +
+                     std::to_string(counts.priced) + " priced, " + std::to_string(counts.rejected) +
+                     " rejected, " + std::to_string(counts.not_priced) + " not priced";
+  if (counts.unknown > 0)
+    text += ", " + std::to_string(counts.unknown) + " with a return code of unknown meaning";
+  text += "\n";
   std::string codes;
   for (std::size_t code = 0; code < counts.return_codes.size(); ++code)
     if (counts.return_codes[code] > 0)
@@ -102,6 +117,10 @@ std::string summary_text(const std::string& program, const RunCounts& counts, do
                 per_second(counts.claims, seconds));
   text += program + ": total payment " +
           cents_text(static_cast<long long>(counts.total_payment_cents)) + timing;
+  if (counts.unknown > 0)
+    text += program + ": payment of the claims with a return code of unknown meaning " +
+            cents_text(static_cast<long long>(counts.unknown_payment_cents)) +
+            ", not in the total\n";
   return text;
 }
 
@@ -116,7 +135,7 @@ std::string missing_text(const std::string& program, const std::vector<MissingCa
 
 std::string summary_json(const RunFacts& facts, const RunCounts& counts,
                          const std::vector<MissingCalculator>& missing, double seconds,
-                         bool complete) {
+                         bool complete, const CompareTally* figures) {
   SummaryJson summary = run_facts_json(facts);
   summary.update(SummaryJson{
       {"complete", complete},
@@ -124,12 +143,15 @@ std::string summary_json(const RunFacts& facts, const RunCounts& counts,
       {"priced", counts.priced},
       {"rejected", counts.rejected},
       {"not_priced", counts.not_priced},
+      {"unknown", counts.unknown},
       {"return_codes", return_codes_json(counts)},
       {"total_payment", exact_amount(static_cast<long long>(counts.total_payment_cents))},
+      {"unknown_payment", exact_amount(static_cast<long long>(counts.unknown_payment_cents))},
       {"seconds", seconds},
       {"claims_per_second", per_second(counts.claims, seconds)},
       {"not_priced_calculators", missing_json(missing)},
   });
+  if (figures != nullptr) summary.update(price_figures_json(*figures));
   return dump_exact_json(summary);
 }
 

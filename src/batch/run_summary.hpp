@@ -12,16 +12,22 @@
 
 namespace quorvelin {
 
+struct CompareTally;
+
 struct RunCounts {
   std::size_t claims = 0;
   std::size_t priced = 0;
   std::size_t rejected = 0;
   std::size_t not_priced = 0;
+  // A return code the table does not hold: neither paid nor rejected, so its payment is kept
+  // apart from the total.
+  std::size_t unknown = 0;
   std::array<std::size_t, 100> return_codes{};
   std::size_t other_return_codes = 0;  // not two digits
   unsigned long long total_payment_cents = 0;
+  unsigned long long unknown_payment_cents = 0;
 
-  void count(const PricedClaim& claim, PricingStatus status);
+  void count(const PricingResult& result);
   void count(const Unsigned<2>& rtc, PricingStatus status, const Unsigned<9, 2>& total_payment);
   void add(const RunCounts& other);
 };
@@ -60,8 +66,9 @@ std::string signed_cents_text(long long cents);
 std::string summary_text(const std::string& program, const RunCounts& counts, double seconds);
 std::string missing_text(const std::string& program, const std::vector<MissingCalculator>& list);
 // The same as one JSON object. `complete`: the whole input was priced and written.
+// `figures`: the run's claims counted by area and return code, or null.
 std::string summary_json(const RunFacts& facts, const RunCounts& counts,
                          const std::vector<MissingCalculator>& missing, double seconds,
-                         bool complete);
+                         bool complete, const CompareTally* figures = nullptr);
 
 }  // namespace quorvelin

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/compare_summary.hpp"
 #include "batch/run_summary.hpp"
 
 namespace quorvelin {
@@ -25,5 +26,8 @@ SummaryJson sources_json(const std::vector<TableSource>& sources);
 // The program, its version, the input, the start and the files (and a comparison's proposed
 // files), with the digest of each side's files together as the service names it.
 SummaryJson run_facts_json(const RunFacts& facts);
+// A priced run's figures: claims and payments by return code and by area, the distribution of
+// payments and the shares of low-utilisation, outlier and partial-episode payments.
+SummaryJson price_figures_json(const CompareTally& tally);
 
 }  // namespace quorvelin

@@ -29,8 +29,9 @@ void Pricer::reset_work_areas() {
   std::memset(&version_, 0, sizeof(version_));
 }
 
-DriverOutcome Pricer::price(ClaimRecord& claim, PricingTrace* trace) {
+PricingResult Pricer::price(ClaimRecord& claim, PricingTrace* trace) {
   reset_work_areas();
+  problems_.clear();
   DriverOptions options;
   options.index = &tables_->index;
   if (trace != nullptr) {
@@ -38,8 +39,9 @@ DriverOutcome Pricer::price(ClaimRecord& claim, PricingTrace* trace) {
     options.trace = trace;
   }
   const ReferenceTables& t = *tables_->tables;
-  return HHDRV170(hold_msa_, t.msa, hold_cbsa_, t.cbsa, t.hrg, t.rev, claim, version_,
-                  tables_->routes, modules_, options);
+  outcome_ = HHDRV170(hold_msa_, t.msa, hold_cbsa_, t.cbsa, t.hrg, t.rev, claim, version_,
+                      tables_->routes, modules_, options);
+  return pricing_result_of(claim, hold_cbsa_, trace, outcome_, not_priced_text_, problems_);
 }
 
 }  // namespace quorvelin

@@ -5,6 +5,7 @@
 // before it.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calculator/pricing_trace.hpp"
@@ -13,6 +14,7 @@
 #include "driver/calculator_routing.hpp"
 #include "driver/hhdrv170.hpp"
 #include "driver/lookup_index.hpp"
+#include "driver/pricing_result.hpp"
 #include "records/reference_tables.hpp"
 #include "records/table_source.hpp"
 
@@ -24,8 +26,7 @@ struct PricingTables {
   // The index is built in place: it is copied rather than moved, and a copy of full tables'
   // index costs the start-up time of a run.
   explicit PricingTables(std::unique_ptr<const ReferenceTables> loaded,
-                         std::vector<TableSource> from = {},
-                         const PeriodRates& rates = kRates2017);
+                         std::vector<TableSource> from = {}, const PeriodRates& rates = kRates2017);
 
   std::unique_ptr<const ReferenceTables> tables;
   PeriodRates rates;  // of the 2017 period
@@ -46,12 +47,15 @@ class Pricer {
   Pricer(std::shared_ptr<const PricingTables> tables, CalculatorModules& modules);
 
   // Resets the work areas (and `trace`, when given), then calls the driver on `claim` with the
-  // tables' index. With a trace or without, the claim takes the same path.
-  DriverOutcome price(ClaimRecord& claim, PricingTrace* trace = nullptr);
+  // tables' index. With a trace or without, the claim takes the same path. The result refers
+  // to `claim`, `trace` and this pricer's areas, and lasts until the next call.
+  PricingResult price(ClaimRecord& claim, PricingTrace* trace = nullptr);
 
   // The wage index row the last claim was priced with.
   const HoldCbsaRecord& hold_cbsa() const { return hold_cbsa_; }
   const PricingTables& tables() const { return *tables_; }
+  // The driver's own account of the last claim.
+  const DriverOutcome& outcome() const { return outcome_; }
 
  private:
   void reset_work_areas();
@@ -61,6 +65,9 @@ class Pricer {
   HoldMsaRecord hold_msa_;
   HoldCbsaRecord hold_cbsa_;
   VersionArea version_;
+  DriverOutcome outcome_;
+  std::string not_priced_text_;  // the message of a claim whose calculator could not be called
+  FieldProblems problems_;
 };
 
 }  // namespace quorvelin

@@ -212,23 +212,26 @@ std::string csv_output_header() {
   return header;
 }
 
-void append_csv_row(std::string& out, const PricedClaim& priced, std::string_view message) {
-  append_columns(out, claim_columns(), priced.claim, priced.digits);
-  out.append(pricing_status_name(pricing_status(priced))).push_back(',');
+void append_csv_row(std::string& out, const PricingResult& priced, bool digits) {
+  const ClaimRecord& claim = *priced.claim;
+  append_columns(out, claim_columns(), claim, digits);
+  out.append(pricing_status_name(priced.status)).push_back(',');
+  std::string_view message = priced.message;
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
   append_text_cell(out, message);
   out.push_back(',');
   const std::size_t start = out.size();
-  if (priced.digits) {
-    out.append(priced.hold_cbsa.hold_cbsa_wageind.view());
+  const std::string_view wage_index = priced.wage_index_row->hold_cbsa_wageind.view();
+  if (digits) {
+    out.append(wage_index);
     quote_since(out, start);
-  } else if (append_number(out, priced.hold_cbsa.hold_cbsa_wageind.view(), 4) == ValueKind::kText) {
+  } else if (append_number(out, wage_index, 4) == ValueKind::kText) {
     quote_since(out, start);
   }
   out.push_back(',');
   append_text_cell(out, priced.calculator);
   out.push_back(',');
-  append_columns(out, reserved_columns(), priced.claim, priced.digits);
+  append_columns(out, reserved_columns(), claim, digits);
   out.back() = '\n';
 }
 

@@ -54,7 +54,7 @@ void quote_csv_value_since(std::string& out, std::size_t start);
 // A priced claim: its fields, pricing_status, the message, the wage index and the calculator,
 // then the reserved identifier and the fillers.
 std::string csv_output_header();
-void append_csv_row(std::string& out, const PricedClaim& priced, std::string_view message);
+void append_csv_row(std::string& out, const PricingResult& priced, bool digits);
 // A claim as it stands, without pricing: its fields, the reserved identifier and the fillers.
 std::string csv_claim_header();
 void append_csv_claim(std::string& out, const ClaimRecord& claim, bool digits);

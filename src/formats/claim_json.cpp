@@ -251,19 +251,21 @@ void quote_json_value_since(std::string& out, std::size_t start) {
   quote_since(out, start);
 }
 
-void append_json_line(std::string& out, const PricedClaim& priced, std::string_view message) {
+void append_json_line(std::string& out, const PricingResult& priced, bool digits) {
+  const ClaimRecord& claim = *priced.claim;
   out.push_back('{');
-  append_members(out, claim_columns(), claim_keys(), priced.claim, priced.digits);
+  append_members(out, claim_columns(), claim_keys(), claim, digits);
   append_key(out, kPricingStatusColumn);
-  append_string(out, pricing_status_name(pricing_status(priced)));
+  append_string(out, pricing_status_name(priced.status));
   out.push_back(',');
+  std::string_view message = priced.message;
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
   append_key(out, kReturnMessageColumn);
   append_text_member(out, message);
   out.push_back(',');
   append_key(out, kWageIndexColumn);
-  const std::string_view wage_index = priced.hold_cbsa.hold_cbsa_wageind.view();
-  if (priced.digits)
+  const std::string_view wage_index = priced.wage_index_row->hold_cbsa_wageind.view();
+  if (digits)
     append_string(out, wage_index);
   else
     append_number_member(out, wage_index, 4);
@@ -271,7 +273,7 @@ void append_json_line(std::string& out, const PricedClaim& priced, std::string_v
   append_key(out, kCalculatorColumn);
   append_text_member(out, priced.calculator);
   out.push_back(',');
-  append_members(out, reserved_columns(), reserved_keys(), priced.claim, priced.digits);
+  append_members(out, reserved_columns(), reserved_keys(), claim, digits);
   append_key(out, "trace");
   if (priced.trace != nullptr)
     append_trace(out, *priced.trace);

@@ -5,8 +5,7 @@
 #include <iostream>
 
 #include "driver/field_checks.hpp"
-#include "driver/not_priced_message.hpp"
-#include "records/messages.hpp"
+#include "records/claim_fields.hpp"
 #include "screens/panel_blocks.hpp"
 #include "screens/panel_values.hpp"
 #include "screens/script_back_end.hpp"
@@ -17,36 +16,28 @@
 namespace quorvelin {
 namespace {
 
-// How far the driver took the claim: it names no calculator when its checks stopped the claim.
-PricingReach reach_of(const DriverOutcome& outcome) {
-  if (outcome.calculator_missing) return PricingReach::kNotPriced;
-  if (outcome.calculator.empty()) return PricingReach::kRejected;
-  return PricingReach::kPriced;
-}
-
 // The problems of the claim's typed fields, from the claim as typed and the code it was given.
-std::vector<ClaimProblem> problems_of(const ClaimRecord& typed, const Unsigned<2>& rtc) {
-  std::vector<ClaimProblem> problems;
+void find_problems(const ClaimRecord& typed, const Unsigned<2>& rtc, FieldProblems& problems) {
+  problems.clear();
   for_each_field_problem(typed, rtc.view(), [&](const FieldCheck& check, std::string_view text) {
-    problems.push_back({std::string(check.field), std::string(text)});
+    problems.add(check.field, text);
   });
-  return problems;
 }
 
 void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps) {
   const ClaimRecord typed = a.claim;  // the checks read the claim before pricing writes into it
-  a.outcome = steps.price(a);
-  PaymentView view{.reach = reach_of(a.outcome), .message = {}, .trace = &a.trace, .problems = {}};
-  view.problems = problems_of(typed, a.claim.rtc());
-  a.claim_cursor_field = !view.problems.empty()
-                             ? view.problems.front().field
+  // The record is the only claim of the run: every figure on the payment screen must be this
+  // claim's, whatever the driver leaves untouched on its way (a rejection, a rate not found).
+  clear_output_fields(a.claim);
+  a.result = steps.price(a);
+  find_problems(typed, a.claim.rtc(), a.problems);
+  a.result.problems = &a.problems;
+  const std::span<const FieldProblem> problems = a.problems.items();
+  a.claim_cursor_field = !problems.empty()
+                             ? std::string(problems.front().field)
                              : std::string(field_of_return_code(a.claim.rtc().view()));
-  if (a.outcome.calculator_missing) {
-    view.message = not_priced_message(a.outcome);
-    a.wk_return_message.assign(view.message);
-  } else {
-    a.wk_return_message.assign(return_code_message(a.claim.rtc()));
-  }
+  a.wk_return_message.assign(a.result.message);
+  const PaymentView view{&a.result, table_failure_lines(a.wk_file_error, a.reference_load)};
   PMT(screens, a.wk_screen_action, a.claim, a.hold_cbsa, a.wk_return_message, view);
 }
 
@@ -63,10 +54,33 @@ int fail(const std::string& message) {
 
 }  // namespace
 
-DriverOutcome ManagerSteps::price_claim(ManagerAreas& a) {
-  const DriverOutcome outcome = a.pricer->price(a.claim, &a.trace);
+PricingResult ManagerSteps::price_claim(ManagerAreas& a) {
+  PricingResult result = a.pricer->price(a.claim, &a.trace);
+  // The manager keeps its own HOLD-CBSA-RECORD, which the payment screen shows.
   a.hold_cbsa = a.pricer->hold_cbsa();
-  return outcome;
+  result.wage_index_row = &a.hold_cbsa;
+  return result;
+}
+
+std::vector<std::string> table_failure_lines(const FileErrors& errors, const ReferenceLoad& load) {
+  constexpr std::size_t kWidth = sizeof(ClaimPanelValues::notice_1);
+  std::vector<std::string> lines;
+  const std::vector<LoadMessage> messages = load_messages(errors, load);
+  if (messages.size() > 2) {
+    std::string labels;
+    for (const LoadMessage& m : messages) labels += (labels.empty() ? "" : ", ") + m.label;
+    lines.push_back("Not loaded, claims are priced without them: " + labels + ".");
+    return lines;
+  }
+  for (const LoadMessage& m : messages) {
+    std::string line = m.label + (m.status.empty() ? " has no entries: " : " not loaded: ");
+    // A path longer than the line keeps its end, the file's name.
+    const std::size_t room = kWidth > line.size() ? kWidth - line.size() : 0;
+    line += m.path.size() <= room || room < 4 ? m.path
+                                              : "..." + m.path.substr(m.path.size() - (room - 3));
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 ClaimNotice load_error_notice(const FileErrors& errors, const ReferenceLoad& load) {
@@ -94,7 +108,6 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
   init_claim_record(a.claim);
   a.wk_screen_action.blank();
   a.wk_first_pass = 'Y';
-  bool show_load_errors = false;
   while (!a.wk_screen_action.equals("EXIT")) {
     if (a.wk_first_pass == 'Y') {
       WELCOME(screens, a.wk_screen_action);
@@ -103,18 +116,17 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
       a.pricer.emplace(make_pricing_tables(std::move(tables), {}, a.rates), *a.modules);
       a.claim.hha_outputs.reset();
       a.wk_first_pass = 'N';
-      show_load_errors = !load_messages(a.wk_file_error, a.reference_load).empty();
     }
     if (a.wk_screen_action.equals("PMT")) {
       serve_payment(screens, a, steps);
-      show_load_errors = false;  // shown until the first pricing
     } else if (a.wk_screen_action.equals("EXIT")) {
       // nothing: the loop ends
     } else {
       // "CLAIM", and any other word (Esc on the welcome screen leaves it blank).
+      // A table that failed to load stays named for the whole run: every claim priced
+      // without it comes back wrong.
       CLAIM(screens, a.wk_screen_action, a.claim,
-            show_load_errors ? load_error_notice(a.wk_file_error, a.reference_load) : ClaimNotice{},
-            a.claim_cursor_field);
+            load_error_notice(a.wk_file_error, a.reference_load), a.claim_cursor_field);
       a.claim_cursor_field.clear();  // once: shown again after Esc, the cursor stays put
     }
   }

@@ -41,7 +41,11 @@ struct ManagerAreas {
   FileErrors wk_file_error{};
   ReferenceLoad reference_load{};
   PricingTrace trace{};
-  DriverOutcome outcome{};
+  // The last pricing's result; it refers to the areas above and the pricer.
+  PricingResult result{};
+  // The problems of the typed fields of the claim on the payment screen, which its result
+  // carries.
+  FieldProblems problems{};
   // The claim field the claim screen puts the cursor on when it comes back after a pricing:
   // the first field with a problem, or the one the return code concerns; empty: none.
   std::string claim_cursor_field;
@@ -57,10 +61,10 @@ struct ManagerAreas {
 // driver, tests put their own in place.
 struct ManagerSteps {
   std::function<ReferenceLoad(ReferenceTables&, FileErrors&)> load = load_reference_tables;
-  std::function<DriverOutcome(ManagerAreas&)> price = price_claim;
+  std::function<PricingResult(ManagerAreas&)> price = price_claim;
 
   // Prices the claim with its trace, as every front end prices it.
-  static DriverOutcome price_claim(ManagerAreas& areas);
+  static PricingResult price_claim(ManagerAreas& areas);
 };
 
 // The main loop over the screens on an open panel runtime; returns the final close's result.
@@ -69,5 +73,9 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& areas, const ManagerSteps& 
 // The claim screen's message lines for the load errors recorded in `errors` and the warnings
 // of `load`, each with its file's label and path, wrapped to the lines.
 ClaimNotice load_error_notice(const FileErrors& errors, const ReferenceLoad& load);
+
+// The payment screen's lines for the tables that failed to load or hold no entries, each
+// naming its table and file on a line of its own; empty when every table loaded.
+std::vector<std::string> table_failure_lines(const FileErrors& errors, const ReferenceLoad& load);
 
 }  // namespace quorvelin

@@ -105,9 +105,21 @@ const ClaimField* find_claim_field(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+void reset_field(const ClaimField& field, ClaimRecord& claim) {
+  std::memset(field.data(claim), field.kind == FieldKind::kText ? ' ' : '0', field.width);
+}
+
+}  // namespace
+
 void init_claim_record(ClaimRecord& claim) {
+  for (const ClaimField& field : claim_fields()) reset_field(field, claim);
+}
+
+void clear_output_fields(ClaimRecord& claim) {
   for (const ClaimField& field : claim_fields())
-    std::memset(field.data(claim), field.kind == FieldKind::kText ? ' ' : '0', field.width);
+    if (field.role == FieldRole::kOutput) reset_field(field, claim);
 }
 
 }  // namespace quorvelin

@@ -36,4 +36,10 @@ std::span<const ClaimField> claim_fields();
 // The field of that name, or nullptr.
 const ClaimField* find_claim_field(std::string_view name);
 
+// Sets every output field of the catalogue (the fields the driver and the calculator write:
+// the output block, the add-on payment, each entry's priced code, weight and payment, each
+// line's rate, cost and add-on) to its start-up state, text blanks and numbers zeros. The
+// typed fields are kept.
+void clear_output_fields(ClaimRecord& claim);
+
 }  // namespace quorvelin

@@ -4,38 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "records/return_codes.hpp"
+
 namespace quorvelin {
 namespace {
-
-struct ReturnCodeText {
-  int code;
-  const char* description;
-};
-
-constexpr std::array<ReturnCodeText, 20> kTblHhaRtc = {{
-    {0, "FINAL PAYMENT WHERE NO OUTLIER APPLIES."},
-    {1, "FINAL PAYMENT WHERE OUTLIER APPLIES."},
-    {2, "FINAL PAYMENT WHERE OUTLIER APPLIES, BUT IS NOT PAYABLE DUE TO LIMITATION."},
-    {3, "INITIAL PERCENTAGE PAYMENT, 0%."},
-    {4, "INITIAL PERCENTAGE PAYMENT, 50%."},
-    {5, "INITIAL PERCENTAGE PAYMENT, 60%."},
-    {6, "LUPA PAYMENT ONLY."},
-    {9, "FINAL PAYMENT, PEP."},
-    {10, "INVALID TOB ."},
-    {11, "FINAL PAYMENT, PEP WITH OUTLIER."},
-    {14, "LUPA PAYMENT, 1st EPISODE ADD-ON PAYMENT APPLIES."},
-    {16, "INVALID HRG DAYS, GREATER THAN 60."},
-    {20, "INVALID PEP INDICATOR."},
-    {25, "INVALID MED REVIEW INDICATOR."},
-    {30, "INVALID MSA CODE ."},
-    {35, "INVALID INITIAL PAYMENT INDICATOR ."},
-    {40, "FROM DATE < OCT 1,2000 OR INVALID ."},
-    {70, "INVALID OR NO HRG CODE PRESENT."},
-    {80, "INVALID REVENUE CODE ."},
-    {85, "NO REVENUE CODE PRESENT ON 03x9 or ADJUSTMENT TOB."},
-}};
-
-constexpr const char* kUndefinedCode = "An undefined payment code was generated.";
 
 struct FileStatusText {
   const char* status;
@@ -73,15 +45,6 @@ constexpr std::array<FileStatusText, 25> kTblFileStatus = {{
 
 constexpr const char* kUnknownStatus = "An error has occured in this file.";
 
-// The description of each code from 00 to 99, the undefined-code text where the table has none.
-constexpr std::array<std::string_view, 100> kTextByCode = [] {
-  std::array<std::string_view, 100> texts{};
-  texts.fill(kUndefinedCode);
-  for (const ReturnCodeText& entry : kTblHhaRtc)
-    texts[static_cast<std::size_t>(entry.code)] = entry.description;
-  return texts;
-}();
-
 std::string padded(std::string_view text, std::size_t width) {
   std::string s(text);
   s.resize(width, ' ');
@@ -91,8 +54,9 @@ std::string padded(std::string_view text, std::size_t width) {
 }  // namespace
 
 std::string_view return_code_text(const Unsigned<2>& rtc) {
-  const long long code = rtc.whole();
-  return code >= 0 && code < 100 ? kTextByCode[static_cast<std::size_t>(code)] : kUndefinedCode;
+  // Equal value of two digits: a code that is not two digits matches no entry.
+  const ReturnCode* code = find_return_code(rtc);
+  return code != nullptr ? code->message : kUndefinedCodeText;
 }
 
 std::string return_code_message(const Unsigned<2>& rtc) {

@@ -93,14 +93,16 @@ constexpr KeyBinding<DetailsCall> kDetailsKeys[] = {
 
 std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view) {
   std::vector<std::string> out;
-  const PricingTrace* t = view.trace;
-  if (view.reach == PricingReach::kNotPriced) {
+  const PricingTrace* t = view.result != nullptr ? view.result->trace : nullptr;
+  if (view.result != nullptr && view.result->status == PricingStatus::kNotPriced) {
     out.push_back("No calculator priced this claim (through date " +
                   claim.hha_serv_thru_date.str() + "), so there is nothing to show.");
-    if (!view.message.empty()) {
-      out.push_back("");
-      out.push_back(view.message);
-    }
+    out.push_back("");
+    out.emplace_back(view.result->message);
+  } else if (!t && view.result != nullptr && !view.result->calculator.empty()) {
+    out.push_back("Priced by " + std::string(view.result->calculator) +
+                  ", a calculator of an earlier period, whose steps are not shown (return code " +
+                  std::string(claim.rtc().view()) + ").");
   } else if (!t || t->path == PricingPath::kNone) {
     out.push_back("The claim was stopped before a payment was computed (return code " +
                   std::string(claim.rtc().view()) + ").");
@@ -123,10 +125,10 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
       outlier_lines(*t, out);
     }
   }
-  if (!view.problems.empty()) {
+  if (!view.problems().empty()) {
     out.push_back("");
     out.push_back("Problems in the typed fields (they change no price or return code):");
-    for (const ClaimProblem& p : view.problems) out.push_back("- " + p.message);
+    for (const FieldProblem& p : view.problems()) out.push_back("- " + std::string(p.message()));
   }
   // A line too long for the view goes on over the next lines, indented; the columns of the
   // tables fit and keep their spacing.

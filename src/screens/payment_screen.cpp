@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -111,25 +112,6 @@ void fill_fields(PaymentPanelValues& v, const ClaimRecord& c, const HoldCbsaReco
   copy_digits(v.outlier_payment, c.hha_outputs.hha_outlier_payment);
 }
 
-// A claim no calculator priced shows its inputs and the message only: the record still holds
-// whatever an earlier pricing left there, and none of it belongs to this claim. The return
-// code stays when the driver set it; a claim whose calculator could not be called has none.
-void withhold_results(PaymentPanelValues& v, PricingReach reach) {
-  if (reach == PricingReach::kNotPriced) clear(v.rtc);
-  clear(v.wage_index);
-  clear(v.hrg_output_code);
-  clear(v.hrg_wgts);
-  clear(v.hrg_pay);
-  for (Text<6>* f : {&v.rate_1, &v.rate_2, &v.rate_3, &v.rate_4, &v.rate_5, &v.rate_6, &v.add_on_1,
-                     &v.add_on_3, &v.add_on_4})
-    clear(*f);
-  for (Text<9>* f : {&v.cost_1, &v.cost_2, &v.cost_3, &v.cost_4, &v.cost_5, &v.cost_6,
-                     &v.total_payment, &v.outlier_payment})
-    clear(*f);
-  clear(v.therapy_visits);
-  clear(v.total_visits);
-}
-
 bool left_empty(std::string_view typed) {
   return typed.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
 }
@@ -147,28 +129,46 @@ void blank_what_was_left_empty(PaymentBlock& block, const ClaimBlock& claim_scre
   }
 }
 
-// The whole message over the three message lines; one longer still ends in "...".
-void show_long_message(PaymentPanelValues& v, const std::string& message) {
+// The message over the three message lines, and after it the lines naming a table that
+// failed to load, which keep their own lines; a message longer than the rows left to it ends
+// in "...". The first line is the return-code message itself, exactly.
+// Returns the rows it filled.
+std::size_t show_message_lines(PaymentPanelValues& v, std::string_view message,
+                               const std::vector<std::string>& table_notice) {
+  constexpr std::size_t kRows = 3;
   constexpr std::size_t kWidth = sizeof(v.message_2.chars);
-  std::vector<std::string> lines = wrap_text(message, kWidth);
-  if (lines.size() > 3) {
-    lines.resize(3);
-    lines[2] = lines[2].substr(0, kWidth - 3) + "...";
+  const std::size_t notice_rows = std::min(table_notice.size(), kRows - 1);
+  std::vector<std::string> lines;
+  if (message.size() <= sizeof(v.return_message.chars)) {
+    lines.emplace_back(message);
+  } else {
+    lines = wrap_text(std::string(message), kWidth);
   }
-  lines.resize(3);
+  const std::size_t message_rows = kRows - notice_rows;
+  if (lines.size() > message_rows) {
+    lines.resize(message_rows);
+    lines.back() = lines.back().substr(0, kWidth - 3) + "...";
+  }
+  // The table notice follows the message's own lines.
+  if (notice_rows > 0) lines.resize(message_rows);
+  lines.insert(lines.end(), table_notice.begin(), table_notice.begin() + notice_rows);
+  const std::size_t used = lines.size();
+  lines.resize(kRows);
   v.return_message.assign(lines[0]);
   v.message_2.assign(lines[1]);
   v.message_3.assign(lines[2]);
+  return used;
 }
 
 // The problems of the typed fields under the return code, packed into the lines the message
 // leaves free and the save lines (until Alt+P writes there); what does not fit is named and
 // the details view lists it all.
-void show_problems(PaymentPanelValues& v, const std::vector<ClaimProblem>& problems,
-                   bool message_lines_free) {
+void show_problems(PaymentPanelValues& v, std::span<const FieldProblem> problems,
+                   std::size_t message_rows_used) {
   if (problems.empty()) return;
   std::vector<Text<78>*> lines;
-  if (message_lines_free) lines = {&v.message_2, &v.message_3};
+  if (message_rows_used <= 1) lines.push_back(&v.message_2);
+  if (message_rows_used <= 2) lines.push_back(&v.message_3);
   lines.push_back(&v.save_notice_1);
   lines.push_back(&v.save_notice_2);
   constexpr std::size_t kWidth = sizeof(v.message_2.chars);
@@ -176,8 +176,8 @@ void show_problems(PaymentPanelValues& v, const std::vector<ClaimProblem>& probl
   std::vector<std::string> packed{
       (problems.size() == 1 ? std::string("1 problem") : count + " problems") +
       " in the typed fields:"};
-  for (const ClaimProblem& p : problems) {
-    const std::string item = " " + p.message + ";";
+  for (const FieldProblem& p : problems) {
+    const std::string item = " " + std::string(p.message()) + ";";
     if (packed.back().size() + item.size() <= kWidth)
       packed.back() += item;
     else
@@ -264,9 +264,13 @@ void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
   block.clear_values();
   PaymentPanelValues& values = values_of(block);
   fill_fields(values, claim, hold_cbsa, return_message);
-  if (!view.message.empty()) show_long_message(values, view.message);
-  show_problems(values, view.problems, view.message.empty());
-  if (view.reach != PricingReach::kPriced) withhold_results(values, view.reach);
+  if (view.result != nullptr) {
+    const std::size_t rows = show_message_lines(values, view.result->message, view.table_notice);
+    show_problems(values, view.problems(), rows);
+    // No calculator set the return code of a claim it could not be called for: the record's
+    // code is the driver's reset, not this claim's.
+    if (view.result->status == PricingStatus::kNotPriced) clear(values.rtc);
+  }
   blank_what_was_left_empty(block, screens.storage.claim);
   PaymentCall call{screens, action, claim, view};
   converse_until_end<PaymentBlock, PaymentCall>(screens.runtime, block, "PMT", kPaymentKeys, call);

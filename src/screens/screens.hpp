@@ -4,11 +4,12 @@
 // the next); the manager owns that storage and hands it in.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "calculator/pricing_trace.hpp"
+#include "driver/pricing_result.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 #include "screens/panel_blocks.hpp"
@@ -43,30 +44,18 @@ struct Screens {
 // Lines shown on the claim screen's message lines; empty lines clear them.
 using ClaimNotice = std::array<std::string, 3>;
 
-// How far pricing got with the claim on the payment screen.
-enum class PricingReach {
-  kPriced,     // a calculator ran: every figure is this claim's
-  kRejected,   // the driver's checks stopped it before any calculator: the return code says why
-  kNotPriced,  // its calculator could not be called: the message says why
-};
-
-// A problem the checks found in one typed field: the claim field's data name and the words.
-struct ClaimProblem {
-  std::string field;  // "hha_serv_thru_date"
-  std::string message;
-};
-
-// What the payment screen needs beyond the pricing results in the claim record.
+// What the payment screen shows beyond the claim record: the one result of its pricing (its
+// status, its whole message, its trace, the problems of its typed fields), and the lines
+// naming a table that failed to load.
 struct PaymentView {
-  // Unless priced, the record still holds what an earlier claim left in the computed fields,
-  // so the screen shows none of them.
-  PricingReach reach = PricingReach::kPriced;
-  // The whole message when it is longer than the 80 characters of WK-RETURN-MESSAGE (why the
-  // calculator could not be called); empty: the return-code message.
-  std::string message;
-  const PricingTrace* trace = nullptr;
+  const PricingResult* result = nullptr;
+  std::vector<std::string> table_notice;
+
   // Every problem of the typed fields, listed under the return code and in the details.
-  std::vector<ClaimProblem> problems;
+  std::span<const FieldProblem> problems() const {
+    if (result == nullptr || result->problems == nullptr) return {};
+    return result->problems->items();
+  }
 };
 
 void WELCOME(Screens& screens, ActionWord& action);

@@ -7,8 +7,8 @@
 
 #include "formats/claim_csv.hpp"
 #include "formats/claim_json.hpp"
+#include "formats/claim_sources.hpp"
 #include "formats/priced_claim.hpp"
-#include "serve/claim_sources.hpp"
 
 namespace quorvelin {
 namespace {
@@ -17,18 +17,12 @@ constexpr std::size_t kChunkClaims = 1024;
 // A large body is priced by helper threads as well, about one for each this many bytes.
 constexpr std::size_t kBytesPerHelper = std::size_t{1} << 18;
 
-std::string lower_case(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 RequestError too_many_claims(std::size_t most) {
-  return {413,
-          "the body holds more than " + std::to_string(most) +
-              " claims (QUORVELIN_MAX_CLAIMS); send them in several requests",
-          "", 0};
+  RequestError error;
+  error.status = 413;
+  error.error = "the body holds more than " + std::to_string(most) +
+                " claims (QUORVELIN_MAX_CLAIMS); send them in several requests";
+  return error;
 }
 
 // Takes the body's `claims` from the bound of the claims in flight, or says why not.
@@ -41,58 +35,48 @@ bool take_in_flight(std::size_t claims, const PricingLimits& limits, ClaimsInFli
   if (limits.in_flight == nullptr) return true;
   ClaimsInFlight::Held taken;
   if (!limits.in_flight->take(claims, taken)) {
-    error = {503,
-             "the service is pricing " + std::to_string(limits.in_flight->most()) +
-                 " claims at most at once (QUORVELIN_MAX_INFLIGHT_CLAIMS) and has no room for "
-                 "this body's " +
-                 std::to_string(claims) + " now; send it again shortly",
-             "", 1};
+    error = RequestError();
+    error.status = 503;
+    error.retry_after = 1;
+    error.error = "the service is pricing " + std::to_string(limits.in_flight->most()) +
+                  " claims at most at once (QUORVELIN_MAX_INFLIGHT_CLAIMS) and has no room for "
+                  "this body's " +
+                  std::to_string(claims) + " now; send it again shortly";
     return false;
   }
   if (held != nullptr) *held = std::move(taken);
   return true;
 }
 
-void append_priced(std::string& out, BodyFormat format, ClaimRecord& claim, Pricer& pricer,
-                   PricingTrace& trace, std::string& message) {
-  const bool csv = format == BodyFormat::kCsv;
-  const ClaimFilePricing p =
-      price_for_claim_file(pricer, claim, csv ? nullptr : &trace, false, message);
-  if (csv)
-    append_csv_row(out, p.priced, p.message);
-  else
-    append_json_line(out, p.priced, p.message);
+void append_priced(std::string& out, const ClaimFormatEntry& writer, ClaimRecord& claim, bool first,
+                   Pricer& pricer, PricingTrace& trace) {
+  const PricingResult priced = pricer.price(claim, writer.trace ? &trace : nullptr);
+  writer.write_priced(out, priced, false, first);
 }
 
 // Reads the body's claims a chunk at a time; each thread prices a chunk with its own pricer
 // and appends it to the answer in its turn, so the answer keeps the body's order.
 class BodyPricing {
  public:
-  BodyPricing(ClaimSource& source, BodyFormat format, bool json_array,
+  // `writer` writes each claim (a single JSON object is written as a JSON line).
+  BodyPricing(ClaimSource& source, const ClaimFormatEntry& writer,
               const std::shared_ptr<PricerPool>& pool, std::size_t most_claims, std::string& answer)
-      : source_(source),
-        format_(format),
-        json_array_(json_array),
-        pool_(pool),
-        most_claims_(most_claims),
-        answer_(answer) {}
+      : source_(source), writer_(writer), pool_(pool), most_claims_(most_claims), answer_(answer) {}
 
   void run() {
     PricerPool::Lease pricer = PricerPool::lease(pool_);
     PricingTrace trace;
-    std::string message;
     // Grown as claims are read, so a request of one claim holds one.
     std::vector<ClaimRecord> claims;
     std::string out;
     for (;;) {
       std::size_t count = 0;
       std::size_t number = 0;
-      if (!read_chunk(claims, count, number)) return;
+      std::size_t first = 0;
+      if (!read_chunk(claims, count, number, first)) return;
       out.clear();
-      for (std::size_t i = 0; i < count; ++i) {
-        append_priced(out, format_, claims[i], *pricer, trace, message);
-        if (json_array_) out.back() = ',';
-      }
+      for (std::size_t i = 0; i < count; ++i)
+        append_priced(out, writer_, claims[i], first + i == 0, *pricer, trace);
       write_in_turn(out, number);
     }
   }
@@ -101,10 +85,13 @@ class BodyPricing {
   const RequestError& error() const { return error_; }
 
  private:
-  bool read_chunk(std::vector<ClaimRecord>& claims, std::size_t& count, std::size_t& number) {
+  // The next claims of the body, the chunk's number and the place of its first claim.
+  bool read_chunk(std::vector<ClaimRecord>& claims, std::size_t& count, std::size_t& number,
+                  std::size_t& first) {
     std::lock_guard lock(input_mutex_);
     if (input_done_) return false;
     number = chunks_read_++;
+    first = claims_read_;
     while (count < kChunkClaims) {
       if (count == claims.size()) claims.emplace_back();
       const ClaimSource::Result got = source_.next(claims[count], error_);
@@ -132,8 +119,7 @@ class BodyPricing {
   }
 
   ClaimSource& source_;
-  const BodyFormat format_;
-  const bool json_array_;
+  const ClaimFormatEntry& writer_;
   const std::shared_ptr<PricerPool>& pool_;
   const std::size_t most_claims_;
   std::string& answer_;
@@ -182,7 +168,8 @@ bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
     // A priced row is about five times the row of an unpriced claim file: room made at once
     // saves copying the part as it grows.
     answers[i].reserve(cut.parts[i].text.size() * 5 + 4096);
-    BodyPricing pricing(*source, BodyFormat::kCsv, false, pool, limits.most_claims, answers[i]);
+    BodyPricing pricing(*source, claim_format(ClaimFormat::kCsv), pool, limits.most_claims,
+                        answers[i]);
     pricing.run();
     if (pricing.failed())
       errors[i] = pricing.error();
@@ -205,26 +192,13 @@ bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
 }  // namespace
 
 std::optional<BodyFormat> body_format_of(std::string_view content_type) {
-  std::string_view type = content_type.substr(0, content_type.find(';'));
-  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
-  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
-  const std::string name = lower_case(type);
-  if (name == "application/json") return BodyFormat::kJson;
-  if (name == "application/x-ndjson") return BodyFormat::kJsonLines;
-  if (name == "text/csv") return BodyFormat::kCsv;
-  return std::nullopt;
+  const ClaimFormatEntry* entry = claim_format_of_content_type(content_type);
+  if (entry == nullptr) return std::nullopt;
+  return entry->format;
 }
 
 const char* content_type_of(BodyFormat format) {
-  switch (format) {
-    case BodyFormat::kJson:
-      return "application/json";
-    case BodyFormat::kJsonLines:
-      return "application/x-ndjson";
-    case BodyFormat::kCsv:
-      break;
-  }
-  return "text/csv";
+  return claim_format(format).content_type.data();
 }
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
@@ -242,7 +216,6 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
       return price_csv_parts(cut, limits, pool, pieces, error, in_flight);
     if (cut.failed) return false;
   }
-  std::unique_ptr<ClaimSource> source;
   bool single = false;
   // A JSON body is counted before it is parsed, which takes many times longer.
   if (format == BodyFormat::kJson &&
@@ -250,21 +223,16 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
     error = too_many_claims(limits.most_claims);
     return false;
   }
-  if (format == BodyFormat::kJson)
-    source = json_claims(body, single, error);
-  else if (format == BodyFormat::kJsonLines)
-    source = json_line_claims(body);
-  else
-    source = csv_claims(body, error);
+  const std::unique_ptr<ClaimSource> source = claim_format(format).read_body(body, single, error);
   if (source == nullptr) return false;
   if (!take_in_flight(source->count(limits.most_claims), limits, in_flight, error)) return false;
 
   pieces.assign(1, std::string());
   std::string& answer = pieces[0];
-  const bool json_array = format == BodyFormat::kJson && !single;
-  if (format == BodyFormat::kCsv) answer = csv_output_header();
-  if (json_array) answer.push_back('[');
-  BodyPricing pricing(*source, format, json_array, pool, limits.most_claims, answer);
+  // One JSON object is answered as one object: a JSON line without its line end.
+  const ClaimFormatEntry& writer = claim_format(single ? ClaimFormat::kJsonl : format);
+  answer = writer.header(true);
+  BodyPricing pricing(*source, writer, pool, limits.most_claims, answer);
 
   if (helpers > 0)
     limits.helpers->run(helpers, [&](std::size_t) { pricing.run(); });
@@ -276,12 +244,8 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
     pieces.clear();
     return false;
   }
-  if (json_array) {
-    if (answer.back() == ',') answer.pop_back();
-    answer.push_back(']');
-  } else if (single && !answer.empty()) {
-    answer.pop_back();  // one object, without the line end of a JSON line
-  }
+  answer.append(writer.finish());
+  if (single && !answer.empty()) answer.pop_back();
   return true;
 }
 

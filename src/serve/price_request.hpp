@@ -7,17 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/claim_formats.hpp"
+#include "formats/claim_sources.hpp"
 #include "serve/claims_in_flight.hpp"
 #include "serve/helper_threads.hpp"
 #include "serve/service_tables.hpp"
 
 namespace quorvelin {
 
-enum class BodyFormat {
-  kJson,       // one claim object, or an array of them; answered in kind
-  kJsonLines,  // one claim object a line; answered as JSON Lines
-  kCsv,        // a header of field names, one row a claim; answered as priced CSV
-};
+// A body's format, one of the claim formats the service reads: JSON (one claim object, or an
+// array of them; answered in kind), JSON Lines (one object a line) or CSV (a header of field
+// names, one row a claim; answered as priced CSV).
+using BodyFormat = ClaimFormat;
 
 // The format of a Content-Type ("application/json; charset=utf-8" is JSON); nothing for
 // another type.
@@ -25,10 +26,8 @@ std::optional<BodyFormat> body_format_of(std::string_view content_type);
 const char* content_type_of(BodyFormat format);
 
 // What was wrong with a request; `field` is the claim field at fault, empty when none is.
-struct RequestError {
+struct RequestError : ClaimError {
   int status = 400;
-  std::string error;
-  std::string field;
   int retry_after = 0;  // seconds after which the same request may succeed; 0: none said
 };
 

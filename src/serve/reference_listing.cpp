@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/messages.hpp"
+#include "records/return_codes.hpp"
 
 namespace quorvelin {
 namespace {
@@ -35,14 +35,12 @@ json table_summary(const char* label, const char* external_name, const Table& ta
 }  // namespace
 
 std::string return_codes_json() {
-  const std::string_view undefined = return_code_text(Unsigned<2>{{'9', '9'}});
   json codes = json::array();
-  for (int code = 0; code < 100; ++code) {
-    Unsigned<2> rtc{{static_cast<char>('0' + code / 10), static_cast<char>('0' + code % 10)}};
-    const std::string_view message = return_code_text(rtc);
-    if (message == undefined) continue;
-    codes.push_back({{"code", std::string(rtc.digits, 2)}, {"message", message}});
-  }
+  for (const ReturnCode& code : return_codes())
+    codes.push_back({{"code", code.code},
+                     {"status", pricing_status_name(code.status)},
+                     {"message", code.message},
+                     {"set_when", code.when}});
   return json{{"return_codes", codes}}.dump();
 }
 
@@ -68,9 +66,21 @@ std::string tables_json(const PricerPool& pool) {
     table["bytes"] = read ? json(source->bytes) : json();
     table["sha256"] = read ? json(source->sha256) : json();
   }
-  return json{
-      {"version", QUORVELIN_VERSION}, {"tables_sha256", pool.tables_sha256()}, {"tables", tables}}
-      .dump(-1, ' ', false, json::error_handler_t::replace);
+  json rates;  // named after the reference files among the sources
+  if (pricing.sources.size() > tables.size()) {
+    const TableSource& r = pricing.sources[tables.size()];
+    rates["label"] = r.label;
+    rates["path"] = r.path;
+    rates["bytes"] = r.bytes;
+    rates["sha256"] = r.sha256;
+    rates["entries"] = r.entries;
+  }
+  json listing;
+  listing["version"] = QUORVELIN_VERSION;
+  listing["tables_sha256"] = pool.tables_sha256();
+  listing["tables"] = tables;
+  listing["rates"] = rates;
+  return listing.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace quorvelin

@@ -119,13 +119,14 @@ std::string not_ready_reason(const PricingTablesLoad& load) {
 void reload(Service& service, CalculatorModules& modules, const std::string& rates_file,
             LogQueue& log) {
   std::string problem;
-  const std::optional<PeriodRates> rates = load_period_rates(rates_file, problem);
+  TableSource rates_source;
+  const std::optional<PeriodRates> rates = load_period_rates(rates_file, problem, &rates_source);
   if (!rates) {
     log.write(std::string(kPrefix) + "reload failed: " + problem + "\n" + kPrefix +
               "still pricing with the tables loaded before\n");
     return;
   }
-  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates, rates_source);
   const std::string lead = load.complete() ? "reload: " : "reload failed: ";
   std::string text;
   for (const std::string& line : load.messages)
@@ -213,14 +214,16 @@ int run_serve(const ServeOptions& options) {
   // with rates no one asked for.
   const std::string rates_file = rates_file_path(options.rates);
   std::string rates_problem;
-  const std::optional<PeriodRates> rates = load_period_rates(rates_file, rates_problem);
+  TableSource rates_source;
+  const std::optional<PeriodRates> rates =
+      load_period_rates(rates_file, rates_problem, &rates_source);
   if (!rates) {
     std::cerr << kPrefix << rates_problem << "\n" << kPrefix << kRatesFileAdvice << "\n";
     return 2;
   }
   // Without every table no claim can be priced right, so the service does not start, unless
   // told to start all the same and say so on /readyz until a reload mends it.
-  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates);
+  PricingTablesLoad load = load_pricing_tables_as_found(reference_paths(), *rates, rates_source);
   for (const std::string& line : load.messages) std::cerr << kPrefix << line << "\n";
   const std::string not_ready = not_ready_reason(load);
   if (!load.complete() && !options.allow_empty_tables) {

@@ -8,6 +8,7 @@
 
 #include "records/decimal.hpp"
 #include "records/regular_file.hpp"
+#include "tables/file_digest.hpp"
 
 namespace quorvelin {
 namespace {
@@ -167,7 +168,8 @@ std::optional<PeriodRates> parse_rates(std::string_view text, std::string& probl
   return rates;
 }
 
-std::optional<PeriodRates> read_rates_file(const std::string& path, std::string& problem) {
+std::optional<PeriodRates> read_rates_file(const std::string& path, std::string& problem,
+                                           TableSource* source) {
   const std::string lead = "rates file " + path + ": ";
   RegularFile file = open_regular_file(path);
   if (file.fd < 0) {
@@ -206,6 +208,8 @@ std::optional<PeriodRates> read_rates_file(const std::string& path, std::string&
   std::optional<PeriodRates> rates = parse_rates(text, problem);
   if (!rates)
     problem = "rates file " + path + (problem.starts_with("line ") ? ", " : ": ") + problem;
+  else if (source != nullptr)
+    *source = {kRatesFileLabel, path, have, sha256_hex(text), rate_fields().size()};
   return rates;
 }
 

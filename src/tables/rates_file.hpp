@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/period_rates.hpp"
+#include "records/table_source.hpp"
 
 namespace quorvelin {
 
@@ -26,10 +27,16 @@ std::vector<RateField> rate_fields();
 
 // The rates of the file at `path`, or nothing, with `problem` saying what is wrong and where:
 // "rates file data/r.txt, line 12: ...".
-std::optional<PeriodRates> read_rates_file(const std::string& path, std::string& problem);
+// `source`, when given, gets the file's path, size, the SHA-256 of the bytes read and the
+// number of rates.
+std::optional<PeriodRates> read_rates_file(const std::string& path, std::string& problem,
+                                           TableSource* source = nullptr);
 
 // The rates of a file's text; `problem` names the line as above, without the file.
 std::optional<PeriodRates> parse_rates(std::string_view text, std::string& problem);
+
+// How a run names its rates: "Rates File" beside the reference files' labels.
+inline constexpr const char* kRatesFileLabel = "Rates File";
 
 // `rates` as the text of a rates file, one line a rate.
 std::string rates_file_text(const PeriodRates& rates);

@@ -52,7 +52,7 @@ struct Comparison {
   std::string out, err;
 
   // Runs `quorvelin <arguments>` with the current files set; returns its exit status.
-  std::string settings = "-u QUORVELIN_MODULES";
+  std::string settings = "-u QUORVELIN_MODULES -u QUORVELIN_RATES";
 
   int run(const std::string& arguments, const std::string& cbsa_file = "",
           const std::string& hrg_file = "") {
@@ -257,14 +257,65 @@ TEST(CompareCommand, FullRowsCarryBothPricedClaimsAsPriceWritesThem) {
     EXPECT_EQ(objects[i]["proposed_claim"], priced[i]) << i;
 }
 
+// Episode rates 1% higher, the fixed-loss amounts as stored: a case-mix payment moves by the
+// rules of the period, a low-utilisation one (paid per visit) does not.
+TEST(CompareCommand, ProposedRatesRaisedOnePercentMoveTheCaseMixPayments) {
+  Comparison c;
+  std::string rates = file_content(kData + "rates-2017.txt");
+  for (const auto& [from, to] : {std::pair{"= 2989.97", "= 3019.87"}, {"= 3079.67", "= 3110.47"},
+                                 {"= 2931.63", "= 2960.95"}, {"= 3019.58", "= 3049.78"}}) {
+    ASSERT_NE(rates.find(from), std::string::npos) << from;
+    rates.replace(rates.find(from), std::string(from).size(), to);
+  }
+  const std::string proposed = c.folder.write("rates.txt", rates);
+  ASSERT_EQ(c.run("compare --quiet --from csv --to jsonl --input " + c.claims +
+                  " --proposed-rates " + proposed + " --summary " + c.folder.file("s.json")),
+            0)
+      << c.err;
+  std::map<std::string, nlohmann::json> rows;
+  for (const nlohmann::json& row : json_lines(c.out)) rows[row["hha_claim_id"]] = row;
+  // EX000000001, group 1AFKS, weight 0.5500, wage index 0.8100, supply 14.16 (Part of the
+  // episode payment): at 2989.97 the weighted amount is ROUND(0.5500 x 2989.97) = 1644.48,
+  // labor ROUND(0.8100 x 0.78535 x 1644.48) = 1046.11, non-labor ROUND(1644.48 x 0.21465) =
+  // 352.99, paid 1413.26; at 3019.87: 1660.93, 1056.57 and 356.52, paid 1427.25.
+  EXPECT_EQ(cents(rows["EX000000001"]["current_total_payment"]), 141326);
+  EXPECT_EQ(cents(rows["EX000000001"]["proposed_total_payment"]), 142725);
+  EXPECT_EQ(cents(rows["EX000000001"]["difference"]), 1399);
+  // EX000000005, 2CGLS, weight 2.2875: 6839.56 -> 6907.95 weighted, paid 5833.14 -> 5891.33.
+  EXPECT_EQ(cents(rows["EX000000005"]["proposed_total_payment"]), 589133);
+  // The initial payment (60% of the episode) and the outlier claim move as well.
+  EXPECT_GT(cents(rows["EX000000004"]["difference"]), 0);
+  EXPECT_NE(cents(rows["EX000000002"]["difference"]), 0);
+  // A low-utilisation claim is paid per visit, from the revenue file.
+  EXPECT_EQ(rows["EX000000003"]["current_rtc"], "14");
+  EXPECT_EQ(cents(rows["EX000000003"]["difference"]), 0);
+  const nlohmann::json summary = nlohmann::json::parse(file_content(c.folder.file("s.json")));
+  const nlohmann::json& named = summary["proposed_tables"].back();
+  EXPECT_EQ(named["path"], proposed);
+  EXPECT_EQ(named["sha256"], testing::sha256sum(proposed));
+  EXPECT_EQ(named["bytes"], rates.size());
+  EXPECT_EQ(summary["current_tables"].back()["path"], "(built-in 2017 rates)");
+
+  // A refused proposed rates file stops the run before any claim.
+  EXPECT_EQ(c.run("compare --from csv --input " + c.claims + " --proposed-rates " +
+                  c.folder.write("bad-rates.txt", "episode_rate_submitted_urban = x\n")),
+            2);
+  EXPECT_EQ(c.out, "");
+  EXPECT_NE(c.err.find("bad-rates.txt"), std::string::npos) << c.err;
+}
+
 // A reader of a summary can tell which files priced it: each file by path, size, entries and
 // the digest of the bytes read, each side's files together by one digest, and the version.
 TEST(CompareCommand, SummariesNameEachFileByTheDigestOfItsBytes) {
   Comparison c;
   const std::string proposed = c.raised_area();
+  // The reference files, then the rates (here the built-in ones, named by their text's digest).
   const auto check_files = [](const nlohmann::json& files, const std::vector<std::string>& paths,
                               const nlohmann::json& together) {
-    ASSERT_EQ(files.size(), paths.size());
+    ASSERT_EQ(files.size(), paths.size() + 1);
+    EXPECT_EQ(files.back()["table"], "Rates File");
+    EXPECT_EQ(files.back()["path"], "(built-in 2017 rates)");
+    EXPECT_EQ(files.back()["sha256"].get<std::string>().size(), 64u);
     std::vector<std::string> digests;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       SCOPED_TRACE(paths[i]);
@@ -274,6 +325,7 @@ TEST(CompareCommand, SummariesNameEachFileByTheDigestOfItsBytes) {
       EXPECT_EQ(files[i]["entries"], lines_of(file_content(paths[i])).size());
       digests.push_back(files[i]["sha256"]);
     }
+    digests.push_back(files.back()["sha256"]);
     EXPECT_EQ(together, testing::digest_of_digests(digests));
   };
   const std::string summary = c.folder.file("summary.json");

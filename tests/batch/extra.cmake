@@ -14,3 +14,9 @@ target_link_libraries(quorvelin_faulty_read PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(quorvelin_tests quorvelin_faulty_read)
 target_compile_definitions(quorvelin_tests PRIVATE
   QUORVELIN_FAULTY_READ="$<TARGET_FILE:quorvelin_faulty_read>")
+
+# The report pages in a real headless browser, against the built program.
+add_test(NAME batch_report_browser
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/report_browser.py $<TARGET_FILE:quorvelin>
+          ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/report.png)
+set_tests_properties(batch_report_browser PROPERTIES TIMEOUT 120)

@@ -320,6 +320,11 @@ TEST(PriceCommand, AClaimWhoseCalculatorCannotBeCalledIsNotPricedAndReportedOnce
   EXPECT_EQ(lines[1]["pricing_status"], "priced");
   EXPECT_EQ(lines[2]["pricing_status"], "rejected");
   EXPECT_EQ(lines[2]["wk_return_message"], "INVALID TOB .");
+
+  // Quiet: no line a module, no summary; only the one line that says why the run exits 1.
+  ASSERT_EQ(run.price(older + priced + rejected, "--quiet"), 1);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("1 claim(s) could not be priced"), std::string::npos) << run.err;
 }
 
 TEST(PriceCommand, TheOutputIsNeverTheInputAndTheInputIsLeftAsItWas) {
@@ -532,8 +537,58 @@ TEST(PriceCommand, TheSummaryCountsStatusesReturnCodesAndThePayment) {
   EXPECT_EQ(json["return_codes"], nlohmann::json({{"05", 2}, {"10", 1}}));
   EXPECT_TRUE(json["seconds"].is_number());
 
+  ASSERT_EQ(run.price(paid, ""), 0);
+  EXPECT_NE(run.err.find(": 1 claim read: 1 priced, 0 rejected, 0 not priced\n"), std::string::npos)
+      << run.err;
   ASSERT_EQ(run.price(paid, "--quiet"), 0);
   EXPECT_EQ(run.err, "");
+}
+
+// Claims of several case-mix entries, full and partial, with and without outlier, were counted
+// as rejected and their payments left out of the total.
+TEST(PriceCommand, ClaimsOfSeveralEntriesArePaidAndCountedInTheTotal) {
+  PriceRun run;
+  const auto several = [](bool partial, bool outlier) {
+    testing::ClaimBuilder b = testing::standard_claim_2017();
+    b.set("hha_hrg_no_of_days_1", "30")
+        .set("hha_med_review_indicator_2", "N")
+        .set("hha_hrg_input_code_2", "1AFKS")
+        .set("hha_hrg_no_of_days_2", "30");
+    if (partial) b.set("hha_pep_indicator", "Y").set("hha_pep_days", "40");
+    // The run's revenue file holds one code.
+    for (int n = 1; n <= 6; ++n) b.set(testing::line_field("hha_revenue_code", n), "0420");
+    if (outlier)
+      for (int n = 1; n <= 6; ++n)
+        b.set(testing::line_field("hha_revenue_qty_outl_units", n), "400");
+    return b.line();
+  };
+  const std::string input =
+      several(false, false) + several(false, true) + several(true, false) + several(true, true);
+  const std::string summary = run.folder.file("summary.json");
+  ASSERT_EQ(run.price(input, "--to jsonl --summary " + summary), 0) << run.err;
+  const std::vector<nlohmann::json> rows = json_lines(run.out);
+  ASSERT_EQ(rows.size(), 4u);
+  long long cents = 0;
+  const char* codes[] = {"07", "08", "12", "13"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]["pricing_status"], "priced") << i;
+    EXPECT_EQ(rows[i]["hha_rtc"].dump(), rows[i]["hha_rtc"].is_string()
+                                             ? "\"" + std::string(codes[i]) + "\""
+                                             : std::to_string(std::stoi(codes[i])))
+        << i;
+    cents += std::llround(rows[i]["hha_total_payment"].get<double>() * 100);
+  }
+  const std::string total = std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
+                            std::to_string(cents % 10);
+  const nlohmann::json json = nlohmann::json::parse(slurp(summary));
+  EXPECT_EQ(json["priced"], 4);
+  EXPECT_EQ(json["rejected"], 0);
+  EXPECT_EQ(json["unknown"], 0);
+  EXPECT_EQ(json["return_codes"], nlohmann::json({{"07", 1}, {"08", 1}, {"12", 1}, {"13", 1}}));
+  EXPECT_NE(slurp(summary).find("\"total_payment\": " + total + ","), std::string::npos) << total;
+  EXPECT_NE(run.err.find("4 claims read: 4 priced, 0 rejected, 0 not priced\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("total payment " + total + "; "), std::string::npos) << run.err;
 }
 
 TEST(PriceCommand, UsageErrorsExitWithStatus2AndAHint) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/calculator_modules.hpp"
 #include "records/claim_builder.hpp"
 #include "tables/reference_data.hpp"
 
@@ -43,7 +44,7 @@ TEST(Pricer, EveryClaimStartsFromTheSameWorkAreas) {
   Pricer pricer(default_tables(), no_modules);
   ClaimRecord paid = paid_claim().claim();
   PricingTrace trace;
-  const DriverOutcome outcome = pricer.price(paid, &trace);
+  const PricingResult outcome = pricer.price(paid, &trace);
   EXPECT_EQ(outcome.calculator, "HHCAL170");
   EXPECT_EQ(paid.hha_outputs.hha_total_payment.view(), "000141326");
   EXPECT_EQ(pricer.hold_cbsa().hold_cbsa_wageind.view(), "008100");
@@ -52,7 +53,7 @@ TEST(Pricer, EveryClaimStartsFromTheSameWorkAreas) {
   // Stopped by the bill type before its wage index is looked up: nothing of the claim before
   // shows, neither in the wage index row nor in the trace.
   ClaimRecord rejected = paid_claim().set("hha_tob", "999").claim();
-  const DriverOutcome stopped = pricer.price(rejected, &trace);
+  const PricingResult stopped = pricer.price(rejected, &trace);
   EXPECT_TRUE(rejected.rtc_is("10"));
   EXPECT_EQ(stopped.calculator, "");
   EXPECT_EQ(pricer.hold_cbsa().hold_cbsa_wageind.view(), "000000");
@@ -89,8 +90,8 @@ TEST(Pricer, ATraceChangesNothingOfThePricedClaim) {
     ClaimRecord traced = c.claim;
     ClaimRecord plain = c.claim;
     PricingTrace trace;
-    const DriverOutcome with = traced_pricer.price(traced, &trace);
-    const DriverOutcome without = plain_pricer.price(plain);
+    const PricingResult with = traced_pricer.price(traced, &trace);
+    const PricingResult without = plain_pricer.price(plain);
     EXPECT_EQ(std::memcmp(&traced, &plain, sizeof traced), 0) << c.name;
     EXPECT_EQ(
         std::memcmp(&traced_pricer.hold_cbsa(), &plain_pricer.hold_cbsa(), sizeof(HoldCbsaRecord)),
@@ -111,6 +112,60 @@ TEST(Pricer, ATraceChangesNothingOfThePricedClaim) {
              no_modules);
     EXPECT_EQ(std::memcmp(&scanned, &plain, sizeof scanned), 0) << c.name;
     EXPECT_EQ(std::memcmp(&hold_cbsa, &plain_pricer.hold_cbsa(), sizeof hold_cbsa), 0) << c.name;
+  }
+}
+
+// The one result every front end renders: the status comes from the return code by the one
+// table, or says that no calculator could be called.
+TEST(Pricer, TheResultSaysWhatBecameOfTheClaimAndWhy) {
+  const std::shared_ptr<const PricingTables> tables = default_tables();
+  CalculatorModules modules{QUORVELIN_TEST_MODULES};
+  Pricer pricer(tables, modules);
+  const auto of_2016 = [](const char* provider_id) {
+    return paid_claim()
+        .set("hha_provider_id", provider_id)
+        .set("hha_serv_from_date", "20161101")
+        .set("hha_admit_date", "20161101")
+        .set("hha_serv_thru_date", "20161231");
+  };
+  struct Case {
+    const char* name;
+    ClaimBuilder claim;
+    PricingStatus status;
+    const char* calculator;
+    const char* message_start;
+    bool traced;
+  };
+  const Case cases[] = {
+      {"paid in 2017", paid_claim(), PricingStatus::kPriced, "HHCAL170",
+       "FINAL PAYMENT WHERE NO OUTLIER APPLIES.", true},
+      {"stopped by the driver", paid_claim().set("hha_tob", "999"), PricingStatus::kRejected, "",
+       "INVALID TOB .", false},
+      {"paid by an older module", of_2016("123456"), PricingStatus::kPriced, "HHCAL160",
+       "FINAL PAYMENT WHERE NO OUTLIER APPLIES.", false},
+      {"an older module's own code", of_2016("RC17"), PricingStatus::kUnknown, "HHCAL160",
+       "An undefined payment code was generated.", false},
+      {"a code that is not two digits", of_2016("RCA1"), PricingStatus::kUnknown, "HHCAL160",
+       "An undefined payment code was generated.", false},
+      {"an older module that is missing", of_2016("123456"), PricingStatus::kNotPriced, "HHCAL160",
+       "The calculator HHCAL160", false},
+  };
+  CalculatorModules none{std::string(QUORVELIN_TEST_MODULES) + "/no-such-folder"};
+  Pricer without_modules(tables, none);
+  for (const Case& c : cases) {
+    ClaimRecord claim = c.claim.claim();
+    PricingTrace trace;
+    Pricer& priced_by = c.status == PricingStatus::kNotPriced ? without_modules : pricer;
+    const PricingResult result = priced_by.price(claim, &trace);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.calculator, c.calculator) << c.name;
+    EXPECT_TRUE(result.message.starts_with(c.message_start)) << c.name << ": " << result.message;
+    EXPECT_EQ(result.trace != nullptr, c.traced) << c.name;
+    EXPECT_EQ(result.claim, &claim) << c.name;
+    EXPECT_EQ(result.wage_index_row, &priced_by.hold_cbsa()) << c.name;
+    EXPECT_EQ(result.failure.empty(), c.status != PricingStatus::kNotPriced) << c.name;
+    ASSERT_NE(result.problems, nullptr);
+    EXPECT_TRUE(result.problems->items().empty()) << c.name;
   }
 }
 

@@ -18,6 +18,9 @@ def is_json(case):
     return case.endswith((".jsonl", ".jsonl-digits", ".json", ".ndjson"))
 
 
+CSV_CELL = re.compile(r'"(?:[^"]|"")*"|[^,\n"]*')
+
+
 def csv_rows(text):
     """Each row of CSV text (decoded byte for byte) as (start, end) spans of its cells."""
     rows = []
@@ -25,44 +28,31 @@ def csv_rows(text):
     while at < len(text):
         cells = []
         while True:
-            start = at
-            if at < len(text) and text[at] == '"':
-                at += 1
-                while True:
-                    at = text.index('"', at) + 1
-                    if at < len(text) and text[at] == '"':
-                        at += 1
-                    else:
-                        break
-            else:
-                while at < len(text) and text[at] not in ",\n":
-                    at += 1
-            cells.append((start, at))
-            if at >= len(text) or text[at] == "\n":
-                at += 1
+            end = CSV_CELL.match(text, at).end()
+            cells.append((at, end))
+            at = end + 1
+            if end >= len(text) or text[end] == "\n":
                 break
-            at += 1  # the comma
         rows.append(cells)
     return rows
 
 
-def change_csv_column(data, column, change):
-    """`change(cell)` applied to one column of every row but the header."""
+def change_csv_columns(data, changes):
+    """`changes[column](cell)` applied to those columns of every row but the header."""
     text = data.decode("latin-1")
     rows = csv_rows(text)
     if not rows:
         return data
     header = [text[a:b] for a, b in rows[0]]
-    if column not in header:
-        return data
-    n = header.index(column)
+    wanted = [(n, changes[name]) for n, name in enumerate(header) if name in changes]
     pieces = []
     done = 0
     for cells in rows[1:]:
-        start, end = cells[n]
-        pieces.append(text[done:start])
-        pieces.append(change(text[start:end]))
-        done = end
+        for n, change in wanted:
+            start, end = cells[n]
+            pieces.append(text[done:start])
+            pieces.append(change(text[start:end]))
+            done = end
     pieces.append(text[done:])
     return "".join(pieces).encode("latin-1")
 
@@ -73,8 +63,8 @@ def return_code_as_code(case, data):
     if case.endswith("-digits"):
         return data
     if is_csv(case):
-        return change_csv_column(data, "hha_rtc",
-                                 lambda cell: "%02d" % int(cell) if cell.isdigit() else cell)
+        return change_csv_columns(
+            data, {"hha_rtc": lambda cell: "%02d" % int(cell) if cell.isdigit() else cell})
     if is_json(case):
         return re.sub(rb'(?<=[{,])"hha_rtc":(\d+)(?=[,}])',
                       lambda m: b'"hha_rtc":"%02d"' % int(m.group(1)), data)
@@ -129,21 +119,55 @@ def text_in_raw_form(case, data):
     raw:, is written in the raw form; it was written as its bytes in CSV and with \\u00XX
     escapes in JSON."""
     if is_csv(case):
-        text = data.decode("latin-1")
-        rows = csv_rows(text)
-        if not rows:
-            return data
-        header = [text[a:b] for a, b in rows[0]]
-        for name in header:
-            if TEXT_COLUMN.fullmatch(name):
-                data = change_csv_column(data, name, csv_text_cell)
-        return data
+        names = re.findall(r"[a-z0-9_]+", data[:data.find(b"\n")].decode("latin-1"))
+        return change_csv_columns(
+            data, {name: csv_text_cell for name in names if TEXT_COLUMN.fullmatch(name)})
     if is_json(case):
         return JSON_TEXT_MEMBER.sub(json_text_member, data)
     return data
 
 
-CHANGES = [return_code_as_code, text_in_raw_form]
+PAYING_CODES = ("07", "08", "12", "13")
+
+
+def status_of_codes_that_pay(case, data):
+    """Return codes 07, 08, 12 and 13 (several case-mix entries, full or partial episode, with
+    or without outlier) are payments: their pricing_status is priced; it was rejected, by a
+    rule that missed them."""
+    if is_csv(case):
+        text = data.decode("latin-1")
+        rows = csv_rows(text)
+        if not rows:
+            return data
+        header = [text[a:b] for a, b in rows[0]]
+        if "hha_rtc" not in header or "pricing_status" not in header:
+            return data
+        rtc = header.index("hha_rtc")
+        status = header.index("pricing_status")
+        pieces = []
+        done = 0
+        for cells in rows[1:]:
+            a, b = cells[rtc]
+            start, end = cells[status]
+            if text[a:b] in PAYING_CODES and text[start:end] == "rejected":
+                pieces.append(text[done:start])
+                pieces.append("priced")
+                done = end
+        pieces.append(text[done:])
+        return "".join(pieces).encode("latin-1")
+    if is_json(case):
+        def line(m):
+            row = m.group(0)
+            code = re.search(rb'[{,]"hha_rtc":"(\d\d)"[,}]', row)
+            if code and code.group(1).decode() in PAYING_CODES:
+                row = row.replace(b'"pricing_status":"rejected"', b'"pricing_status":"priced"', 1)
+            return row
+        # One claim an object: a line of JSON Lines, or an element of a JSON array.
+        return re.sub(rb'\{"hha_claim_id".*?"pricing_status":"[a-z_]+"', line, data)
+    return data
+
+
+CHANGES = [return_code_as_code, text_in_raw_form, status_of_codes_that_pay]
 
 
 def current_form(case, data):

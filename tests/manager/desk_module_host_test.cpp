@@ -52,8 +52,8 @@ TEST(ModuleHostsAtTheDesk, TheDeskKeepsOneHostPerModuleForTheRun) {
   run.run();
   EXPECT_EQ(run.panels(), "WELCOME CLAIM PMT CLAIM PMT");
   EXPECT_EQ(pricings, 2);
-  EXPECT_EQ(run.areas->outcome.calculator, "HHCAL160") << field(run.areas->claim, "hha_rtc");
-  EXPECT_FALSE(run.areas->outcome.calculator_missing) << run.areas->outcome.failure;
+  EXPECT_EQ(run.areas->result.calculator, "HHCAL160") << field(run.areas->claim, "hha_rtc");
+  EXPECT_EQ(run.areas->result.status, PricingStatus::kPriced) << run.areas->result.failure;
   EXPECT_EQ(field(run.areas->claim, "hha_total_payment"), "000007979");
   EXPECT_EQ(lines_in(folder.file("loads")), 1u);
 }

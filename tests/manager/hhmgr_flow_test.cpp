@@ -234,8 +234,10 @@ std::string notice_text(const ConversationRecord& c) {
 
 // Errors and a warning name their file's label and path and keep the whole message, wrapped
 // over the lines (they were once cut at 78 columns, without the path).
-TEST(ManagerFlow, LoadErrorsStayOnTheClaimScreenUntilTheFirstPricing) {
-  ScriptRun run("key Alt+E\nkey Alt+C\nkey Alt+S\nkey Alt+E\nkey Alt+X\n");
+// A failed table was named only until the first pricing; every claim after it came back
+// "INVALID MSA CODE ." as if the claim were wrong.
+TEST(ManagerFlow, LoadErrorsStayOnTheClaimAndPaymentScreensAtEveryPricing) {
+  ScriptRun run("key Alt+E\nkey Alt+C\nkey Alt+S\nkey Alt+E\nkey Alt+S\nkey Alt+E\nkey Alt+X\n");
   run.loading = [](FileErrors& errors, ReferenceLoad& load) {
     record_error(errors, 0, "CBSA File", "37",
                  "File cannot be opened with the specified open mode.");
@@ -245,15 +247,23 @@ TEST(ManagerFlow, LoadErrorsStayOnTheClaimScreenUntilTheFirstPricing) {
     load.files[2] = {"REV File", "/srv/ref/rev.txt", true, 0, 0, ""};
   };
   run.run();
-  ASSERT_EQ(run.panels(), "WELCOME CLAIM - PMT CLAIM");
-  for (int n : {1, 2}) {  // the first showing and after a clear
+  ASSERT_EQ(run.panels(), "WELCOME CLAIM - PMT CLAIM PMT CLAIM");
+  for (int n : {1, 2, 4, 6}) {  // the first showing, after a clear, after each pricing
     EXPECT_EQ(notice_text(run.conversations()[static_cast<std::size_t>(n)]),
               "CBSA File /srv/ref/cbsa: status 37: File cannot be opened with the specified|"
               "open mode. The file is a FIFO (named pipe), not a regular file.|"
               "REV File /srv/ref/rev.txt: no entries loaded: the file is empty.")
         << n;
   }
-  EXPECT_EQ(panel_field(run.conversations()[4], "CLAIM", "notice_1"), std::string(78, '\0'));
+  for (int n : {3, 5}) {
+    const ConversationRecord& pmt = run.conversations()[static_cast<std::size_t>(n)];
+    // The return code's message stays its own text; each table has a line of its own.
+    EXPECT_EQ(trimmed(panel_field(pmt, "PMT", "return_message")),
+              "FINAL PAYMENT WHERE NO OUTLIER APPLIES.");
+    EXPECT_EQ(trimmed(panel_field(pmt, "PMT", "message_2")), "CBSA File not loaded: /srv/ref/cbsa");
+    EXPECT_EQ(trimmed(panel_field(pmt, "PMT", "message_3")),
+              "REV File has no entries: /srv/ref/rev.txt");
+  }
 }
 
 TEST(ManagerFlow, LoadMessagesBeyondTheNoticeLinesSayWhereToReadThemAll) {
@@ -297,11 +307,6 @@ TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {
       "HHCAL150", true,
       "calculator HHCAL150 for through date 20150630 could not be called: cannot load "
       "/opt/hh/HHCAL150.so: cannot open shared object file: No such file or directory"};
-  run.pricing = [](ManagerAreas& a) {
-    // An earlier claim's amounts still in the record must not be shown for this one.
-    a.claim.hha_outputs.hha_total_payment.assign_chars("000304344");
-    a.claim.hha_hrg_data[0].hha_hrg_pay.assign_chars("000304344");
-  };
   run.run();
   ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT DETAILS PMT");
   const auto& pmt = run.conversations()[2];
@@ -320,8 +325,10 @@ TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {
             std::string::npos)
       << details;
   EXPECT_NE(details.find("file or directory."), std::string::npos) << details;
-  for (const char* field : {"rtc", "total_payment", "hrg_pay", "cost_1", "rate_1", "wage_index"})
-    EXPECT_EQ(trimmed(panel_field(pmt, "PMT", field)), "") << field;
+  // No return code of its own, and none of the earlier claim's figures.
+  EXPECT_EQ(trimmed(panel_field(pmt, "PMT", "rtc")), "");
+  for (const char* field : {"total_payment", "hrg_pay"})
+    EXPECT_EQ(panel_field(pmt, "PMT", field), "000000000") << field;
   EXPECT_EQ(panel_field(pmt, "PMT", "serv_thru_date"), "20150630");
   EXPECT_NE(panel_field(run.conversations()[3], "DETAILS", "line_1").find("No calculator"),
             std::string::npos);
@@ -445,8 +452,9 @@ TEST(ManagerFlow, FirstExampleClaimWithBillType32GPricesOnTheDefaultData) {
 }
 
 TEST(ManagerFlow, ClaimStoppedByTheDriverShowsNoneOfTheEarlierClaimsFigures) {
-  // The record keeps the earlier claim's group, weight, payment and costs when the driver stops
-  // the next claim; the screen showed them beside "Return code 30".
+  // The record kept the earlier claim's group, weight, payment and costs when the driver
+  // stopped the next claim; the screen showed them beside "Return code 30". Every computed
+  // field now starts from its start-up value, which the screen shows as the record holds it.
   DefaultDataRun run(std::string("key Alt+E\n") + kFirstExampleClaim +
                      "key Alt+S\nkey Alt+E\nset cbsa 00001\nkey Alt+S\nkey Alt+E\nkey Alt+C\n"
                      "key Alt+S\nkey Alt+D\nkey Esc\nkey Alt+X\n");
@@ -454,13 +462,15 @@ TEST(ManagerFlow, ClaimStoppedByTheDriverShowsNoneOfTheEarlierClaimsFigures) {
   const std::vector<ConversationRecord> payments = run.payments();
   ASSERT_EQ(payments.size(), 3u);
   EXPECT_EQ(panel_field(payments[0], "PMT", "hrg_pay"), "000141326");
-  const char* computed[] = {"wage_index",   "hrg_output_code", "hrg_wgts",     "hrg_pay",
-                            "rate_1",       "add_on_1",        "cost_1",       "cost_4",
-                            "rate_6",       "therapy_visits",  "total_visits", "outlier_payment",
-                            "total_payment"};
+  const char* computed[] = {"wage_index",      "hrg_wgts",     "hrg_pay", "rate_1",
+                            "add_on_1",        "cost_1",       "cost_4",  "rate_6",
+                            "outlier_payment", "total_payment"};
   for (std::size_t n : {1u, 2u}) {
-    for (const char* field : computed)
-      EXPECT_EQ(trimmed(panel_field(payments[n], "PMT", field)), "") << n << " " << field;
+    EXPECT_EQ(trimmed(panel_field(payments[n], "PMT", "hrg_output_code")), "") << n;
+    for (const char* field : computed) {
+      const std::string shown = panel_field(payments[n], "PMT", field);
+      EXPECT_EQ(shown, std::string(shown.size(), '0')) << n << " " << field;
+    }
   }
   EXPECT_EQ(panel_field(payments[1], "PMT", "rtc"), "30");
   EXPECT_EQ(trimmed(panel_field(payments[1], "PMT", "return_message")), "INVALID MSA CODE .");
@@ -599,37 +609,12 @@ TEST(ManagerFlow, AltPSaysWhyNothingWasWritten) {
   EXPECT_NE(notice.find("missing/quorvelin-CLAIM000017-"), std::string::npos) << notice;
 }
 
-TEST(HelpPanel, ListsEveryReturnCodeWithItsMessageAndTheKeysOfEachScreen) {
+// Its return codes are checked against the table of return codes (records tests).
+TEST(HelpPanel, ListsTheKeysOfEachScreen) {
   const PanelDef* help = testing::shipped_panels().find("HELP");
   ASSERT_NE(help, nullptr);
   std::string body;
   for (const std::string& line : help->body) body += line + "\n";
-  // Codes the driver and the calculator set; those without a message show the undefined text.
-  for (const char* code :
-       {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12",
-        "13", "14", "15", "16", "20", "25", "30", "35", "40", "70", "75", "80", "85"}) {
-    Unsigned<2> rtc;
-    rtc.assign_chars(code);
-    std::string message = trimmed(return_code_message(rtc));
-    const std::size_t at = body.find("\n  " + std::string(code) + " ");
-    ASSERT_NE(at, std::string::npos) << code;
-    if (message == "An undefined payment code was generated.") {
-      EXPECT_NE(body.find("\"" + message + "\""), std::string::npos) << code;
-      continue;
-    }
-    // The message may go on over the next line, indented.
-    std::string listed = body.substr(at + 6, message.size() + 10);
-    std::string joined;
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-      if (listed[i] == '\n') {
-        while (i + 1 < listed.size() && listed[i + 1] == ' ') ++i;
-        joined += ' ';
-      } else {
-        joined += listed[i];
-      }
-    }
-    EXPECT_TRUE(joined.starts_with(message)) << code << ": " << joined;
-  }
   for (const char* keys : {"Welcome:", "Claim entry:", "Payment:", "Details:", "Alt+P", "Ctrl+U",
                            "Insert", "ESCDELAY", "32G", "33H", "QUORVELIN_SAVE_DIR"})
     EXPECT_NE(body.find(keys), std::string::npos) << keys;

@@ -19,7 +19,10 @@
 #            the cursor on the first; a from date of a day that does not exist is named
 #   advance  QUORVELIN_AUTO_ADVANCE=1: the first example claim typed with no Tab after a full
 #            fixed-length field
-# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR [claim|keys|small|signals|hangup|terminal|problems|advance]
+#   tables   a missing CBSA file, still named on the claim and payment screens after three
+#            pricings
+# Usage: end_to_end_tmux.sh QUORVELIN WORK_DIR
+#        [claim|keys|small|signals|hangup|terminal|problems|advance|tables]
 set -eu
 
 exe=$1
@@ -141,6 +144,7 @@ case "$scenario" in
     term=xterm-256color
     run_env="LC_ALL=C.UTF-8 QUORVELIN_SAVE_DIR=$work/no-such-folder/for-the-saved-payments" ;;
   advance) run_env="LC_ALL=C.UTF-8 QUORVELIN_AUTO_ADVANCE=1" ;;
+  tables) run_env="LC_ALL=C.UTF-8 CBSAXFILE=$work/none/CBSAX.txt" ;;
 esac
 mkdir -p "$work/saved"
 start
@@ -161,6 +165,28 @@ if [ "$scenario" = hangup ]; then
   tmux_ kill-server
   # A stop is not a success: 128 + SIGHUP.
   wait_for_exit "after the hang-up" EXIT=129
+  exit 0
+fi
+
+if [ "$scenario" = tables ]; then
+  # The file was named until the first pricing, then never again, while every claim came back
+  # "INVALID MSA CODE ." as if the claim were wrong.
+  wait_for "Alt+E Claim entry"
+  alt e
+  wait_for "Type of bill"
+  for pricing in 1 2 3; do
+    wait_for joined "CBSA File $work/none/CBSAX.txt: status 35"
+    alt s
+    wait_for "Return code"
+    wait_for "INVALID TOB ."
+    shows "CBSA File not loaded: .*none/CBSAX.txt" ||
+      fail "pricing $pricing: the payment screen does not name the missing CBSA file"
+    alt e
+    wait_for "Type of bill"
+  done
+  echo "the missing CBSA file named on both screens after three pricings"
+  alt x
+  wait_for_exit "after Alt+X"
   exit 0
 fi
 
@@ -544,17 +570,42 @@ grep -qE "Total payment +1413\.26" "$saved" || fail "the saved file lacks the pa
 grep -qF "How the payment was computed" "$saved" || fail "the saved file lacks the details"
 echo "saved: $saved"
 
-# The same claim in an area without a row: none of the earlier figures stay on the screen.
+# The same claim as an initial payment (322): its lines get no rates, and the final claim's
+# rates (155.05 ...) once stayed on the screen and in the saved file.
+shows "155\.05" || fail "the 32G claim shows no physical therapy rate"
 alt e
 wait_for "Claim ID EX000000001"
-tabs 6
+tabs 2
+type_text 322                    # typed over the selected type of bill
+wait_for "Type of bill 322"
+alt s
+wait_for "INITIAL PERCENTAGE PAYMENT"
+shows "155\.05" && fail "the initial payment shows the final claim's rate 155.05"
+rm -f "$work/saved"/quorvelin-EX000000001-*.txt
+alt p
+wait_for "Payment saved to:"
+saved=$(ls "$work/saved"/quorvelin-EX000000001-*.txt 2>/dev/null | head -n 1)
+[ -n "$saved" ] || fail "Alt+P wrote no file for the initial payment"
+grep -qE "Type of bill 322" "$saved" || fail "the saved file is not the initial payment's: $saved"
+grep -qF "155.05" "$saved" && fail "the saved initial payment holds the final claim's rate"
+echo "initial payment after a final claim: no rate of the final claim, on screen or saved"
+alt e
+wait_for "Type of bill 322"
+tabs 2
+type_text 32g
+wait_for "Type of bill 32G"
+
+# The same claim in an area without a row: none of the earlier figures stay on the screen, and
+# the wage index is the driver's reset, 0.0000.
+tabs 4
 type_text 00001                  # typed over the selected CBSA code
 wait_for "CBSA code 00001"
 alt s
 wait_for "INVALID MSA CODE ."
 shows "Return code +30" || fail "return code 30 not shown"
 shows "1413\.26|0\.5500|0\.8100" && fail "a rejected claim shows the earlier claim's figures"
-shows "HRG priced +Weight +HRG payment *$" || fail "group, weight or payment shown for a rejected claim"
+shows "Wage index +0\.0000" || fail "the wage index of a code-30 claim is not 0.0000"
+shows "HRG payment +0\.00" || fail "a rejected claim's group payment is not 0.00"
 
 # A through date typed over, and the area put back: priced with the new date, which routes the
 # claim to the 2016 calculator, not installed here; its message is shown whole.
@@ -568,7 +619,8 @@ type_text 20161231
 wait_for "Through date (CCYYMMDD) 20161231"
 alt s
 wait_for joined "The calculator HHCAL160 for through date 20161231 could not be called:"
-shows "Total payment *$" || fail "an unpriced claim shows a total payment"
+shows "Total payment +0\.00 *$" || fail "an unpriced claim shows a total payment"
+shows "Return code +[0-9]" && fail "an unpriced claim shows a return code"
 
 alt x
 wait_for_exit "after Alt+X"

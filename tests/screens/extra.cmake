@@ -1,6 +1,6 @@
 # The interactive program in a real terminal: tmux runs it detached at 80 x 24 and the script
 # types claims and reads the screens back, one scenario a test.
-foreach(scenario claim keys small signals hangup terminal problems advance)
+foreach(scenario claim keys small signals hangup terminal problems advance tables)
   if(scenario STREQUAL "claim")
     set(name screens_end_to_end_tmux)
   else()

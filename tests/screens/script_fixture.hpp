@@ -33,7 +33,9 @@ struct ScriptRun {
   // What the stand-in driver does to the claim after the real placeholder reset.
   std::function<void(ManagerAreas&)> pricing;
   std::function<void(FileErrors&, ReferenceLoad&)> loading;
-  DriverOutcome outcome{"HHCAL170", false, {}};
+  DriverOutcome outcome{"HHCAL170", false, {}, true};
+  std::string not_priced_text;
+  FieldProblems problems;
   int result = 0;
 
   explicit ScriptRun(const std::string& events) {
@@ -57,7 +59,7 @@ struct ScriptRun {
       a.claim.hha_outputs.reset();
       std::memset(&a.hold_cbsa, '0', sizeof(a.hold_cbsa));
       if (pricing) pricing(a);
-      return outcome;
+      return pricing_result_of(a.claim, a.hold_cbsa, &a.trace, outcome, not_priced_text, problems);
     };
   }
 

@@ -71,7 +71,7 @@ TEST(PriceBody, ClaimsAreCountedBeforeAnyIsReadOrPriced) {
   const Case cases[] = {
       {"JSON array", BodyFormat::kJson, R"([{"hha_nothing":"],["},{},{}])",
        R"( [ {"hha_nothing":"\",{"}, {"a":[{},{}]},{} ,{}])"},
-      {"JSON lines", BodyFormat::kJsonLines, "{\"hha_nothing\":1}\n\n{}\n{}",
+      {"JSON lines", BodyFormat::kJsonl, "{\"hha_nothing\":1}\n\n{}\n{}",
        "{\"hha_nothing\":1}\n{}\n \n{}\r\n{}\n"},
       {"CSV", BodyFormat::kCsv, "hha_hrg_no_of_days_1\n6x\n\n1\n\"2\"\n",
        "hha_hrg_no_of_days_1\n6x\n1\n\"2\n\"\n3\n"},

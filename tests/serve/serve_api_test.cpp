@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "records/hostile_claims.hpp"
+#include "records/return_codes.hpp"
 #include "serve/gunzip.hpp"
 #include "serve/http_client.hpp"
 #include "serve/server_process.hpp"
@@ -136,6 +137,8 @@ TEST_F(ServeApi, NamesTheFilesItPricesWithOnEveryAnswer) {
     EXPECT_EQ(table["bytes"], std::filesystem::file_size(kData + file)) << file;
     digests.push_back(table["sha256"]);
   }
+  EXPECT_EQ(listing["rates"]["label"], "Rates File");
+  digests.push_back(listing["rates"]["sha256"]);
   const std::string named = "sha256=" + testing::digest_of_digests(digests);
   EXPECT_EQ(listing["tables_sha256"], named.substr(7));
   EXPECT_EQ(tables->get_header_value("X-Quorvelin-Tables"), named);
@@ -184,10 +187,18 @@ TEST_F(ServeApi, ListsHealthReturnCodesTablesAndThePage) {
   auto codes = c.Get("/v1/return-codes");
   ASSERT_TRUE(codes);
   const json list = json::parse(codes->body)["return_codes"];
-  ASSERT_EQ(list.size(), 20u);
-  EXPECT_EQ(list[0],
-            (json{{"code", "00"}, {"message", "FINAL PAYMENT WHERE NO OUTLIER APPLIES."}}));
-  EXPECT_EQ(list[14], (json{{"code", "30"}, {"message", "INVALID MSA CODE ."}}));
+  // The one table of return codes, every code with its status and message.
+  ASSERT_EQ(list.size(), return_codes().size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const ReturnCode& code = return_codes()[i];
+    EXPECT_EQ(list[i], (json{{"code", code.code},
+                             {"status", pricing_status_name(code.status)},
+                             {"message", code.message},
+                             {"set_when", code.when}}))
+        << code.code;
+  }
+  EXPECT_EQ(list[7]["code"], "07");
+  EXPECT_EQ(list[7]["status"], "priced");
 
   auto tables = c.Get("/v1/tables");
   ASSERT_TRUE(tables);

@@ -1,11 +1,10 @@
-#include "serve/claim_sources.hpp"
+#include "formats/claim_sources.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "formats/claim_csv.hpp"
-#include "serve/price_request.hpp"
 
 namespace quorvelin {
 namespace {
@@ -187,7 +186,7 @@ class JsonClaims : public ClaimSource {
 
   std::size_t count(std::size_t) const override { return (single_ ? 1 : document_.size()) - next_; }
 
-  Result next(ClaimRecord& claim, RequestError& error) override {
+  Result next(ClaimRecord& claim, ClaimError& error) override {
     const std::size_t count = single_ ? 1 : document_.size();
     if (next_ == count) return Result::kEnd;
     const json& object = single_ ? document_ : document_[next_];
@@ -216,7 +215,7 @@ class JsonLineClaims : public ClaimSource {
     return claims;
   }
 
-  Result next(ClaimRecord& claim, RequestError& error) override {
+  Result next(ClaimRecord& claim, ClaimError& error) override {
     const std::string_view line = next_line(rest_, &line_);
     if (line.empty()) return Result::kEnd;
     ++claims_;
@@ -336,7 +335,7 @@ class CsvClaims : public ClaimSource {
   // `place` counts the lines and claims of the body before `text`.
   CsvClaims(std::string_view text, CsvPlace place) : rows_(text, place.lines), place_(place) {}
 
-  bool read_header(RequestError& error) {
+  bool read_header(ClaimError& error) {
     std::string why;
     const CsvTextRows::Result got = rows_.next(cells_, why);
     if (got == CsvTextRows::Result::kEnd) {
@@ -359,7 +358,7 @@ class CsvClaims : public ClaimSource {
 
   std::size_t count(std::size_t most) const override { return rows_.count(most); }
 
-  Result next(ClaimRecord& claim, RequestError& error) override {
+  Result next(ClaimRecord& claim, ClaimError& error) override {
     std::string why;
     const CsvTextRows::Result got = rows_.next(cells_, why);
     if (got == CsvTextRows::Result::kEnd) return Result::kEnd;
@@ -386,7 +385,7 @@ class CsvClaims : public ClaimSource {
 
 }  // namespace
 
-std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, RequestError& error) {
+std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, ClaimError& error) {
   json document;
   std::string why;
   if (!parse_json(body, document, why, error.field)) {
@@ -443,13 +442,13 @@ std::unique_ptr<ClaimSource> json_line_claims(std::string_view body) {
   return std::make_unique<JsonLineClaims>(body);
 }
 
-std::unique_ptr<ClaimSource> csv_claims(std::string_view body, RequestError& error) {
+std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error) {
   auto claims = std::make_unique<CsvClaims>(body, CsvPlace{});
   if (!claims->read_header(error)) return nullptr;
   return claims;
 }
 
-bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, RequestError& error) {
+bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, ClaimError& error) {
   // A quoted value may hold a line end, so only a body without quotes is cut at lines.
   if (parts < 2 || body.find('"') != std::string_view::npos) return false;
   std::size_t header_end = 0;

@@ -14,14 +14,19 @@
 
 namespace quorvelin {
 
-struct RequestError;
+// What is wrong with a body or one of its claims: which claim and why, and the claim field at
+// fault (empty when none is).
+struct ClaimError {
+  std::string error;
+  std::string field;
+};
 
 class ClaimSource {
  public:
   enum class Result { kClaim, kEnd, kError };
   virtual ~ClaimSource() = default;
   // The next claim; on kError, `error` says which claim (counted from 1) and what is wrong.
-  virtual Result next(ClaimRecord& claim, RequestError& error) = 0;
+  virtual Result next(ClaimRecord& claim, ClaimError& error) = 0;
   // The claims still to come, counted before any is read and no further than `most` + 1, so
   // that a body of too many claims is refused before one of them is priced. A claim that will
   // turn out malformed counts as one.
@@ -30,7 +35,7 @@ class ClaimSource {
 
 // A JSON body: one object (`single` is then set) or an array of objects. Nothing when the body
 // is not such JSON; `error` then says why.
-std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, RequestError& error);
+std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, ClaimError& error);
 // The claims of a JSON body, counted no further than `most` + 1 without parsing it: the
 // elements of a top-level array, or 1. Malformed JSON is counted as far as it goes, and
 // refused when it is read.
@@ -38,7 +43,7 @@ std::size_t json_claim_count(std::string_view body, std::size_t most);
 // JSON Lines: one object a line; empty lines are passed over.
 std::unique_ptr<ClaimSource> json_line_claims(std::string_view body);
 // CSV as batch pricing reads it. Nothing when the header does not name claim fields.
-std::unique_ptr<ClaimSource> csv_claims(std::string_view body, RequestError& error);
+std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error);
 
 // Lines and claims of a CSV body before a part of it, so that a claim is named by its place in
 // the whole body.
@@ -61,7 +66,7 @@ struct CsvParts {
 
 // Cuts `body` into about `parts` parts. False when it is not cut: a body with quoted values (a
 // value may hold a line end) or without rows, or when its header is refused (`cut.failed`).
-bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, RequestError& error);
+bool csv_parts(std::string_view body, std::size_t parts, CsvParts& cut, ClaimError& error);
 std::unique_ptr<ClaimSource> csv_part_claims(const CsvParts& cut, std::size_t part);
 
 }  // namespace quorvelin
