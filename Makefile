@@ -10,7 +10,7 @@ OUR_FLAGS = -DQUORVELIN_WERROR=ON
 
 .PHONY: all build build-asan build-release run test test-normal test-asan test-release \
   test-fuzz-corpus install uninstall package fuzz bench format clean
-.PHONY: build-tsan test-tsan
+.PHONY: build-tsan test-tsan coverage
 
 all: build
 
@@ -35,6 +35,13 @@ build-release/build.ninja: Makefile
 # paths).
 build-tsan/build.ninja: Makefile
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVELIN_TSAN=ON \
+	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
+
+# Coverage: a Debug build with gcov counters, every test run, then lines and branches per
+# folder of src/. Servers are stopped with SIGTERM and module hosts write their counters, so
+# what child processes run is counted too.
+build-coverage/build.ninja: Makefile
+	cmake -S . -B build-coverage -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVELIN_COVERAGE=ON \
 	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
 build: build/build.ninja
@@ -65,6 +72,12 @@ test-asan: build-asan
 test-tsan: build-tsan
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+coverage: build-coverage/build.ninja
+	cmake --build build-coverage -j $(JOBS)
+	find build-coverage -name '*.gcda' -delete
+	cd build-coverage && status=0 && { ctest -j $(JOBS) --timeout 600 > ctest.log 2>&1 || status=$$?; } && \
+	  tail -n 3 ctest.log && python3 ../scripts/coverage_summary.py . ../src && exit $$status
 
 # The Release build, its Debian package, and what the package holds and does once unpacked.
 test-release: package
@@ -102,4 +115,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-release build-fuzz
+	rm -rf build build-asan build-tsan build-release build-fuzz build-coverage

@@ -120,24 +120,26 @@ struct CalculatorInput {
   ClaimRecord claim;
   HoldCbsaRecord hold_cbsa;
   RevDollRateUnits units;
+  ClaimFacts facts;
 };
 
 std::vector<CalculatorInput> calculator_inputs() {
   const BenchData& d = data();
   std::vector<CalculatorInput> inputs;
   for (const ClaimRecord& original : d.claims) {
-    CalculatorInput in{original, {}, {}};
+    CalculatorInput in{original, {}, {}, claim_facts(original)};
     WorkAreas areas;
     reset(areas);
     in.hold_cbsa = areas.hold_cbsa;
     for (auto& rate : in.units.wk_rev_doll_rate_units) rate.zero();
     in.claim.hha_outputs.reset();
-    if (!check_claim(in.claim)) continue;
+    if (!check_claim(in.claim, in.facts)) continue;
     const ReferenceTables& t = *d.pricing->tables;
     const LookupIndex& index = d.pricing->index;
-    lookup_cbsa_wage_index(in.claim, t.cbsa, in.hold_cbsa, &index.cbsa);
-    if (in.claim.rtc_is("00")) lookup_case_mix_weights(in.claim, t.hrg, &index.hrg);
-    if (in.claim.rtc_is("00")) lookup_revenue_rates(in.claim, t.rev, in.units, &index.rev);
+    lookup_cbsa_wage_index(in.claim, t.cbsa, in.hold_cbsa, in.facts, &index.cbsa);
+    if (in.claim.rtc_is("00")) lookup_case_mix_weights(in.claim, t.hrg, in.facts, &index.hrg);
+    if (in.claim.rtc_is("00"))
+      lookup_revenue_rates(in.claim, t.rev, in.units, in.facts, &index.rev);
     if (in.claim.rtc_is("00")) inputs.push_back(in);
   }
   return inputs;
@@ -153,7 +155,7 @@ void BM_Calculator(benchmark::State& state) {
     const CalculatorInput& in = inputs[n];
     n = (n + 1) % inputs.size();
     claim = in.claim;
-    HHCAL170(claim, version, in.hold_cbsa, in.units, kRules2017, nullptr);
+    HHCAL170(claim, version, in.hold_cbsa, in.units, kRules2017, in.facts, nullptr);
     benchmark::DoNotOptimize(claim);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

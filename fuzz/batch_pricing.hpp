@@ -63,13 +63,21 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
   const std::string_view line = std::string_view(out.jsonl).substr(json_start);
   QUORVELIN_FUZZ_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1,
                        "a JSON line is one line", shown(line));
-  const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
-  QUORVELIN_FUZZ_CHECK(object.is_object(), "a JSON line is valid JSON", shown(line));
-  // Every column is there, a number or a string.
+  // Valid JSON, checked without building it and for the first claim of an input only: the
+  // lexing of every line cost more than the pricing and all other checks (an input holds up to
+  // hundreds of claims), and each claim is the first of some other input.
+  QUORVELIN_FUZZ_CHECK(!out.claims.empty() || nlohmann::json::accept(line),
+                       "a JSON line is valid JSON", shown(line));
+  // Every column is there as a member, in the writer's order, a number or a string. A key's
+  // text cannot stand inside a string value, whose quotes are escaped.
+  std::size_t at = 0;
+  std::string key;
   for (const auto columns : {claim_columns(), reserved_columns()}) {
     for (const ClaimColumn& column : columns) {
-      const auto member = object.find(column.name);
-      QUORVELIN_FUZZ_CHECK(member != object.end() && (member->is_string() || member->is_number()),
+      key.assign("\"").append(column.name).append("\":");
+      at = line.find(key, at);
+      const char value = at == std::string_view::npos ? '\0' : line[at + key.size()];
+      QUORVELIN_FUZZ_CHECK(value == '"' || value == '-' || (value >= '0' && value <= '9'),
                            "a JSON line carries every column", column.name);
     }
   }

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       if (got == ReadResult::kMalformed) {
-        const std::string row = "row " + std::to_string(out.claims.size() + 1) + " (line ";
+        const std::string row = "claim " + std::to_string(out.claims.size() + 1) + " (line ";
         QUORVELIN_FUZZ_CHECK(error.starts_with("header: ") || error.starts_with(row),
                              "a malformed row is named", error);
         break;

@@ -1,6 +1,8 @@
 // `quorvelin price` whole, in this process: its reader, pricing threads, ordering and writers,
-// through `run_price`, with the claim file and the outputs in memory. The first byte chooses
-// the run and the rest is the claim file:
+// through `run_price_with`, with the claim file and the outputs in memory. The reference tables
+// with their index, and the older-period modules with their host process, are set up once for
+// the process, as one run of the program prices all its claims with them; each input is a run. The
+// first byte chooses the run and the rest is the claim file:
 //   bit 0     the file is CSV (otherwise records)
 //   bits 1-2  the output: records, CSV, JSON lines (3 is records again)
 //   bit 3     the stand-in calculator of 2016 is installed (QUORVELIN_MODULES)
@@ -15,15 +17,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "batch/claim_pipeline.hpp"
 #include "batch/price_command.hpp"
+#include "batch/pricing_tables_load.hpp"
+#include "driver/calculator_modules.hpp"
 #include "formats/claim_csv.hpp"
 #include "fuzz_support.hpp"
 #include "records/claim_record.hpp"
+#include "tables/settings.hpp"
 
 namespace quorvelin::fuzz {
 namespace {
@@ -70,13 +78,28 @@ struct PriceRun {
   std::string errors;
 };
 
-PriceRun price(PriceOptions options, unsigned jobs, MemoryFile& output) {
+// The default tables, loaded once, with no older calculator installed or with the stand-in.
+const PricingData& pricing(bool with_module) {
+  static const std::shared_ptr<const PricingTables> tables = [] {
+    std::vector<std::string> messages;
+    auto loaded = load_pricing_tables(messages, rates_file_path(""));
+    if (!loaded || !messages.empty()) broken("the default reference data loads", "");
+    return loaded;
+  }();
+  static CalculatorModules* none = new CalculatorModules("");
+  static CalculatorModules* stand_in = new CalculatorModules(QUORVELIN_FUZZ_MODULES);
+  static const PricingData* without = new PricingData{tables, none};
+  static const PricingData* with = new PricingData{tables, stand_in};
+  return with_module ? *with : *without;
+}
+
+PriceRun price(PriceOptions options, unsigned jobs, bool with_module, MemoryFile& output) {
   options.jobs = jobs;
   options.output = output.path();
   PriceRun run;
   {
     CapturedErrors errors;
-    run.status = run_price(options);
+    run.status = run_price_with(options, pricing(with_module));
     run.errors = errors.str();
   }
   run.output = output.contents();
@@ -157,10 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input->assign(file);
 
   const bool with_module = kStandInModuleRuns && (run & kWithModule) != 0;
-  if (with_module)
-    ::setenv("QUORVELIN_MODULES", QUORVELIN_FUZZ_MODULES, 1);
-  else
-    ::unsetenv("QUORVELIN_MODULES");
 
   PriceOptions options;
   options.input = input->path();
@@ -169,8 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The summary tells the time taken, which no two runs share.
   options.quiet = true;
   const unsigned jobs = kJobs[run >> 5];
-  const PriceRun one = price(options, 1, *output_one);
-  const PriceRun many = price(options, jobs, *output_many);
+  const PriceRun one = price(options, 1, with_module, *output_one);
+  const PriceRun many = price(options, jobs, with_module, *output_many);
 
   check_output(options, file, one);
   const std::string at = " at jobs 1 and " + std::to_string(jobs);

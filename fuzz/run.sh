@@ -15,7 +15,8 @@ for target in "$bin_dir"/*_fuzz; do
   if "$target" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$top/fuzz/findings/$name-" "$work" > "$log" 2>&1; then
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
-    echo "$name: clean, $execs executions in ${seconds}s"
+    rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$')
+    echo "$name: clean, $execs executions in ${seconds}s, $rate inputs a second"
   else
     echo "$name: FAILED, see $log"
     status=1

@@ -4,7 +4,7 @@
 # install line and stops.
 set -e
 PACKAGES="make cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev \
-libbenchmark-dev libcli11-dev nlohmann-json3-dev libncurses-dev tmux python3 \
+libbenchmark-dev libcli11-dev nlohmann-json3-dev libsimdjson-dev libncurses-dev tmux python3 \
 scdoc dpkg-dev file libboost-dev libssl-dev openssl curl chromium chromium-driver python3-selenium wrk"
 # The package test's tools, and clang's runtime for the fuzz targets (the version of the
 # distribution's clang: 14 on Debian 12, 19 on Debian 13).

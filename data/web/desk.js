@@ -127,7 +127,10 @@ function amountOf(value) {
 }
 
 function clearErrors() {
-  for (const node of form.querySelectorAll(".field-error")) node.remove();
+  for (const node of form.querySelectorAll(".field-error, .field-problem")) node.remove();
+  const problems = document.getElementById("problems");
+  problems.hidden = true;
+  problems.replaceChildren();
   for (const input of form.querySelectorAll("[aria-invalid]")) input.removeAttribute("aria-invalid");
   const general = document.getElementById("request-error");
   general.hidden = true;
@@ -146,6 +149,23 @@ function showError(problem) {
   const general = document.getElementById("request-error");
   general.textContent = problem.error || "The claim could not be priced.";
   general.hidden = false;
+}
+
+// Every problem the service found in the typed fields, at once, each beside its field in the
+// words of its label; one whose field is not on the page is listed under the form. They
+// change no price and no return code.
+function showProblems(problems) {
+  const list = document.getElementById("problems");
+  for (const problem of problems) {
+    const input = form.querySelector(`input[name="${CSS.escape(problem.field)}"]`);
+    if (input) {
+      input.setAttribute("aria-invalid", "true");
+      input.insertAdjacentElement("afterend", element("span", { class: "field-problem" }, problem.message));
+    } else {
+      list.append(element("li", {}, problem.message));
+      list.hidden = false;
+    }
+  }
 }
 
 function setText(id, text) {
@@ -312,6 +332,7 @@ async function price(event) {
     return;
   }
   showPayment(answer);
+  showProblems(answer.problems || []);
 }
 
 buildLineInputs();

@@ -139,25 +139,22 @@ class Pipeline {
       std::size_t inside = 0;
       const char* found = find_csv_row_end(p, end, open, inside);
       char* row_end = found != nullptr ? p + (found - p) : end;
-      const auto where = [&] {
-        return "row " + std::to_string(row) + " (line " + std::to_string(line) + "): ";
-      };
+      ClaimError fault;
       if (found == nullptr && block.row_unfinished) {
-        chunk.stopped =
-            where() + (block.quote_open
-                           ? (block.last ? "the file ends inside a quoted value"
-                                         : "a quoted value is not closed within " +
-                                               std::to_string(kMostCsvRowBytes) + " bytes")
-                           : "a row is longer than " + std::to_string(kMostCsvRowBytes) + " bytes");
+        fault.error = block.quote_open
+                          ? (block.last ? "the file ends inside a quoted value"
+                                        : "a quoted value is not closed within " +
+                                              std::to_string(kMostCsvRowBytes) + " bytes")
+                          : "a row is longer than " + std::to_string(kMostCsvRowBytes) + " bytes";
+        chunk.stopped = claim_fault(row, line, fault);
         return;
       }
       const std::size_t lines = 1 + inside;
       const bool empty = row_end == p || (row_end - p == 1 && *p == '\r');
       if (!empty) {
-        std::string reason;
-        if (!split_csv_row(p, row_end, areas.cells, reason) ||
-            !claim_from_csv_row(areas.cells, plan_.columns, areas.parsed, reason)) {
-          chunk.stopped = where() + reason;
+        if (!split_csv_row(p, row_end, areas.cells, fault.error) ||
+            !claim_from_csv_row(areas.cells, plan_.columns, areas.parsed, fault)) {
+          chunk.stopped = claim_fault(row, line, fault);
           return;
         }
         handle(areas.parsed, row, chunk, areas);

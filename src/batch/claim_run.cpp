@@ -95,9 +95,10 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
     std::size_t line = 0;
     if (input.read_header(header, line, error)) {
       std::vector<std::string_view> cells;
-      if (!split_csv_row(header.data(), header.data() + header.size(), cells, error) ||
-          !read_csv_header(cells, plan.columns, error))
-        return fail("header (line " + std::to_string(line) + "): " + error);
+      ClaimError fault;
+      if (!split_csv_row(header.data(), header.data() + header.size(), cells, fault.error) ||
+          !read_csv_header(cells, plan.columns, fault))
+        return fail("header (line " + std::to_string(line) + "): " + fault.error);
     } else if (!error.empty()) {
       return fail(error);
     }

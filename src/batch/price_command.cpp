@@ -54,18 +54,31 @@ int report_run(const PriceOptions& options, const ClaimRun& run, const RunFacts&
   return status;
 }
 
+ClaimRun planned_run(const PriceOptions& options) {
+  return ClaimRun{.program = "quorvelin price",
+                  .input = options.input,
+                  .output = options.output,
+                  .summary = options.summary,
+                  .report = options.report,
+                  .digits = options.digits,
+                  .quiet = options.quiet,
+                  .tallied = !options.summary.empty() || !options.report.empty()};
+}
+
 }  // namespace
 
-int run_price(const PriceOptions& options) {
-  ClaimRun run{.program = "quorvelin price",
-               .input = options.input,
-               .output = options.output,
-               .summary = options.summary,
-               .report = options.report,
-               .digits = options.digits,
-               .quiet = options.quiet,
-               .tallied = !options.summary.empty() || !options.report.empty()};
+int run_price_with(const PriceOptions& options, const PricingData& data) {
+  ClaimRun run = planned_run(options);
   if (!plan_claim_run(options.from, options.to, options.jobs, run)) return 2;
+  run.pricing = &data;
+  RunFacts facts = run_facts(run.program, options.input);
+  facts.tables = data.tables->sources;
+  return report_run(options, run, facts, run_claim_files(run));
+}
+
+int run_price(const PriceOptions& options) {
+  ClaimRun plan = planned_run(options);  // a usage error is told before the tables load
+  if (!plan_claim_run(options.from, options.to, options.jobs, plan)) return 2;
   std::vector<std::string> messages;
   std::shared_ptr<const PricingTables> tables =
       load_pricing_tables(messages, rates_file_path(options.rates));
@@ -75,10 +88,7 @@ int run_price(const PriceOptions& options) {
   // own, and takes one claim at a time whatever the number of threads.
   CalculatorModules modules(module_folder());
   const PricingData data{std::move(tables), &modules};
-  run.pricing = &data;
-  RunFacts facts = run_facts(run.program, options.input);
-  facts.tables = data.tables->sources;
-  return report_run(options, run, facts, run_claim_files(run));
+  return run_price_with(options, data);
 }
 
 }  // namespace quorvelin

@@ -18,7 +18,13 @@ struct PriceOptions {
   std::string rates;    // the period's rates file; empty: QUORVELIN_RATES, else built in
 };
 
+struct PricingData;
+
 // Returns the process exit status.
 int run_price(const PriceOptions& options);
+
+// The same run with tables and modules already loaded, for a process that prices many files in
+// turn (a fuzz target); the load's messages are the caller's to write.
+int run_price_with(const PriceOptions& options, const PricingData& data);
 
 }  // namespace quorvelin

@@ -1,15 +1,18 @@
 #pragma once
 // The edits a claim must pass before it is priced.
 
+#include "records/claim_facts.hpp"
 #include "records/claim_record.hpp"
-#include "records/dates.hpp"
 
 namespace quorvelin {
 
-// Edits of the claim, given which of the two bill lists its type is on; false when one failed
-// and set the return code.
-inline bool passes_claim_edits(ClaimRecord& claim, bool initial_payment, bool final_claim) {
-  if (compare_date(claim.hha_admit_date, claim.hha_serv_from_date) > 0) {
+// Edits of the claim; false when one failed and set the return code. The calculator edits the
+// claim itself, as a module its callers may reach without the driver: the driver's checks
+// already stop a claim of "40", "70" and "85", so through the driver only "15" is met here.
+inline bool passes_claim_edits(ClaimRecord& claim, const ClaimFacts& facts) {
+  const bool initial_payment = facts.kind == BillKind::kInitialPayment;
+  const bool final_claim = facts.kind == BillKind::kFinalClaim;
+  if (facts.admit_date > facts.from_date) {
     claim.set_rtc("40");
     return false;
   }

@@ -1,7 +1,8 @@
-#include <cstddef>
+#include <optional>
 
 #include "calculator/pricing_call.hpp"
 #include "calculator/supply_amounts.hpp"
+#include "records/case_mix_entries.hpp"
 #include "records/digit_sums.hpp"
 
 namespace quorvelin {
@@ -30,11 +31,7 @@ constexpr int episode_type_of(EpisodeVariant variant) {
 
 int case_mix_days_total(const ClaimRecord& claim) {
   const CaseMixEntry* entries = claim.hha_hrg_data;
-  if (const auto total =
-          digit_sums::total_of_three_digit_counts<kCaseMixEntries, sizeof(CaseMixEntry),
-                                                  offsetof(CaseMixEntry, hha_hrg_no_of_days)>(
-              reinterpret_cast<const char*>(entries)))
-    return *total;
+  if (const std::optional<int> total = digit_day_total(claim.hha_hrg_data)) return *total;
   // Some count is not digits and is no days: the entries one at a time.
   int total = 0;
   for (int n = 0; n < kCaseMixEntries; ++n) total += static_cast<int>(entry_days(entries[n]).units);
@@ -45,7 +42,7 @@ namespace {
 
 // Each variant is its own loop, so an entry's pricing tests nothing about the variant.
 template <EpisodeVariant Variant>
-[[gnu::noinline]] void price_entries(PricingCall& call) {
+void price_entries(PricingCall& call) {
   CalculatorWork& wk = call.wk;
   const EpisodeDays episode_days = call.rules.episode_days;
   // Full episodes of one entry are not prorated: their days are only shown.

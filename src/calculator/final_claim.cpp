@@ -15,7 +15,14 @@ EpisodeVariant choose_variant(const ClaimRecord& claim) {
 
 void price_final_claim(PricingCall& call) {
   ClaimRecord& claim = call.claim;
-  call.counts = clean_and_total_visits(claim);
+  // Through the driver the counts are clean already and their totals known; they go to the
+  // output fields again, which the calculator's entry zeroed.
+  if (call.facts.visits) {
+    call.counts = *call.facts.visits;
+    post_visit_totals(claim, call.counts);
+  } else {
+    call.counts = clean_and_total_visits(claim);
+  }
 
   // The total of six three-digit counts fits the five-digit output field it was posted to.
   if (call.counts.total_visits < call.rules.low_utilisation_visits) {

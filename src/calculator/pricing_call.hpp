@@ -4,10 +4,11 @@
 
 #include "calculator/period_rules.hpp"
 #include "calculator/pricing_trace.hpp"
-#include "calculator/visit_counts.hpp"
 #include "calculator/wage_adjustment.hpp"
+#include "records/claim_facts.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
+#include "records/visit_counts.hpp"
 
 namespace quorvelin {
 
@@ -30,8 +31,8 @@ struct CalculatorWork {
 struct PricingCall {
   ClaimRecord& claim;  // priced in place
   const PeriodRules& rules;
+  const ClaimFacts& facts;  // as the driver worked them out, or of the claim's fields
   ClaimWageIndex wage_index;
-  bool rural;
   const RevDollRateUnits& rate_units;
   PricingTrace* trace;  // filled only when given
   CalculatorWork wk;
@@ -46,8 +47,7 @@ struct WorkWageAmounts {
 };
 
 template <typename Amount>
-[[gnu::always_inline]] inline WorkWageAmounts wage_adjust_work(const PricingCall& call,
-                                                               Amount amount) {
+inline WorkWageAmounts wage_adjust_work(const PricingCall& call, Amount amount) {
   const auto adjusted = wage_adjust(amount, call.wage_index);
   return {keep_digits<9>(adjusted.labor), keep_digits<9>(adjusted.nonlabor)};
 }

@@ -47,8 +47,7 @@ inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels(
 
 // Leaves WK-SUPPLY-AMT as it was when the indicator or the code has no amount, so a later
 // entry of the same claim reuses an earlier entry's amount.
-[[gnu::always_inline]] inline void look_up_supply_amount(PricingCall& call,
-                                                         const Text<5>& priced_code) {
+inline void look_up_supply_amount(PricingCall& call, const Text<5>& priced_code) {
   using namespace supply_amounts_detail;
   const Text<1>& indicator = call.claim.hha_init_pay_indicator;
   int column;
@@ -59,7 +58,7 @@ inline constexpr std::array<signed char, 256> kSeverityLevels = severity_levels(
   } else {
     return;
   }
-  if (!call.rural) column += 2;
+  if (!call.facts.rural) column += 2;
   const int level = kSeverityLevels[static_cast<unsigned char>(priced_code.chars[4])];
   if (level == 0) return;
   call.wk.wk_supply_amt = call.rules.rates.supply_amounts[level - 1][column];

@@ -32,36 +32,14 @@ struct WageAdjusted {
   auto total() const { return labor + nonlabor; }
 };
 
-// Every amount the steps adjust is never negative. The labor half is the factor times the
-// amount at eleven decimals, rounded to two: in 64 bits while that product stays below 2^64,
-// in 128 bits beyond, which only an amount of over a million can reach.
+// Every amount the steps adjust is never negative. The labor half is the claim's factor (nine
+// decimals) times the amount, rounded to cents from the exact product.
 template <std::int64_t L, std::int64_t H>
 auto wage_adjust(Amount<2, L, H> amount, const ClaimWageIndex& wage_index) {
   static_assert(L >= 0, "wage adjustment of an amount that is never negative");
-  using namespace amounts_detail;
-  constexpr std::int64_t kLargestFactor = decltype(wage_index.labor_factor)::highest;
-  constexpr std::int64_t kDivisor = 1'000'000'000;  // eleven decimals to two
-  using Labor = Amount<2, 0, within_64_bits(rounded_quotient(Wide{kLargestFactor} * H, kDivisor))>;
+  const auto labor = product_rounded<2>(wage_index.labor_factor, amount);
   const auto nonlabor = round_to<2>(amount * wage_index.nonlabor_share);
-  constexpr std::uint64_t kHalf = kDivisor / 2;
-  constexpr Wide kLargestProduct = Wide{kLargestFactor} * H + kHalf;
-  constexpr Wide kTwoTo64 = Wide{1} << 64;
-  const auto factor = static_cast<std::uint64_t>(wage_index.labor_factor.units);
-  const auto a = static_cast<std::uint64_t>(amount.units);
-  if constexpr (kLargestProduct < kTwoTo64) {
-    return WageAdjusted<Labor, decltype(nonlabor)>{
-        Labor(static_cast<std::int64_t>((factor * a + kHalf) / kDivisor)), nonlabor};
-  } else {
-    // Amounts below this take the 64-bit product whatever the index.
-    constexpr std::uint64_t kAmountLimit =
-        static_cast<std::uint64_t>((kTwoTo64 - 1 - kHalf) / kLargestFactor);
-    const std::uint64_t labor =
-        a < kAmountLimit ? (factor * a + kHalf) / kDivisor
-                         : static_cast<std::uint64_t>(
-                               (static_cast<unsigned __int128>(factor) * a + kHalf) / kDivisor);
-    return WageAdjusted<Labor, decltype(nonlabor)>{Labor(static_cast<std::int64_t>(labor)),
-                                                   nonlabor};
-  }
+  return WageAdjusted<decltype(labor), decltype(nonlabor)>{labor, nonlabor};
 }
 
 }  // namespace quorvelin

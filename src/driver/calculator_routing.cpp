@@ -2,7 +2,6 @@
 
 #include "calculator/hhcal170.hpp"
 #include "calculator/rules_2017.hpp"
-#include "driver/date_compare.hpp"
 
 namespace quorvelin {
 namespace {
@@ -41,9 +40,9 @@ CalculatorRoutes::CalculatorRoutes(const PeriodRates& rates_2017)
           {"20000930", "HHCAL016", nullptr, kMsa},
       }} {}
 
-const CalculatorRoute* CalculatorRoutes::route_for(const Text<8>& through_date) const {
+const CalculatorRoute* CalculatorRoutes::route_for(DateKey through_date) const {
   for (const CalculatorRoute& route : routes_)
-    if (compare_date(through_date, route.through_after) > 0) return &route;
+    if (through_date > date_order_key(route.through_after.data())) return &route;
   return nullptr;
 }
 

@@ -9,7 +9,9 @@
 
 #include "calculator/period_rules.hpp"
 #include "calculator/pricing_trace.hpp"
+#include "records/claim_facts.hpp"
 #include "records/claim_record.hpp"
+#include "records/dates.hpp"
 #include "records/field_types.hpp"
 #include "records/period_rates.hpp"
 #include "records/reference_tables.hpp"
@@ -24,7 +26,8 @@ inline constexpr std::size_t kModuleNameLength = 8;
 // A calculator of the program and the rules it prices by.
 struct PeriodCalculator {
   void (*price)(ClaimRecord& claim, VersionArea& version, const HoldCbsaRecord& wage_index,
-                const RevDollRateUnits& rate_units, const PeriodRules& rules, PricingTrace* trace);
+                const RevDollRateUnits& rate_units, const PeriodRules& rules,
+                const ClaimFacts& facts, PricingTrace* trace);
   PeriodRules rules;
 };
 
@@ -47,7 +50,7 @@ class CalculatorRoutes {
   CalculatorRoutes& operator=(const CalculatorRoutes&) = delete;
 
   // The first route whose date the through date is later than, or nullptr (return code "40").
-  const CalculatorRoute* route_for(const Text<8>& through_date) const;
+  const CalculatorRoute* route_for(DateKey through_date) const;
   std::span<const CalculatorRoute> routes() const { return routes_; }
 
  private:

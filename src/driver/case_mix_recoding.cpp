@@ -131,9 +131,10 @@ bool run_pass(Recoding& recoding, CaseMixEntry& entry, CaseMixWork& work, bool s
 
 }  // namespace
 
-void recode_case_mix_entry_by_passes(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work) {
-  Recoding recoding{claim, work.wk_hrg_recode, claim.hha_outputs.hha_therapy_visits.whole(),
-                    letter_period_for(claim.hha_serv_thru_date)};
+void recode_case_mix_entry_by_passes(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work,
+                                     const ClaimFacts& facts) {
+  Recoding recoding{claim, work.wk_hrg_recode, facts.visits->therapy_visits,
+                    letter_period_for(facts.through_date)};
   // A pass by the timing sets the equation its group takes for the therapy visits, so its
   // service step neither moves the equation nor changes the timing: the second pass would go
   // by the same timing to the same equation and write the same code again.

@@ -4,6 +4,7 @@
 // letters the claim carries for every equation.
 
 #include "driver/recode_letter_tables.hpp"
+#include "records/claim_facts.hpp"
 #include "records/claim_record.hpp"
 
 namespace quorvelin {
@@ -22,8 +23,10 @@ struct CaseMixWork {
 
 // Runs the two recoding passes for `entry`, whose billed code is in all three work codes.
 // Afterwards the search code and the entry's output code hold the recoded code. May change
-// `HHA-EPISODE-TIMING`, which the later entries of the claim then see.
-void recode_case_mix_entry_by_passes(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work);
+// `HHA-EPISODE-TIMING`, which the later entries of the claim then see. The therapy visits and
+// the through date are the claim's `facts`.
+void recode_case_mix_entry_by_passes(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work,
+                                     const ClaimFacts& facts);
 
 // Position 4 of a code by the therapy visits within the lower equations of a group (0 to 13
 // visits) and within the upper ones (14 to 19); '\0' where the count lies outside the range.
@@ -59,23 +62,24 @@ inline constexpr GroupTherapyLevels kGroupTherapyLevels = group_therapy_levels()
 }  // namespace recoding_detail
 
 // The same; where the passes come to the code in one step, that step alone.
-inline void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work) {
+inline void recode_case_mix_entry(ClaimRecord& claim, CaseMixEntry& entry, CaseMixWork& work,
+                                  const ClaimFacts& facts) {
   // Most entries go by an episode timing of '1' or '3'. Under 20 therapy visits the first pass
   // then takes the equation of the group for the visits, the letters of its pair and the level
   // of the visits, and its service step moves nothing, so the code is written here in one go;
   // there is no second pass. Other timings go through the passes.
   const char timing = claim.hha_episode_timing.chars[0];
   if (timing != '1' && timing != '3') {
-    recode_case_mix_entry_by_passes(claim, entry, work);
+    recode_case_mix_entry_by_passes(claim, entry, work, facts);
     return;
   }
   Text<5>& code = work.wk_hrg_recode;
-  const long long therapy = claim.hha_outputs.hha_therapy_visits.whole();
+  const long long therapy = facts.visits->therapy_visits;
   // From 20 visits on the pass by the timing leaves the code as it is.
   if (therapy < 20) {
     const int equation = (timing - '0') + (therapy >= 14 ? 1 : 0);
     code.chars[0] = static_cast<char>('0' + equation);
-    if (const LetterPeriod* period = letter_period_for(claim.hha_serv_thru_date)) {
+    if (const LetterPeriod* period = letter_period_for(facts.through_date)) {
       const EquationLetters& letters = period->equations[equation - 1];
       const unsigned first =
           static_cast<unsigned char>(claim.hha_severity_letters[2 * equation - 2].chars[0]) - 'A';

@@ -20,6 +20,7 @@ struct EntryLookup {
   CaseMixEntry& entry;
   const CaseMixWork& work;
   Text<5> key;  // the code as the table holds it
+  const ClaimFacts& facts;
   bool initial;
   bool final_claim;
   char indicator;
@@ -42,12 +43,12 @@ EntryEnd cannot_be_priced(ClaimRecord& claim) {
 EntryEnd take_second_code(ClaimRecord& claim, const EntryLookup& e, const HrgTableEntry& row) {
   Text<5> output_code = row.tb_hrg_hrg;
   Unsigned<6, 4> weight = row.tb_hrg_wgts;
-  if (claim.hha_outputs.hha_therapy_visits.whole() < 10 && e.indicator == 'N' &&
-      !(row.tb_hrg_hrg == row.tb_hrg_hrg2)) {
+  const VisitCounts& visits = *e.facts.visits;
+  if (visits.therapy_visits < 10 && e.indicator == 'N' && !(row.tb_hrg_hrg == row.tb_hrg_hrg2)) {
     output_code = row.tb_hrg_hrg2;
     weight = row.tb_hrg_wgts2;
   }
-  if (is_low_utilisation(claim.hha_outputs.hha_total_visits)) {
+  if (is_low_utilisation(visits)) {
     output_code = row.tb_hrg_hrg;
     weight.zero();
   }
@@ -65,8 +66,7 @@ template <typename Runs>
 EntryEnd weigh_by_rows(ClaimRecord& claim, const HrgTable& table, const Runs& runs,
                        const EntryLookup& e) {
   if (!e.initial && !e.final_claim) return cannot_be_priced(claim);
-  const DateKey date =
-      date_order_key(e.initial ? claim.hha_serv_from_date : claim.hha_serv_thru_date);
+  const DateKey date = e.initial ? e.facts.from_date : e.facts.through_date;
   const auto selected = runs.last_row_of_run(
       e.key, [date](const DatedFigureRow& candidate) { return candidate.effective <= date; });
   if (!selected.row) return cannot_be_priced(claim);
@@ -83,24 +83,23 @@ EntryEnd weigh_by_rows(ClaimRecord& claim, const HrgTable& table, const Runs& ru
 }
 
 EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& table,
-                     const CaseMixIndex* index, BillKind kind) {
-  const bool initial = kind == BillKind::kInitialPayment;
-  const bool final_claim = kind == BillKind::kFinalClaim;
+                     const CaseMixIndex* index, const ClaimFacts& facts) {
+  const bool initial = facts.kind == BillKind::kInitialPayment;
+  const bool final_claim = facts.kind == BillKind::kFinalClaim;
   const char indicator = entry.hha_med_review_indicator.chars[0];
 
   CaseMixWork work{entry.hha_hrg_input_code, entry.hha_hrg_input_code, entry.hha_hrg_input_code};
   entry.hha_hrg_output_code = entry.hha_hrg_input_code;
 
-  const bool kept_as_billed =
-      (indicator == 'Y' && claim.hha_episode_timing.chars[0] == '0') ||
-      (final_claim && is_low_utilisation(claim.hha_outputs.hha_total_visits)) || initial;
+  const bool kept_as_billed = (indicator == 'Y' && claim.hha_episode_timing.chars[0] == '0') ||
+                              (final_claim && is_low_utilisation(*facts.visits)) || initial;
   if (!kept_as_billed) {
     if (begins_with_no_equation(work.wk_hrg_search_code)) return cannot_be_priced(claim);
-    recode_case_mix_entry(claim, entry, work);
+    recode_case_mix_entry(claim, entry, work, facts);
   }
 
   // Codes of the five equations are keyed without their fifth character.
-  EntryLookup e{entry, work, work.wk_hrg_search_code, initial, final_claim, indicator};
+  EntryLookup e{entry, work, work.wk_hrg_search_code, facts, initial, final_claim, indicator};
   if (begins_with_equation(e.key)) e.key.chars[4] = ' ';
   return select_from_runs<HrgRows>(
       table, index, [&](const auto& runs) { return weigh_by_rows(claim, table, runs, e); });
@@ -108,16 +107,12 @@ EntryEnd weigh_entry(ClaimRecord& claim, CaseMixEntry& entry, const HrgTable& ta
 
 }  // namespace
 
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index,
-                             BillKind kind) {
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const ClaimFacts& facts,
+                             const CaseMixIndex* index) {
   for (CaseMixEntry& entry : claim.hha_hrg_data) {
     if (entry.hha_hrg_input_code.is_blank()) return;
-    if (weigh_entry(claim, entry, table, index, kind) == EntryEnd::kStop) return;
+    if (weigh_entry(claim, entry, table, index, facts) == EntryEnd::kStop) return;
   }
-}
-
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index) {
-  lookup_case_mix_weights(claim, table, index, bill_kind(claim.hha_tob));
 }
 
 }  // namespace quorvelin

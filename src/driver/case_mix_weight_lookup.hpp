@@ -3,7 +3,7 @@
 // therapy visits call for it.
 
 #include "driver/lookup_index.hpp"
-#include "records/bill_types.hpp"
+#include "records/claim_facts.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 
@@ -13,12 +13,9 @@ namespace quorvelin {
 // (a recodable code of no equation, no row, no row effective for the claim's date, or a weight
 // that is not six digits); "25" for a final claim whose review indicator is neither 'Y' nor
 // 'N'. Either ends the lookup: later entries are not touched.
-// `index`, when given, is the index of `table`.
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table,
+// `facts` are the claim's, its visits cleaned by the driver's checks; `index`, when given, is
+// the index of `table`.
+void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const ClaimFacts& facts,
                              const CaseMixIndex* index = nullptr);
-
-// The same, for a claim whose type of bill is of `kind`.
-void lookup_case_mix_weights(ClaimRecord& claim, const HrgTable& table, const CaseMixIndex* index,
-                             BillKind kind);
 
 }  // namespace quorvelin

@@ -2,17 +2,17 @@
 // The driver's checks of a claim before any lookup: bill type, dates, visit counts, and the
 // presence of the case-mix and revenue codes.
 
-#include "records/bill_types.hpp"
+#include "records/claim_facts.hpp"
 #include "records/claim_record.hpp"
 
 namespace quorvelin {
 
 // Runs the checks in order and stops at the first that fails, leaving its return code ("10",
-// "40", "75", "70" or "85") in the claim. The visit counts are cleaned and totalled once the
-// bill type and dates have passed. Returns whether every check passed.
-bool check_claim(ClaimRecord& claim);
+// "40", "75", "70" or "85") in the claim. Once the bill type and dates have passed, the visit
+// counts are cleaned and totalled into the claim and `facts`. Returns whether every check passed.
+bool check_claim(ClaimRecord& claim, ClaimFacts& facts);
 
-// The same, for a claim whose type of bill is of `kind`.
-bool check_claim(ClaimRecord& claim, BillKind kind);
+// The same, with the facts of the claim's fields.
+bool check_claim(ClaimRecord& claim);
 
 }  // namespace quorvelin

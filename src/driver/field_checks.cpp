@@ -84,49 +84,52 @@ std::string shown(std::string_view v) {
 // The fault in words, or empty when the rule holds.
 std::string fault(const FieldCheck& check, const ClaimRecord& c) {
   const std::string_view v = check.value(c);
-  const std::string label(check.label);
+  // Words are made only for a fault: a claim without one costs no allocation.
+  const auto label = [&] { return std::string(check.label); };
   switch (check.rule) {
     case FieldRule::kRequired:
-      return blank(v) ? label + " is blank" : "";
+      return blank(v) ? label() + " is blank" : "";
     case FieldRule::kCalendarDate:
-      return blank(v) || calendar_date(v) ? "" : label + " " + shown(v) + " is not a calendar date";
+      return blank(v) || calendar_date(v) ? ""
+                                          : label() + " " + shown(v) + " is not a calendar date";
     case FieldRule::kNotBefore2000:
       return calendar_date(v) && v < kEarliestDate
-                 ? label + " " + shown(v) + " is before 20001001, the first date priced"
+                 ? label() + " " + shown(v) + " is before 20001001, the first date priced"
                  : "";
     case FieldRule::kNotAfterFrom: {
       const std::string_view from = c.hha_serv_from_date.view();
       return calendar_date(v) && calendar_date(from) && v > from
-                 ? label + " " + shown(v) + " is after the from date " + shown(from)
+                 ? label() + " " + shown(v) + " is after the from date " + shown(from)
                  : "";
     }
     case FieldRule::kBillType:
       return blank(v) || bill_kind(c.hha_tob) != BillKind::kNeither
                  ? ""
-                 : label + " " + shown(v) + " is not on the lists of bill types priced";
+                 : label() + " " + shown(v) + " is not on the lists of bill types priced";
     case FieldRule::kYesOrNo:
       if (v == "Y" || v == "N") return "";
-      return blank(v) ? label + " is blank (Y or N)" : label + " " + shown(v) + " is not Y or N";
+      return blank(v) ? label() + " is blank (Y or N)"
+                      : label() + " " + shown(v) + " is not Y or N";
     case FieldRule::kInitialPayment:
       if (v.size() == 1 && v[0] >= '0' && v[0] <= '3') return "";
-      return blank(v) ? label + " is blank (0, 1, 2 or 3)"
-                      : label + " " + shown(v) + " is not 0, 1, 2 or 3";
+      return blank(v) ? label() + " is blank (0, 1, 2 or 3)"
+                      : label() + " " + shown(v) + " is not 0, 1, 2 or 3";
     case FieldRule::kFullLength:
       return blank(v) || v.find(' ') == std::string_view::npos
                  ? ""
-                 : label + " " + shown(v) + " is not " + std::to_string(v.size()) + " characters";
+                 : label() + " " + shown(v) + " is not " + std::to_string(v.size()) + " characters";
     case FieldRule::kDigits:
       // Blanks count as none: the claim screen leaves them in a count left empty.
       return v.find_first_not_of(std::string_view("0123456789 \0", 12)) == std::string_view::npos
                  ? ""
-                 : label + " " + shown(v) + " is not a number";
+                 : label() + " " + shown(v) + " is not a number";
     case FieldRule::kAtMostSixty:
-      return digits(v) && number(v) > 60 ? label + " " + shown(v) + " is more than 60" : "";
+      return digits(v) && number(v) > 60 ? label() + " " + shown(v) + " is more than 60" : "";
     case FieldRule::kVisitDate: {
       // Zeros or blanks mean no visit; the claim screen leaves a '0' at the end of a date
       // left empty.
       if (v.find_first_not_of(std::string_view(" 0\0", 3)) == std::string_view::npos) return "";
-      return calendar_date(v) ? "" : label + " " + shown(v) + " is not a calendar date";
+      return calendar_date(v) ? "" : label() + " " + shown(v) + " is not a calendar date";
     }
   }
   return "";

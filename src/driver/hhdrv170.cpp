@@ -61,29 +61,30 @@ DriverOutcome HHDRV170(HoldMsaRecord& hold_msa, const MsaTable& msa_table,
   RevDollRateUnits units;
   std::memset(&units, '0', sizeof(units));
 
-  // The type of bill does not change while the claim is driven.
-  const BillKind kind = bill_kind(claim.hha_tob);
-  if (!check_claim(claim, kind)) return {};
+  // The claim's facts, worked out once: its bill type, dates and area do not change while it is
+  // driven, and the checks add its cleaned visits.
+  ClaimFacts facts = claim_facts(claim);
+  if (!check_claim(claim, facts)) return {};
 
   // The index, when given, belongs to these tables.
   const LookupIndex* index = options.index;
-  if (compare_date(claim.hha_serv_thru_date, kFirstCbsaDate) < 0)
-    lookup_msa_wage_index(claim, msa_table, hold_msa, index ? &index->msa : nullptr);
+  if (facts.through_date < kFirstCbsaDate.key)
+    lookup_msa_wage_index(claim, msa_table, hold_msa, facts, index ? &index->msa : nullptr);
   else
-    lookup_cbsa_wage_index(claim, cbsa_table, hold_cbsa, index ? &index->cbsa : nullptr);
+    lookup_cbsa_wage_index(claim, cbsa_table, hold_cbsa, facts, index ? &index->cbsa : nullptr);
   if (claim.rtc_is("00"))
-    lookup_case_mix_weights(claim, hrg_table, index ? &index->hrg : nullptr, kind);
-  if (claim.rtc_is("00") && kind == BillKind::kFinalClaim)
-    lookup_revenue_rates(claim, rev_table, units, index ? &index->rev : nullptr);
+    lookup_case_mix_weights(claim, hrg_table, facts, index ? &index->hrg : nullptr);
+  if (claim.rtc_is("00") && facts.kind == BillKind::kFinalClaim)
+    lookup_revenue_rates(claim, rev_table, units, facts, index ? &index->rev : nullptr);
   if (!claim.rtc_is("00")) return {};
 
-  const CalculatorRoute* route = routes.route_for(claim.hha_serv_thru_date);
+  const CalculatorRoute* route = routes.route_for(facts.through_date);
   if (route == nullptr) {
     claim.set_rtc("40");
     return {};
   }
   if (const PeriodCalculator* calculator = route->calculator) {
-    calculator->price(claim, version, hold_cbsa, units, calculator->rules, options.trace);
+    calculator->price(claim, version, hold_cbsa, units, calculator->rules, facts, options.trace);
     return {route->module, false, {}, true};
   }
   return call_by_name(*route, claim, version, hold_cbsa, hold_msa, modules);

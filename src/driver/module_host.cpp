@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -19,6 +20,22 @@ namespace {
 constexpr std::string_view kModuleHostFlag = "--module-host";
 
 using OlderCalculatorEntry = void (*)(char*, char*, char*);
+
+#ifdef QUORVELIN_COVERAGE
+extern "C" void __gcov_dump();
+#endif
+
+// Ends the host. _exit skips what the C library does at exit, the writing of a coverage build's
+// counters among it, so such a build writes them first; one thread ends the host, another that
+// comes to end it meanwhile waits for the end.
+[[noreturn]] void end_host(int status) {
+#ifdef QUORVELIN_COVERAGE
+  static std::mutex ending;
+  ending.lock();
+  __gcov_dump();
+#endif
+  ::_exit(status);
+}
 
 void say(std::string_view text) {
   while (!text.empty()) {
@@ -43,7 +60,7 @@ void end_with_the_program() {
     pollfd channel{kModuleHostChannel, POLLRDHUP, 0};
     while (::poll(&channel, 1, -1) < 0 && errno == EINTR) {
     }
-    ::_exit(0);
+    end_host(0);
   }).detach();
 }
 
@@ -58,14 +75,14 @@ void end_with_the_program() {
     const std::string prefix = std::string(path) + ": ";
     if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
     answer_load("cannot load " + std::string(path) + (reason.empty() ? "" : ": " + reason));
-    ::_exit(0);
+    end_host(0);
   }
   const auto entry = reinterpret_cast<OlderCalculatorEntry>(::dlsym(handle, name));
   if (entry == nullptr) {
     answer_load(std::string(path) + " has no entry point " + name);
-    ::_exit(0);
+    end_host(0);
   }
-  if (!answer_load("")) ::_exit(0);
+  if (!answer_load("")) end_host(0);
   ModuleCallMessage message;
   while (receive_whole(kModuleHostChannel, &message, sizeof(message)) == Received::kWhole) {
     if (std::memcmp(message.head.tag, kCallTag, sizeof(kCallTag)) != 0) break;
@@ -75,7 +92,7 @@ void end_with_the_program() {
     std::memcpy(message.head.tag, kAnswerTag, sizeof(kAnswerTag));
     if (!send_whole(kModuleHostChannel, &message, sizeof(message))) break;
   }
-  ::_exit(0);
+  end_host(0);
 }
 
 // Runs while the executable starts (the C library hands the arguments to start-up functions),
@@ -85,7 +102,7 @@ __attribute__((constructor)) void module_host_mode(int argc, char** argv, char**
   struct stat channel;
   if (::fstat(kModuleHostChannel, &channel) != 0 || !S_ISSOCK(channel.st_mode)) {
     say("quorvelin: --module-host is started by the program itself, to call a module\n");
-    ::_exit(2);
+    end_host(2);
   }
   serve_module(argv[2], argv[3]);
 }

@@ -78,10 +78,9 @@ static_assert(periods_in_date_order());
 
 }  // namespace
 
-const LetterPeriod* letter_period_for(const Text<8>& through_date) {
+const LetterPeriod* letter_period_for(DateKey through) {
   // The periods follow one another; claims are mostly of the latest, so the search starts
   // there: the period of a date is the first whose end is after it.
-  const DateKey through = date_order_key(through_date);
   constexpr std::size_t kPeriods = std::size(kLetterPeriods);
   if (through >= kLetterPeriods[kPeriods - 1].through_before) return nullptr;
   std::size_t n = kPeriods - 1;

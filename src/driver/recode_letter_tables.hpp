@@ -31,6 +31,6 @@ struct LetterPeriod {
 
 // The letter table of the through date's period, or nullptr from 20180101 on, where the
 // letters are left as billed.
-const LetterPeriod* letter_period_for(const Text<8>& through_date);
+const LetterPeriod* letter_period_for(DateKey through_date);
 
 }  // namespace quorvelin

@@ -2,6 +2,7 @@
 // The per-visit and per-unit rates of each revenue line of a final claim.
 
 #include "driver/lookup_index.hpp"
+#include "records/claim_facts.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 
@@ -13,6 +14,6 @@ namespace quorvelin {
 // rate that is not nine digits; the lines before keep their rates.
 // `index`, when given, is the index of `table`.
 void lookup_revenue_rates(ClaimRecord& claim, const RevTable& table, RevDollRateUnits& units,
-                          const RevenueRateIndex* index = nullptr);
+                          const ClaimFacts& facts, const RevenueRateIndex* index = nullptr);
 
 }  // namespace quorvelin

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "driver/table_scan.hpp"
-#include "records/bill_types.hpp"
 #include "records/dates.hpp"
 
 namespace quorvelin {
@@ -12,8 +11,8 @@ namespace {
 // The area's row effective in the through date's year and not after it; without one the claim
 // would be paid without its labor share.
 template <typename Runs>
-void select_cbsa_wage_index(ClaimRecord& claim, HoldCbsaRecord& hold, const Runs& runs) {
-  const DateKey through = date_order_key(claim.hha_serv_thru_date);
+void select_cbsa_wage_index(ClaimRecord& claim, HoldCbsaRecord& hold, DateKey through,
+                            const Runs& runs) {
   const auto selected = runs.last_row_of_run(claim.hha_cbsa, [through](const DatedFigureRow& row) {
     return in_year_up_to(row.effective, through);
   });
@@ -30,13 +29,13 @@ void select_cbsa_wage_index(ClaimRecord& claim, HoldCbsaRecord& hold, const Runs
 // The older areas' row effective by the from date (initial payments) or the through date
 // (final claims).
 template <typename Runs>
-void select_msa_wage_index(ClaimRecord& claim, HoldMsaRecord& hold, const Runs& runs) {
+void select_msa_wage_index(ClaimRecord& claim, HoldMsaRecord& hold, const ClaimFacts& facts,
+                           const Runs& runs) {
   Text<4> msa;
   std::memcpy(msa.chars, claim.hha_cbsa.chars + 1, sizeof(msa.chars));
-  const BillKind kind = bill_kind(claim.hha_tob);
-  const bool dated = kind != BillKind::kNeither;
-  const DateKey date = date_order_key(kind == BillKind::kInitialPayment ? claim.hha_serv_from_date
-                                                                        : claim.hha_serv_thru_date);
+  const bool dated = facts.kind != BillKind::kNeither;
+  const DateKey date =
+      facts.kind == BillKind::kInitialPayment ? facts.from_date : facts.through_date;
   const auto selected = runs.last_row_of_run(
       msa, [dated, date](const DatedFigureRow& row) { return dated && row.effective <= date; });
   if (!selected.run) {
@@ -52,15 +51,16 @@ void select_msa_wage_index(ClaimRecord& claim, HoldMsaRecord& hold, const Runs& 
 }  // namespace
 
 void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold,
-                            const WageIndexIndex* index) {
-  select_from_runs<CbsaRows>(table, index,
-                             [&](const auto& runs) { select_cbsa_wage_index(claim, hold, runs); });
+                            const ClaimFacts& facts, const WageIndexIndex* index) {
+  select_from_runs<CbsaRows>(table, index, [&](const auto& runs) {
+    select_cbsa_wage_index(claim, hold, facts.through_date, runs);
+  });
 }
 
 void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold,
-                           const MsaIndex* index) {
-  select_from_runs<MsaRows>(table, index,
-                            [&](const auto& runs) { select_msa_wage_index(claim, hold, runs); });
+                           const ClaimFacts& facts, const MsaIndex* index) {
+  select_from_runs<MsaRows>(
+      table, index, [&](const auto& runs) { select_msa_wage_index(claim, hold, facts, runs); });
 }
 
 }  // namespace quorvelin

@@ -3,6 +3,7 @@
 // MSA areas before.
 
 #include "driver/lookup_index.hpp"
+#include "records/claim_facts.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
 
@@ -14,12 +15,12 @@ namespace quorvelin {
 // left as the driver reset it.
 // `index`, when given, is the index of `table`.
 void lookup_cbsa_wage_index(ClaimRecord& claim, const CbsaTable& table, HoldCbsaRecord& hold,
-                            const WageIndexIndex* index = nullptr);
+                            const ClaimFacts& facts, const WageIndexIndex* index = nullptr);
 
 // Positions 2 to 5 of `HHA-CBSA` in the MSA table. "30" when the area has no row; otherwise the
 // last row effective by the from date (initial payments) or the through date (final claims) is
 // copied, and nothing is copied when none is.
 void lookup_msa_wage_index(ClaimRecord& claim, const MsaTable& table, HoldMsaRecord& hold,
-                           const MsaIndex* index = nullptr);
+                           const ClaimFacts& facts, const MsaIndex* index = nullptr);
 
 }  // namespace quorvelin

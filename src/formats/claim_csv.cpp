@@ -139,19 +139,21 @@ bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
 }
 
 bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& columns,
-                     std::string& error) {
+                     ClaimError& fault) {
   columns.fields.clear();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string_view name = cells[i];
     const ClaimColumn* column = find_claim_column(name);
     if (column == nullptr && !is_derived_column(name)) {
-      error = "column " + std::to_string(i + 1) + " " + quoted_for_message(name) +
-              " is not a field of the claim record (such as hha_tob or hha_serv_thru_date)";
+      fault.error = "column " + std::to_string(i + 1) + " " + quoted_for_message(name) +
+                    " is not a field of the claim record (such as hha_tob or hha_serv_thru_date)";
+      fault.field = name;
       return false;
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (column != nullptr && columns.fields[j] == column) {
-        error = "column " + quoted_for_message(name) + " appears twice";
+        fault.error = "the field " + quoted_for_message(name) + " is named twice; name it once";
+        fault.field = name;
         return false;
       }
     }
@@ -161,16 +163,17 @@ bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& column
 }
 
 bool read_csv_header(const std::vector<std::string>& cells, std::size_t count, CsvColumns& columns,
-                     std::string& error) {
+                     ClaimError& fault) {
   std::vector<std::string_view> views(cells.begin(), cells.begin() + count);
-  return read_csv_header(views, columns, error);
+  return read_csv_header(views, columns, fault);
 }
 
 bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumns& columns,
-                        ClaimRecord& claim, std::string& error) {
+                        ClaimRecord& claim, ClaimError& fault) {
   if (cells.size() != columns.fields.size()) {
-    error = std::to_string(cells.size()) + " values, the header has " +
-            std::to_string(columns.fields.size()) + " columns";
+    fault.error = std::to_string(cells.size()) + " values, the header has " +
+                  std::to_string(columns.fields.size()) + " columns";
+    fault.field.clear();
     return false;
   }
   static const ClaimRecord start_up = [] {
@@ -183,8 +186,8 @@ bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumn
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const ClaimColumn* column = columns.fields[i];
     if (column == nullptr) continue;
-    if (!store_column_value(*column, cells[i], claim, columns.digits, error)) {
-      error = "column " + column->name + ": " + error;
+    if (!store_column_value(*column, cells[i], claim, columns.digits, fault.error)) {
+      fault.field = column->name;
       return false;
     }
   }
@@ -192,9 +195,9 @@ bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumn
 }
 
 bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count,
-                        const CsvColumns& columns, ClaimRecord& claim, std::string& error) {
+                        const CsvColumns& columns, ClaimRecord& claim, ClaimError& fault) {
   std::vector<std::string_view> views(cells.begin(), cells.begin() + count);
-  return claim_from_csv_row(views, columns, claim, error);
+  return claim_from_csv_row(views, columns, claim, fault);
 }
 
 void quote_csv_value_since(std::string& out, std::size_t start) {

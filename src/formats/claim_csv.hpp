@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/claim_columns.hpp"
+#include "formats/claim_fault.hpp"
 #include "formats/priced_claim.hpp"
 
 namespace quorvelin {
@@ -36,16 +37,17 @@ struct CsvColumns {
   bool digits = false;  // numbers are the record's digit strings (as `--digits` writes them)
 };
 
+// A name that is no claim field, or a field named twice, is refused naming it.
 bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& columns,
-                     std::string& error);
+                     ClaimError& fault);
 bool read_csv_header(const std::vector<std::string>& cells, std::size_t count, CsvColumns& columns,
-                     std::string& error);
+                     ClaimError& fault);
 // A claim at its start-up state, with the row's values in their fields. A value that does
-// not fit its field is an error naming the column; an empty value leaves the start-up value.
+// not fit its field is refused naming the field; an empty value leaves the start-up value.
 bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumns& columns,
-                        ClaimRecord& claim, std::string& error);
+                        ClaimRecord& claim, ClaimError& fault);
 bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count,
-                        const CsvColumns& columns, ClaimRecord& claim, std::string& error);
+                        const CsvColumns& columns, ClaimRecord& claim, ClaimError& fault);
 
 // Quotes the value appended to `out` since `start` when CSV needs it (a comma, a quote, a line
 // end), in place.

@@ -96,30 +96,23 @@ bool CsvClaimReader::next_row(std::string& error, bool& failed) {
 
 ReadResult CsvClaimReader::next(ClaimRecord& claim, std::string& error) {
   for (;;) {
-    std::string reason;
+    ClaimError fault;
     bool failed = false;
-    const bool got = next_row(reason, failed);
-    const std::string where = header_read_ ? "row " + std::to_string(number_ + 1) + " (line " +
-                                                 std::to_string(row_line_) + "): "
-                                           : "header: ";
-    if (!got && !failed) return ReadResult::kEnd;
-    if (failed || !split_csv_row(row_.data(), row_.data() + row_.size(), cells_, reason)) {
-      error = where + reason;
+    const bool got = next_row(fault.error, failed);
+    const auto refused = [&] {
+      error = header_read_ ? claim_fault(number_ + 1, row_line_, fault) : "header: " + fault.error;
       return ReadResult::kMalformed;
-    }
+    };
+    if (!got && !failed) return ReadResult::kEnd;
+    if (failed || !split_csv_row(row_.data(), row_.data() + row_.size(), cells_, fault.error))
+      return refused();
     if (!header_read_) {
-      if (!read_csv_header(cells_, columns_, reason)) {
-        error = where + reason;
-        return ReadResult::kMalformed;
-      }
+      if (!read_csv_header(cells_, columns_, fault)) return refused();
       header_read_ = true;
       continue;
     }
+    if (!claim_from_csv_row(cells_, columns_, claim, fault)) return refused();
     ++number_;
-    if (!claim_from_csv_row(cells_, columns_, claim, reason)) {
-      error = where + reason;
-      return ReadResult::kMalformed;
-    }
     return ReadResult::kClaim;
   }
 }

@@ -14,13 +14,6 @@
 
 namespace quorvelin {
 
-// What is wrong with a body or one of its claims: which claim and why, and the claim field at
-// fault (empty when none is).
-struct ClaimError {
-  std::string error;
-  std::string field;
-};
-
 class ClaimSource {
  public:
   enum class Result { kClaim, kEnd, kError };

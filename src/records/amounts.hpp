@@ -124,6 +124,37 @@ constexpr auto round_to(Amount<S, L, H> x) {
   }
 }
 
+// a x b rounded half away from zero to ToScale decimals, for amounts that are never negative,
+// where the product's bound may leave 64 bits (never 128, as both are 64-bit): the product is
+// formed in 64 bits when its bound allows, otherwise in 64 bits for the values of b that keep it
+// there whatever a is, and in 128 bits beyond them, which the bounds say are rare.
+template <int ToScale, int S1, std::int64_t L1, std::int64_t H1, int S2, std::int64_t L2,
+          std::int64_t H2>
+constexpr auto product_rounded(Amount<S1, L1, H1> a, Amount<S2, L2, H2> b) {
+  using namespace amounts_detail;
+  static_assert(L1 >= 0 && L2 >= 0, "a rounded product of amounts that are never negative");
+  static_assert(ToScale >= 0 && ToScale < S1 + S2);
+  constexpr std::int64_t kDivisor = power_of_ten(S1 + S2 - ToScale);
+  constexpr std::uint64_t kHalf = kDivisor / 2;
+  constexpr Wide kTwoTo64 = Wide{1} << 64;
+  constexpr Wide kLargestProduct = Wide{H1} * H2 + kHalf;
+  using Rounded = Amount<ToScale, within_64_bits(rounded_quotient(Wide{L1} * L2, kDivisor)),
+                         within_64_bits(rounded_quotient(Wide{H1} * H2, kDivisor))>;
+  const auto x = static_cast<std::uint64_t>(a.units);
+  const auto y = static_cast<std::uint64_t>(b.units);
+  if constexpr (kLargestProduct < kTwoTo64) {
+    return Rounded(static_cast<std::int64_t>((x * y + kHalf) / kDivisor));
+  } else {
+    // Values of b below this take the 64-bit product whatever a is.
+    constexpr auto kLimit = static_cast<std::uint64_t>((kTwoTo64 - 1 - kHalf) / H1);
+    const std::uint64_t rounded =
+        y < kLimit ? (x * y + kHalf) / kDivisor
+                   : static_cast<std::uint64_t>((static_cast<unsigned __int128>(x) * y + kHalf) /
+                                                kDivisor);
+    return Rounded(static_cast<std::int64_t>(rounded));
+  }
+}
+
 // a / b rounded half away from zero to ToScale decimals, as the exact division rounds: the
 // quotient truncated one decimal beyond ToScale, then that decimal rounded. Both are amounts
 // that are never negative, b never zero.

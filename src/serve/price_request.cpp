@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "driver/field_checks.hpp"
 #include "formats/claim_csv.hpp"
 #include "formats/claim_json.hpp"
 #include "formats/claim_sources.hpp"
@@ -48,10 +49,40 @@ bool take_in_flight(std::size_t claims, const PricingLimits& limits, ClaimsInFli
   return true;
 }
 
+// A JSON string member "key":"text" and the comma or brace after it.
+void append_json_member(std::string& out, std::string_view key, std::string_view text, char then) {
+  out.push_back('"');
+  out.append(key);
+  out.append("\":");
+  const std::size_t start = out.size();
+  out.append(text);
+  quote_json_value_since(out, start);
+  out.push_back(then);
+}
+
+// The problems of the claim's typed fields as the last member of the JSON object just
+// written, each with the claim field, the words of its label and the message; a claim without
+// one has no member.
+void add_field_problems(std::string& out, const ClaimRecord& typed, const Unsigned<2>& rtc) {
+  std::string members;
+  for_each_field_problem(typed, rtc.view(), [&](const FieldCheck& check, std::string_view text) {
+    members.append(members.empty() ? ",\"problems\":[{" : ",{");
+    append_json_member(members, "field", check.field, ',');
+    append_json_member(members, "label", check.label, ',');
+    append_json_member(members, "message", text, '}');
+  });
+  if (members.empty()) return;
+  members.push_back(']');
+  out.insert(out.rfind('}'), members);  // before the object's closing brace
+}
+
 void append_priced(std::string& out, const ClaimFormatEntry& writer, ClaimRecord& claim, bool first,
                    Pricer& pricer, PricingTrace& trace) {
+  const ClaimRecord typed = claim;  // the checks read the claim before pricing writes into it
   const PricingResult priced = pricer.price(claim, writer.trace ? &trace : nullptr);
   writer.write_priced(out, priced, false, first);
+  if (writer.format == ClaimFormat::kJson || writer.format == ClaimFormat::kJsonl)
+    add_field_problems(out, typed, claim.rtc());
 }
 
 // Reads the body's claims a chunk at a time; each thread prices a chunk with its own pricer

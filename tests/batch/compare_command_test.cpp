@@ -225,6 +225,14 @@ TEST(CompareCommand, AProposedFileThatDoesNotLoadStopsTheRunBeforeAnyClaim) {
   }
   EXPECT_EQ(c.run("compare --to record --input " + c.claims), 2);
   EXPECT_NE(c.err.find("--to"), std::string::npos) << c.err;
+  // A report or summary written over the claims would lose them: refused before a byte moves.
+  const std::string input = c.folder.write("claims.csv", file_content(c.claims));
+  for (const char* option : {"--report", "--summary"}) {
+    EXPECT_EQ(
+        c.run(std::string("compare --from csv --input ") + input + " " + option + " " + input), 2);
+    EXPECT_EQ(file_content(input), file_content(c.claims)) << option;
+    EXPECT_NE(c.err.find("is the input file"), std::string::npos) << c.err;
+  }
 }
 
 TEST(CompareCommand, FullRowsCarryBothPricedClaimsAsPriceWritesThem) {
@@ -262,8 +270,10 @@ TEST(CompareCommand, FullRowsCarryBothPricedClaimsAsPriceWritesThem) {
 TEST(CompareCommand, ProposedRatesRaisedOnePercentMoveTheCaseMixPayments) {
   Comparison c;
   std::string rates = file_content(kData + "rates-2017.txt");
-  for (const auto& [from, to] : {std::pair{"= 2989.97", "= 3019.87"}, {"= 3079.67", "= 3110.47"},
-                                 {"= 2931.63", "= 2960.95"}, {"= 3019.58", "= 3049.78"}}) {
+  for (const auto& [from, to] : {std::pair{"= 2989.97", "= 3019.87"},
+                                 {"= 3079.67", "= 3110.47"},
+                                 {"= 2931.63", "= 2960.95"},
+                                 {"= 3019.58", "= 3049.78"}}) {
     ASSERT_NE(rates.find(from), std::string::npos) << from;
     rates.replace(rates.find(from), std::string(from).size(), to);
   }

@@ -229,7 +229,7 @@ TEST(PriceCommand, AMalformedClaimStopsTheRunAfterWritingEveryClaimBeforeIt) {
 
   const std::string csv = "hha_tob,hha_cbsa\n329,10180\n322,10180\n329,101800\n329,10180\n";
   EXPECT_EQ(run.price(csv, "--from csv --to csv"), 2);
-  EXPECT_NE(run.err.find("row 3 (line 4): column hha_cbsa: \"101800\" is 6 characters"),
+  EXPECT_NE(run.err.find("claim 3 (line 4), field hha_cbsa: \"101800\" is 6 characters"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);  // header and two rows
@@ -488,7 +488,7 @@ TEST(PriceCommand, MemoryStaysBoundedWithAnUnclosedQuoteAndWithManyThreads) {
   const Exit open =
       run_measured(q + " price --from csv --to csv --input " + in + " > /dev/null 2> " + err);
   EXPECT_EQ(open.status, 2);
-  EXPECT_NE(slurp(err).find("row 2 (line 3): a quoted value is not closed within 262144 bytes"),
+  EXPECT_NE(slurp(err).find("claim 2 (line 3): a quoted value is not closed within 262144 bytes"),
             std::string::npos)
       << slurp(err);
   if (kMemoryMeasured) {

@@ -110,7 +110,12 @@ def main():
                HRGFILE=os.path.join(data, "HRG.txt"), REVFILE=os.path.join(data, "REV.txt"),
                QUORVELIN_RATES=os.path.join(data, "rates-2017.txt"))
     env.pop("QUORVELIN_MODULES", None)
-    claims = os.path.join(data, "example-claims.csv")
+    # The claim that changes carries markup for its id: the page shows it as text.
+    claims = os.path.join(work, "claims.csv")
+    with open(os.path.join(data, "example-claims.csv")) as f:
+        examples = f.read()
+    with open(claims, "w") as f:
+        f.write(examples.replace("EX000000005", "<script>"))
     # Proposed: one area's index raised, and no weights for the groups 2CGL*, so a claim is
     # rejected that was paid.
     with open(env["CBSAXFILE"]) as f:
@@ -174,6 +179,8 @@ def main():
                    for c in s["return_code_changes"]]
         check(changes, "the proposed weights change a return code")
         expect_bars(browser, "return-code-changes", changes)
+        check("<script>" in browser.find_element(By.CSS_SELECTOR, "table.changed").text,
+              "the changed claim's id as text")
         if screenshot:
             browser.save_screenshot(screenshot)
     finally:

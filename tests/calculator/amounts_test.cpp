@@ -118,6 +118,30 @@ void expect_exact_wage_adjustment(std::int64_t amount, std::int64_t index,
   EXPECT_EQ(fast.total().decimal(), exact.total()) << "amount " << amount << " index " << index;
 }
 
+// A rounded product whose bound leaves 64 bits is the exact one on both sides of the values of
+// its second factor that keep it in 64 bits, and at the largest of both.
+TEST(Amounts, ProductRoundsAsTheExactProductAcrossTheSixtyFourBitEdge) {
+  using Factor = Amount<9, 0, 166'666'500'000>;
+  using Cents = Amount<2, 0, 99'999'999'999>;
+  static_assert(
+      decltype(product_rounded<2>(Factor{}, Cents{}))::highest ==
+      static_cast<std::int64_t>(
+          (static_cast<__int128>(166'666'500'000) * 99'999'999'999 + 500'000'000) / 1'000'000'000));
+  const std::int64_t edge = static_cast<std::int64_t>(
+      ((static_cast<unsigned __int128>(1) << 64) - 1 - 500'000'000) / 166'666'500'000ULL);
+  std::mt19937_64 random(64);
+  for (std::int64_t cents :
+       {std::int64_t{0}, std::int64_t{1}, edge - 1, edge, edge + 1, std::int64_t{99'999'999'999}}) {
+    for (int n = 0; n < 2000; ++n) {
+      const auto factor =
+          n == 0 ? 166'666'500'000 : static_cast<std::int64_t>(random() % 166'666'500'001);
+      EXPECT_EQ(product_rounded<2>(Factor(factor), Cents(cents)).decimal(),
+                (Decimal(factor, 9) * Decimal(cents, 2)).round(2))
+          << factor << " x " << cents;
+    }
+  }
+}
+
 TEST(Amounts, WageAdjustmentIsTheExactOne) {
   std::mt19937_64 random(170);
   const std::int64_t indexes[] = {0, 1, 10'000, 999'999, 1'666'665};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calculator/hhcal170.hpp"
 #include "calculator_case.hpp"
 #include "records/claim_fields.hpp"
 
@@ -91,6 +92,40 @@ TEST(CalculatorRateSelection, WageAdjustmentOfTheFullRate) {
   EXPECT_EQ(c.trace.entries[0].labor_amount.to_string(), "2348.17");
   EXPECT_EQ(c.trace.entries[0].nonlabor_amount.to_string(), "641.80");
   EXPECT_EQ(c.trace.entries[0].weighted_amount.to_string(), "2989.97");
+}
+
+// The driver hands the calculator the facts it worked out: the same claim comes back as when
+// the calculator works them out of the claim's fields (the visits cleaned as the driver does).
+TEST(CalculatorEntryAndExit, TheDriversFactsPriceAsTheClaimsOwn) {
+  const std::vector<EditCase> cases = {
+      {"case-mix episode", [](CalculatorCase&) {}, "00"},
+      {"with outlier units",
+       [](CalculatorCase& c) {
+         c.set("hha_revenue_qty_outl_units_1", "200").unit_rate(1, "50.00");
+       },
+       "01"},
+      {"low-utilisation in a rural area",
+       [](CalculatorCase& c) {
+         c = lupa_case();
+         c.set("hha_cbsa", "99905");
+       },
+       "14"},
+      {"initial payment", [](CalculatorCase& c) { c.set("hha_tob", "322"); }, "05"},
+      {"counts that are no digits",
+       [](CalculatorCase& c) { c.raw("hha_revenue_qty_cov_visits_2", "1 2"); }, "00"},
+  };
+  for (const EditCase& e : cases) {
+    CalculatorCase own;
+    e.setup(own);
+    CalculatorCase driven = own;
+    own.price();
+    ClaimFacts facts = claim_facts(driven.claim);
+    facts.visits = clean_and_total_visits(driven.claim);
+    HHCAL170(driven.claim, driven.version, driven.wage, driven.units, driven.rules, facts,
+             &driven.trace);
+    EXPECT_EQ(own.get("hha_rtc"), e.rtc) << e.what;
+    EXPECT_EQ(std::memcmp(&own.claim, &driven.claim, sizeof own.claim), 0) << e.what;
+  }
 }
 
 // Amounts an earlier claim or the driver left in the record, which every call must discard.

@@ -166,10 +166,11 @@ TEST(LupaAddOn, ReturnCodeFollowsTheAmountGiven) {
 
 // The visit amounts step on its own, with the counts the final claim reads first.
 PricingCall call_on(CalculatorCase& c) {
-  PricingCall call{
-      c.claim, c.rules, claim_wage_index(amount_of(c.wage.hold_cbsa_wageind), c.rules.rates),
-      false,   c.units, &c.trace,
-      {},      {}};
+  static const ClaimFacts urban{};
+  PricingCall call{c.claim, c.rules,
+                   urban,   claim_wage_index(amount_of(c.wage.hold_cbsa_wageind), c.rules.rates),
+                   c.units, &c.trace,
+                   {},      {}};
   call.counts = clean_and_total_visits(c.claim);
   return call;
 }

@@ -9,10 +9,10 @@
 namespace quorvelin {
 namespace {
 
-Text<8> date(std::string_view text) {
+DateKey date(std::string_view text) {
   Text<8> d;
   d.assign(text);
-  return d;
+  return date_order_key(d);
 }
 
 // Each period's last through date and the first day of the next one.

@@ -22,10 +22,11 @@ struct Recoded {
 
 Recoded recode(ClaimBuilder builder, std::string_view billed, long long therapy_visits) {
   ClaimRecord claim = builder.set("hha_hrg_input_code_1", billed).claim();
-  claim.hha_outputs.hha_therapy_visits.store_whole(therapy_visits);
+  ClaimFacts facts = claim_facts(claim);
+  facts.visits = VisitCounts{static_cast<int>(therapy_visits), 0, false};
   CaseMixEntry& entry = claim.hha_hrg_data[0];
   CaseMixWork work{entry.hha_hrg_input_code, entry.hha_hrg_input_code, entry.hha_hrg_input_code};
-  recode_case_mix_entry(claim, entry, work);
+  recode_case_mix_entry(claim, entry, work, facts);
   EXPECT_EQ(work.wk_hrg_search_code, work.wk_hrg_recode);
   EXPECT_EQ(entry.hha_hrg_output_code, work.wk_hrg_recode);
   EXPECT_EQ(work.wk_hrg_input_code.view(), billed);
@@ -123,13 +124,14 @@ TEST(CaseMixRecoding, AgreesWithTheTwoPassesOnRandomEntries) {
       entry.hha_hrg_input_code.chars[c] = pick(c == 0 ? "123456" : "ABFKS1");
     const long long therapy = random() % 2 ? static_cast<long long>(random() % 25)
                                            : static_cast<long long>(random() % 100000);
-    claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
+    ClaimFacts facts = claim_facts(claim);
+    facts.visits = VisitCounts{static_cast<int>(therapy), 0, false};
 
     ClaimRecord by_passes = claim;
     CaseMixWork work{entry.hha_hrg_input_code, entry.hha_hrg_input_code, entry.hha_hrg_input_code};
     CaseMixWork work_by_passes = work;
-    recode_case_mix_entry(claim, claim.hha_hrg_data[0], work);
-    recode_case_mix_entry_by_passes(by_passes, by_passes.hha_hrg_data[0], work_by_passes);
+    recode_case_mix_entry(claim, claim.hha_hrg_data[0], work, facts);
+    recode_case_mix_entry_by_passes(by_passes, by_passes.hha_hrg_data[0], work_by_passes, facts);
     ASSERT_EQ(std::memcmp(&claim, &by_passes, sizeof(claim)), 0) << n;
     ASSERT_EQ(std::memcmp(&work, &work_by_passes, sizeof(work)), 0) << n;
   }

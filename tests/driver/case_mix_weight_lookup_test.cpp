@@ -34,17 +34,10 @@ struct Result {
 
 Result weigh(const FixtureTables& t, ClaimBuilder builder) {
   ClaimRecord claim = builder.set("hha_hrg_wgts_1", "099999").claim();
-  // The visit totals come from the driver's checks.
-  long long therapy = 0, total = 0;
-  for (int n = 1; n <= 6; ++n) {
-    const long long v =
-        std::stoll(field(claim, testing::line_field("hha_revenue_qty_cov_visits", n)));
-    if (n <= 3) therapy += v;
-    total += v;
-  }
-  claim.hha_outputs.hha_therapy_visits.store_whole(therapy);
-  claim.hha_outputs.hha_total_visits.store_whole(total);
-  lookup_case_mix_weights(claim, *t.hrg);
+  // The visits come from the driver's checks.
+  ClaimFacts facts = claim_facts(claim);
+  facts.visits = clean_and_total_visits(claim);
+  lookup_case_mix_weights(claim, *t.hrg, facts);
   return {field(claim, "hha_rtc"), field(claim, "hha_hrg_output_code_1"),
           field(claim, "hha_hrg_wgts_1")};
 }
@@ -171,9 +164,9 @@ TEST(CaseMixWeight, LaterEntriesAreHandledUntilTheFirstFailure) {
       .set("hha_hrg_input_code_4", "1AFKS")
       .set("hha_hrg_wgts_4", "077777");
   ClaimRecord claim = builder.claim();
-  claim.hha_outputs.hha_therapy_visits.store_whole(10);
-  claim.hha_outputs.hha_total_visits.store_whole(12);
-  lookup_case_mix_weights(claim, *t.hrg);
+  ClaimFacts facts = claim_facts(claim);
+  facts.visits = VisitCounts{10, 12, false};
+  lookup_case_mix_weights(claim, *t.hrg, facts);
   EXPECT_EQ(field(claim, "hha_rtc"), "70");
   EXPECT_EQ(field(claim, "hha_hrg_output_code_1"), "1AFNS");
   EXPECT_EQ(field(claim, "hha_hrg_wgts_1"), "011300");

@@ -141,6 +141,10 @@ TEST_F(DriverChecks, InitialPaymentWithBlankRevenueCodesGetsNoRates) {
   DriverOutcome outcome = areas.price(tables, claim);
   EXPECT_EQ(field(claim, "hha_rtc"), "05");  // the calculator's 60% initial payment
   EXPECT_EQ(outcome.calculator, "HHCAL170");
+  // The driver totalled the visits; the calculator prepares the claim itself and zeroes them,
+  // and only final-claim pricing posts them again.
+  EXPECT_EQ(field(claim, "hha_therapy_visits"), "00000");
+  EXPECT_EQ(field(claim, "hha_total_visits"), "00000");
   for (int n = 1; n <= 6; ++n)
     EXPECT_EQ(field(claim, testing::line_field("hha_revenue_doll_rate", n)), "000000777") << n;
 }

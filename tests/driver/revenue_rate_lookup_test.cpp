@@ -29,7 +29,7 @@ Rates look_up(const FixtureTables& t, ClaimBuilder builder) {
   ClaimRecord claim = builder.claim();
   RevDollRateUnits units;
   for (auto& u : units.wk_rev_doll_rate_units) u.zero();
-  lookup_revenue_rates(claim, *t.rev, units);
+  lookup_revenue_rates(claim, *t.rev, units, claim_facts(claim));
   Rates r{field(claim, "hha_rtc"), {}, {}};
   for (int n = 0; n < 6; ++n) {
     r.per_visit[n] = field(claim, testing::line_field("hha_revenue_doll_rate", n + 1));

@@ -24,7 +24,7 @@ Lookup cbsa_lookup(const FixtureTables& tables, std::string_view area, std::stri
   hold.hold_cbsa.blank();
   hold.hold_cbsa_effdate.blank();
   hold.hold_cbsa_wageind.zero();
-  lookup_cbsa_wage_index(claim, *tables.cbsa, hold);
+  lookup_cbsa_wage_index(claim, *tables.cbsa, hold, claim_facts(claim));
   return {field(claim, "hha_rtc"), hold.hold_cbsa.str() + hold.hold_cbsa_effdate.str() +
                                        std::string(hold.hold_cbsa_wageind.view())};
 }
@@ -118,7 +118,7 @@ TEST(MsaWageIndex, FromDateForInitialPaymentsThroughDateForFinalClaims) {
                             .claim();
     HoldMsaRecord hold;
     std::memset(&hold, 'z', sizeof(hold));
-    lookup_msa_wage_index(claim, *t.msa, hold);
+    lookup_msa_wage_index(claim, *t.msa, hold, claim_facts(claim));
     return field(claim, "hha_rtc") + " " + hold.hold_msa.str() + hold.hold_msa_effdate.str() +
            std::string(hold.hold_msa_wageind.view());
   };

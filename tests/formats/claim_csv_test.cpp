@@ -237,15 +237,15 @@ TEST(ClaimCsv, MalformedRowsNameTheRowAndTheReason) {
   };
   const std::string header = "hha_tob,hha_revenue_qty_cov_visits_1,hha_revenue_doll_rate_1\n";
   const Case cases[] = {
-      {header + "329,1,1\n329,1\n", 1, "row 2 (line 3): 2 values, the header has 3 columns"},
-      {header + "329,1,1,\n", 0, "row 1 (line 2): 4 values"},
-      {header + "329,abc,1\n", 0, "row 1 (line 2): column hha_revenue_qty_cov_visits_1: \"abc\""},
+      {header + "329,1,1\n329,1\n", 1, "claim 2 (line 3): 2 values, the header has 3 columns"},
+      {header + "329,1,1,\n", 0, "claim 1 (line 2): 4 values"},
+      {header + "329,abc,1\n", 0, "claim 1 (line 2), field hha_revenue_qty_cov_visits_1: \"abc\""},
       {header + "329,1,\"1\n", 0, "the file ends inside a quoted value"},
       {header + "329,\"1\"x,1\n", 0, "characters after the closing quote"},
       {header + "329,1\"2\",1\n", 0, "holds a quote but does not begin with one"},
       {header + "329,1," + std::string(2000, '9') + "\n", 0, "longer than 1024 characters"},
       {"hha_tob,hha_bogus\n329,1\n", 0, "header: column 2 \"hha_bogus\" is not a field"},
-      {"hha_tob,HHA_TOB\n", 0, "column \"HHA_TOB\" appears twice"},
+      {"hha_tob,HHA_TOB\n", 0, "\"HHA_TOB\" is named twice"},
   };
   for (const Case& c : cases) {
     const ReadBack back = read_all<CsvClaimReader>(c.text);

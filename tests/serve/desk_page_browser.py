@@ -1,5 +1,6 @@
 """The desk page in a real headless Chromium: price the first example claim, read its payment
-and message, open the explanation and its chart; a field error shows beside its field; a
+and message, open the explanation and its chart; a field error shows beside its field, and so
+does each problem of three faulty fields; a
 rejected claim shows its code and message and no figures. Against a service that needs its
 access token, the page asks for it once, asks again when it is refused, sends it as a bearer
 header, and keeps it for its own tab only.
@@ -189,6 +190,25 @@ def main():
             (By.CSS_SELECTOR, "input[name='hha_hrg_no_of_days_1'] + .field-error")))
         check("not a number" in note.text, "the field error says what is wrong: " + note.text)
 
+        # Three faulty fields: the claim is priced as the rules say, and each fault is named
+        # beside its field in the words of its label.
+        type_claim(browser, {"hha_hrg_no_of_days_1": "60", "hha_serv_from_date": "20170399",
+                             "hha_init_pay_indicator": "A", "hha_cbsa": "1018"})
+        browser.find_element(By.ID, "price").click()
+        wait.until(EC.text_to_be_present_in_element((By.ID, "rtc"), "30"))
+        expected = {
+            "hha_serv_from_date": "From date 20170399 is not a calendar date",
+            "hha_init_pay_indicator": "Initial payment indicator A is not 0, 1, 2 or 3",
+            "hha_cbsa": "CBSA code 1018 is not 5 characters: return code 30",
+        }
+        notes = browser.find_elements(By.CSS_SELECTOR, ".field-problem")
+        check(len(notes) == 3, "three problems shown, found %d" % len(notes))
+        for field, message in expected.items():
+            note = browser.find_element(By.CSS_SELECTOR, "input[name='%s'] + .field-problem" % field)
+            check(note.text == message, "beside %s: %s, not %s" % (field, message, note.text))
+        type_claim(browser, {"hha_serv_from_date": "20170301", "hha_init_pay_indicator": "0",
+                             "hha_cbsa": "10180"})
+
         # A rejected claim: its code and message, and no figures.
         type_claim(browser, {"hha_hrg_no_of_days_1": "60", "hha_tob": "999"})
         browser.find_element(By.ID, "price").click()
@@ -198,6 +218,10 @@ def main():
         check(not browser.find_element(By.ID, "total").is_displayed(), "no total shown")
         check(not browser.find_elements(By.CSS_SELECTOR, ".field-error"),
               "the earlier field error is gone")
+        problems = browser.find_elements(By.CSS_SELECTOR, ".field-problem")
+        check([p.text for p in problems] ==
+              ["Type of bill 999 is not on the lists of bill types priced: return code 10"],
+              "only the rejected claim's own problem is shown: %s" % [p.text for p in problems])
         # The refused claim's 400 is logged as a network error; nothing else may be (a script
         # error or a file the page's policy blocks).
         errors = [e for e in browser.get_log("browser")

@@ -304,6 +304,17 @@ TEST_F(ServeApi, PricesEveryFormAsBatchWritesIt) {
 // Records with every byte class in every field, written by batch as JSON Lines and CSV and
 // sent to the service, are read back byte for byte: the service's answer is what batch
 // pricing writes for the records themselves.
+// The service's JSON answers add the problems of a claim's typed fields as the last member
+// of its object; without it each line is the line batch writes.
+std::string without_field_problems(const std::string& answer) {
+  std::string out;
+  for (const std::string& line : lines_of(answer)) {
+    const std::size_t at = line.rfind(",\"problems\":[");
+    out += (at == std::string::npos ? line : line.substr(0, at) + "}") + "\n";
+  }
+  return out;
+}
+
 TEST_F(ServeApi, HostileRecordsComeBackByteForByteThroughJsonLinesAndCsv) {
   const std::vector<ClaimRecord> claims = testing::hostile_claims();
   TempFolder folder;
@@ -320,7 +331,8 @@ TEST_F(ServeApi, HostileRecordsComeBackByteForByteThroughJsonLinesAndCsv) {
       auto res = post(c, program_output("convert --to " + to, file), type);
       ASSERT_TRUE(res) << to;
       ASSERT_EQ(res->status, 200) << to << ": " << res->body;
-      EXPECT_TRUE(res->body == program_output("price --to " + to, file)) << to << " " << first;
+      EXPECT_TRUE(without_field_problems(res->body) == program_output("price --to " + to, file))
+          << to << " " << first;
     }
   }
   // A claim id whose own text is raw:\x41 goes out and comes back as that text; the raw form
@@ -334,6 +346,30 @@ TEST_F(ServeApi, HostileRecordsComeBackByteForByteThroughJsonLinesAndCsv) {
   auto byte = post(c, claim.dump(), "application/json");
   ASSERT_TRUE(byte);
   EXPECT_EQ(json::parse(byte->body)["hha_claim_id"], "A") << byte->body;
+}
+
+TEST_F(ServeApi, AnAnswerNamesEveryProblemOfTheTypedFieldsWithItsLabel) {
+  json claim = example_objects()[0];
+  claim["hha_serv_from_date"] = "20170399";
+  claim["hha_init_pay_indicator"] = "A";
+  claim["hha_cbsa"] = "1018";
+  auto c = client();
+  auto res = post(c, claim.dump(), "application/json");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const json answer = json::parse(res->body);
+  EXPECT_EQ(answer["hha_rtc"], "30");  // the checks change no return code
+  EXPECT_EQ(answer["problems"], json::parse(R"([
+      {"field":"hha_serv_from_date","label":"From date",
+       "message":"From date 20170399 is not a calendar date"},
+      {"field":"hha_cbsa","label":"CBSA code",
+       "message":"CBSA code 1018 is not 5 characters: return code 30"},
+      {"field":"hha_init_pay_indicator","label":"Initial payment indicator",
+       "message":"Initial payment indicator A is not 0, 1, 2 or 3"}])"));
+  // A claim without a problem has no member.
+  auto clean = post(c, example_objects()[0].dump(), "application/json");
+  ASSERT_TRUE(clean);
+  EXPECT_FALSE(json::parse(clean->body).contains("problems")) << clean->body;
 }
 
 TEST_F(ServeApi, LargeBodyPricedInItsOrder) {
@@ -403,19 +439,19 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
       {"value of another type", R"({"hha_tob":true})", "application/json", 400, "hha_tob",
        "give a string or a number"},
       {"second claim of an array", R"([{"hha_tob":"329"},{"hha_cbsa":"1234567"}])",
-       "application/json", 400, "hha_cbsa", "claim 2: "},
+       "application/json", 400, "hha_cbsa", "claim 2 (line 1), field hha_cbsa: "},
       {"nested too deep", "[[[[[[1]]]]]]", "application/json", 400, nullptr, "nest deeper"},
       // A number beyond what the reader holds was the server's own failure (500).
       {"a number too large for any field", R"({"hha_tob":"329","hha_hrg_no_of_days_1":1e400})",
-       "application/json", 400, "hha_hrg_no_of_days_1", "too large for any field"},
+       "application/json", 400, "hha_hrg_no_of_days_1", "\"1e400\" is not a number"},
       {"a number too large on a JSON line", "{\"hha_tob\":\"329\"}\n{\"hha_cbsa\":-1e999}\n",
        "application/x-ndjson", 400, "hha_cbsa", "claim 2 (line 2)"},
       // The reader of JSON keeps a name's last value; a claim file refuses a column twice.
       {"a field twice", R"({"hha_tob":"329","hha_tob":"327"})", "application/json", 400, "hha_tob",
-       "gives hha_tob twice"},
+       "\"hha_tob\" is named twice"},
       {"a field twice in the second claim",
        R"([{"hha_tob":"329"},{"hha_cbsa":"1","hha_cbsa":"2"}])", "application/json", 400,
-       "hha_cbsa", "gives hha_cbsa twice"},
+       "hha_cbsa", "\"hha_cbsa\" is named twice"},
       {"a field twice on a JSON line",
        "{\"hha_tob\":\"329\"}\n{\"hha_tob\":\"3\",\"hha_tob\":\"3\"}\n", "application/x-ndjson",
        400, "hha_tob", "claim 2 (line 2)"},
@@ -428,7 +464,7 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
        "hha_claim_id", "outside ASCII"},
       {"a character outside ASCII on a JSON line",
        "{\"hha_tob\":\"329\"}\n{\"hha_cbsa\":\"\xC3\xA9\"}\n", "application/x-ndjson", 400,
-       "hha_cbsa", "claim 2 (line 2): the value of hha_cbsa holds a"},
+       "hha_cbsa", "claim 2 (line 2), field hha_cbsa: the value holds a character outside ASCII"},
       {"a CSV column name that is not UTF-8", "hha_\xFF\n1\n", "text/csv", 400, "hha_\xEF\xBF\xBD",
        "the header row"},
       {"CSV header", "hha_tob,hha_nothing\n329,1\n", "text/csv", 400, "hha_nothing",

@@ -63,10 +63,15 @@ class ServerProcess {
       port_ = std::stoi(m[1]);
   }
 
+  // SIGTERM, as an administrator stops it, so that it ends through its own exit (a coverage
+  // build writes its counters then); SIGKILL only for a server that will not stop.
   ~ServerProcess() {
     if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      wait_exit();
+      ::kill(pid_, SIGTERM);
+      if (!wait_exit(10)) {
+        ::kill(pid_, SIGKILL);
+        wait_exit();
+      }
     }
     if (reader_.joinable()) reader_.join();
     if (err_ >= 0) ::close(err_);

@@ -1,4 +1,4 @@
-#include "calculator/visit_counts.hpp"
+#include "records/visit_counts.hpp"
 
 #include <gtest/gtest.h>
 

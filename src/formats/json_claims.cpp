@@ -1,0 +1,382 @@
+// Claims of a JSON body or of JSON Lines, read in one pass: each claim object is read as the
+// body is walked, so reading is linear in the body and a claim is counted as it is read.
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "formats/claim_csv.hpp"
+#include "formats/claim_sources.hpp"
+
+namespace quorvelin {
+namespace {
+
+namespace od = simdjson::ondemand;
+
+std::string not_json(simdjson::error_code error) {
+  return std::string("not valid JSON (") + simdjson::error_message(error) + ")";
+}
+
+const char* type_name(od::json_type type) {
+  switch (type) {
+    case od::json_type::array:
+      return "an array";
+    case od::json_type::object:
+      return "an object";
+    case od::json_type::number:
+      return "a number";
+    case od::json_type::string:
+      return "a string";
+    case od::json_type::boolean:
+      return "a boolean";
+    case od::json_type::null:
+      break;
+  }
+  return "null";
+}
+
+bool ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string_view without_trailing_blanks(std::string_view token) {
+  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
+                            token.back() == '\r'))
+    token.remove_suffix(1);
+  return token;
+}
+
+// One claim object as the CSV reader's cells, so a value means in a request what it means in a
+// claim file. The fields named are matched to claim columns once for a run of objects that
+// name the same fields in the same order, as a body's claims do.
+class ObjectReader {
+ public:
+  bool read(od::value value, ClaimRecord& claim, ClaimError& fault) {
+    fault.field.clear();
+    od::json_type type;
+    if (const auto error = value.type().get(type)) {
+      fault.error = not_json(error);
+      return false;
+    }
+    if (type == od::json_type::array) {
+      fault.error = "arrays or objects nest deeper than a list of claim objects";
+      return false;
+    }
+    od::object object;
+    if (type != od::json_type::object || value.get_object().get(object)) {
+      fault.error =
+          std::string("a claim is a JSON object of field names and values, not ") + type_name(type);
+      return false;
+    }
+    std::size_t count = 0;
+    bool same_names = true;
+    for (auto member : object) {
+      std::string_view key;
+      od::value field;
+      if (const auto error = member.unescaped_key().get(key)) {
+        fault.error = not_json(error);
+        return false;
+      }
+      if (count == names_.size()) {
+        names_.emplace_back();
+        cells_.emplace_back();
+      }
+      if (same_names && names_[count] != key) {
+        same_names = false;
+        names_[count].assign(key);
+      } else if (!same_names) {
+        names_[count].assign(key);
+      }
+      if (const auto error = member.value().get(field)) {
+        fault.error = not_json(error);
+        return false;
+      }
+      if (!read_value(field, key, cells_[count], fault)) return false;
+      ++count;
+    }
+    if (!same_names || count != named_ || !columns_read_) {
+      columns_read_ = read_csv_header(names_, count, columns_, fault);
+      named_ = count;
+      if (!columns_read_) return false;
+    }
+    return claim_from_csv_row(cells_, count, columns_, claim, fault);
+  }
+
+ private:
+  // A string as its text, a number as its text (155.05; 1e400 is then refused by its field as
+  // a CSV cell would be). A claim field holds bytes, not characters: a string is taken only in
+  // ASCII, where a character is its byte; other bytes come in the raw form.
+  static bool read_value(od::value field, std::string_view key, std::string& cell,
+                         ClaimError& fault) {
+    od::json_type type;
+    if (const auto error = field.type().get(type)) {
+      fault.error = not_json(error);
+      return false;
+    }
+    if (type == od::json_type::string) {
+      std::string_view text;
+      if (const auto error = field.get_string().get(text)) {
+        fault.error = not_json(error);
+        return false;
+      }
+      if (!ascii(text)) {
+        fault.field = key;
+        fault.error =
+            "the value holds a character outside ASCII; a claim field holds bytes, not "
+            "characters: write other bytes in the raw form (raw:\\xE9)";
+        return false;
+      }
+      cell.assign(text);
+      return true;
+    }
+    if (type == od::json_type::number) {
+      cell.assign(without_trailing_blanks(field.raw_json_token()));
+      return true;
+    }
+    fault.field = key;
+    fault.error = std::string("the value is ") + type_name(type) + "; give a string or a number";
+    return false;
+  }
+
+  std::vector<std::string> names_;
+  std::vector<std::string> cells_;
+  std::size_t named_ = 0;
+  bool columns_read_ = false;
+  CsvColumns columns_;
+};
+
+// Lines up to a place in the text, counted once as the reading moves on.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+  std::size_t line_at(const char* at) {
+    const std::size_t offset = std::min(
+        static_cast<std::size_t>(std::max(at - text_.data(), std::ptrdiff_t{0})), text_.size());
+    if (offset > counted_) {
+      line_ += static_cast<std::size_t>(
+          std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                     text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+      counted_ = offset;
+    }
+    return line_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t counted_ = 0;
+  std::size_t line_ = 1;
+};
+
+class JsonClaims : public ClaimSource {
+ public:
+  explicit JsonClaims(std::string_view body) : text_(body), lines_(text_) {}
+
+  // False with the reason when the body is neither a claim object nor an array.
+  bool start(bool& single, ClaimError& error) {
+    od::json_type type;
+    if (const auto failed = parser_.iterate(text_).get(document_)) {
+      error.error = "the body is " + not_json(failed);
+      return false;
+    }
+    if (const auto failed = document_.type().get(type)) {
+      error.error = "the body is " + not_json(failed);
+      return false;
+    }
+    if (type == od::json_type::object) {
+      single_ = single = true;
+      return true;
+    }
+    if (type != od::json_type::array) {
+      error.error = std::string("the body is ") + type_name(type) +
+                    "; send one claim object or an array of them";
+      return false;
+    }
+    if (const auto failed = document_.get_array().get(array_)) {
+      error.error = "the body is " + not_json(failed);
+      return false;
+    }
+    if (const auto failed = array_.begin().get(at_)) {
+      error.error = "the body is " + not_json(failed);
+      return false;
+    }
+    if (const auto failed = array_.end().get(end_)) {
+      error.error = "the body is " + not_json(failed);
+      return false;
+    }
+    return true;
+  }
+
+  std::size_t count(std::size_t most) const override {
+    if (single_) return ended_ ? 0 : 1;
+    return json_claim_count(std::string_view(text_.data(), text_.size()), most) - claims_;
+  }
+
+  Result next(ClaimRecord& claim, ClaimError& error) override {
+    if (ended_) return Result::kEnd;
+    od::value value;
+    if (single_) {
+      ended_ = true;
+      if (const auto failed = document_.get_value().get(value)) return refuse(failed, error);
+      if (!reader_.read(value, claim, error)) return refused(error);
+      ++claims_;
+      return at_document_end(error);
+    }
+    if (at_ == end_) {
+      ended_ = true;
+      return at_document_end(error) == Result::kError ? Result::kError : Result::kEnd;
+    }
+    ++claims_;
+    const char* where = nullptr;
+    if (const auto failed = (*at_).get(value)) return refuse(failed, error);
+    if (value.current_location().get(where) == simdjson::SUCCESS) line_ = lines_.line_at(where);
+    if (!reader_.read(value, claim, error)) return refused(error);
+    ++at_;
+    return Result::kClaim;
+  }
+
+ private:
+  Result refuse(simdjson::error_code failed, ClaimError& error) {
+    error.field.clear();
+    error.error = not_json(failed);
+    return refused(error);
+  }
+  Result refused(ClaimError& error) {
+    ended_ = true;
+    error.error = claim_fault(std::max<std::size_t>(claims_, 1), line_, error);
+    return Result::kError;
+  }
+  // Nothing but blanks may follow the body's one value: the reading has then left the text.
+  Result at_document_end(ClaimError& error) {
+    const char* where = nullptr;
+    if (document_.current_location().get(where) != simdjson::SUCCESS) return Result::kClaim;
+    error.field.clear();
+    error.error = "the body is not valid JSON (more follows its end)";
+    return Result::kError;
+  }
+
+  simdjson::padded_string text_;
+  LineCounter lines_;
+  od::parser parser_;
+  od::document document_;
+  od::array array_;
+  od::array_iterator at_;
+  od::array_iterator end_;
+  bool single_ = false;
+  bool ended_ = false;
+  std::size_t claims_ = 0;
+  std::size_t line_ = 0;
+  ObjectReader reader_;
+};
+
+class JsonLineClaims : public ClaimSource {
+ public:
+  explicit JsonLineClaims(std::string_view body) : rest_(body) {}
+
+  std::size_t count(std::size_t most) const override {
+    std::string_view rest = rest_;
+    std::size_t claims = 0;
+    while (claims <= most && !next_line(rest).empty()) ++claims;
+    return claims;
+  }
+
+  Result next(ClaimRecord& claim, ClaimError& error) override {
+    const std::string_view line = next_line(rest_, &line_);
+    if (line.empty()) return Result::kEnd;
+    ++claims_;
+    text_.reserve(line.size() + simdjson::SIMDJSON_PADDING);
+    text_.assign(line);
+    error.field.clear();
+    od::document document;
+    od::value value;
+    const char* where = nullptr;
+    if (auto failed =
+            parser_
+                .iterate(simdjson::padded_string_view(text_.data(), text_.size(), text_.capacity()))
+                .get(document)) {
+      error.error = not_json(failed);
+    } else if ((failed = document.get_value().get(value))) {
+      error.error = not_json(failed);
+    } else if (reader_.read(value, claim, error)) {
+      if (document.current_location().get(where) != simdjson::SUCCESS) return Result::kClaim;
+      error.error = "not valid JSON (more follows the claim on its line)";
+    }
+    error.error = claim_fault(claims_, line_, error);
+    return Result::kError;
+  }
+
+ private:
+  // The next line that is not blank, without its line end, taken from `rest`; `lines` counts
+  // the lines taken. Empty at the end of the body.
+  static std::string_view next_line(std::string_view& rest, std::size_t* lines = nullptr) {
+    for (;;) {
+      if (rest.empty()) return {};
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      if (lines != nullptr) ++*lines;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.find_first_not_of(" \t") != std::string_view::npos) return line;
+    }
+  }
+
+  std::string_view rest_;
+  std::string text_;  // the line, with room for the reader's padding
+  od::parser parser_;
+  std::size_t line_ = 0;
+  std::size_t claims_ = 0;
+  ObjectReader reader_;
+};
+
+}  // namespace
+
+std::size_t json_claim_count(std::string_view body, std::size_t most) {
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || body[first] != '[') return 1;
+  // An element begins at the first byte after the array's "[" or after a "," at its level.
+  std::size_t depth = 0;
+  std::size_t claims = 0;
+  bool in_string = false;
+  bool element_due = true;
+  for (std::size_t i = first + 1; i < body.size() && claims <= most; ++i) {
+    const char c = body[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (depth == 0 && c == ']') break;
+    if (depth == 0 && c == ',') {
+      element_due = true;
+      continue;
+    }
+    if (element_due) {
+      ++claims;
+      element_due = false;
+    }
+    if (c == '"')
+      in_string = true;
+    else if (c == '{' || c == '[')
+      ++depth;
+    else if ((c == '}' || c == ']') && depth > 0)
+      --depth;
+  }
+  return claims;
+}
+
+std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, ClaimError& error) {
+  single = false;
+  auto claims = std::make_unique<JsonClaims>(body);
+  if (!claims->start(single, error)) return nullptr;
+  return claims;
+}
+
+std::unique_ptr<ClaimSource> json_line_claims(std::string_view body) {
+  return std::make_unique<JsonLineClaims>(body);
+}
+
+}  // namespace quorvelin
