@@ -1,67 +1,107 @@
 #!/bin/sh
 # Load benchmark of `quorvelin serve` (after `make build`; not part of `make test`). Every
 # request goes to 127.0.0.1 only, and each run is bounded in time and in requests.
-#   1. one-claim POSTs over 64 kept-alive connections (wrk), requests per second and errors;
-#   2. one CSV body of 100,000 claims, claims per second, best of RUNS;
-#   3. the server's resident memory before and after 1,000,000 one-claim requests.
+#   1. one-claim POSTs from 16 normal callers, p50 and p99, alone and while SLOW (2,000)
+#      slow connections trickle their headers;
+#   2. one-claim POST requests/s over 64 kept-alive connections against the same server's
+#      /healthz, and against a minimal server on the same network library answering a fixed
+#      3 KB body, with p50 and p99;
+#   3. bulk claims/s for CSV, JSON Lines and a JSON array at 1,000 and 10,000 claims a
+#      request, best of RUNS.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
 bin=$build/quorvelin
+fixed=$build/bench/fixed_answer_server
 work=$build/bench-data/serve
-claims=${CLAIMS:-100000}
 runs=${RUNS:-5}
 seconds=${DURATION:-10}
-threads=${WRK_THREADS:-8}
+threads=${WRK_THREADS:-4}
+slow=${SLOW:-2000}
 mkdir -p "$work"
 
 command -v wrk >/dev/null || { echo "wrk is not installed (Debian package wrk)"; exit 1; }
-python3 "$root/bench/make_serve_bodies.py" "$root/data" "$work" "$claims"
+command -v curl >/dev/null || { echo "curl is not installed (Debian package curl)"; exit 1; }
+[ -x "$fixed" ] || { echo "$fixed is missing: run make build first"; exit 1; }
+python3 "$root/bench/make_serve_bodies.py" "$root/data" "$work" 1000 10000
+ulimit -n "$(ulimit -H -n)"
 
-"$bin" serve --listen 127.0.0.1:0 2>"$work/serve.log" &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true' EXIT
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/serve.log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/serve.log"; exit 1; }
-url=http://127.0.0.1:$port
-rss() { sed -n 's/^VmRSS:[[:space:]]*//p' "/proc/$server/status"; }
+pids=
+trap 'for p in $pids; do kill "$p" 2>/dev/null || true; done' EXIT
+# Starts a server whose log is $1 (the rest is its command); sets $url.
+start() {
+  log=$1
+  shift
+  "$@" 2>"$log" &
+  pids="$pids $!"
+  url=
+  for _ in $(seq 100); do
+    url=$(sed -n 's/.*listening on \(http:\/\/127\.0\.0\.1:[0-9]*\).*/\1/p' "$log")
+    [ -n "$url" ] && return 0
+    sleep 0.1
+  done
+  cat "$log"
+  exit 1
+}
+# wrk's figures on one line: requests/s, p50, p99, and any errors.
+measure() {
+  wrk -t"$threads" "$@" --latency | awk '
+    /^ +50%/ { p50 = $2 } /^ +99%/ { p99 = $2 } /Requests\/sec/ { rps = $2 }
+    /Non-2xx|Socket errors/ { errors = errors " " $0 }
+    END { printf "%10.0f requests/s  p50 %-9s p99 %-9s%s\n", rps, p50, p99, errors }'
+}
+post() { BODY=$work/one-claim.json measure -c"$1" -d"${seconds}s" -s "$root/bench/serve_post.lua" \
+  "$url/v1/price"; }
+
+start "$work/serve.log" "$bin" serve --listen 127.0.0.1:0
+service=$url
+port=${service##*:}
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')"
 echo
-echo "== one-claim POST /v1/price, 64 connections, $threads wrk threads, ${seconds}s"
-BODY=$work/one-claim.json THREADS=$threads \
-  wrk -t"$threads" -c64 -d"${seconds}s" -s "$root/bench/serve_post.lua" "$url/v1/price"
+echo "== one-claim POST /v1/price from 16 callers, ${seconds}s"
+printf "alone:                      "
+post 16
+python3 "$root/bench/slow_callers.py" "$port" "$slow" $((seconds + 5)) >"$work/slow.txt" &
+slow_pid=$!
+pids="$pids $slow_pid"
+sleep 3
+printf "with %5d slow connections: " "$slow"
+post 16
+wait "$slow_pid" || true
+cat "$work/slow.txt"
 echo
 
-body=$work/claims-$claims.csv
-echo "== one CSV body of $claims claims ($(du -h "$body" | cut -f1)), best of $runs"
-curl -s -o "$work/priced.csv" -H 'Content-Type: text/csv' --data-binary @"$body" "$url/v1/price"
-rows=$(($(wc -l < "$work/priced.csv") - 1))
-best=
-i=0
-while [ $i -lt "$runs" ]; do
-  t=$(curl -s -o /dev/null -w '%{time_total}' -H 'Content-Type: text/csv' \
-    --data-binary @"$body" "$url/v1/price")
-  if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  i=$((i + 1))
-done
-echo "seconds: $best  claims answered: $rows  claims per second: $(echo "$claims / $best" | bc)"
+echo "== 64 kept-alive connections, ${seconds}s"
+printf "one-claim POST /v1/price:   "
+post 64 | tee "$work/post.txt"
+printf "GET /healthz:               "
+measure -c64 -d"${seconds}s" "$url/healthz" | tee "$work/health.txt"
+start "$work/fixed.log" "$fixed"
+printf "minimal server, 3 KB body:  "
+measure -c64 -d"${seconds}s" "$url/" | tee "$work/fixed.txt"
+url=$service
+rate() { awk '{ print $1 }' "$work/$1.txt"; }
+ratio() { echo "scale=2; $(rate "$1") / $(rate "$2")" | bc; }
+echo "POST against /healthz: $(ratio post health); POST against the minimal server:" \
+  "$(ratio post fixed); /healthz against the minimal server: $(ratio health fixed)"
 echo
 
-echo "== memory over 1,000,000 one-claim requests (runs of ${seconds}s until then, at most 30)"
-echo "resident before: $(rss)"
-total=0
-runs_done=0
-while [ "$total" -lt 1000000 ] && [ "$runs_done" -lt 30 ]; do
-  n=$(BODY=$work/one-claim.json wrk -t"$threads" -c64 -d"${seconds}s" \
-    -s "$root/bench/serve_post.lua" "$url/v1/price" | sed -n 's/^ *\([0-9]*\) requests in.*/\1/p')
-  total=$((total + n))
-  runs_done=$((runs_done + 1))
-  echo "after $total requests: resident $(rss)"
+echo "== bulk pricing, claims per second, best of $runs"
+for count in 1000 10000; do
+  for kind in csv:text/csv ndjson:application/x-ndjson json:application/json; do
+    ext=${kind%%:*}
+    body=$work/claims-$count.$ext
+    best=
+    i=0
+    while [ $i -lt "$runs" ]; do
+      t=$(curl -s -o /dev/null -w '%{time_total}' -H "Content-Type: ${kind#*:}" \
+        --data-binary @"$body" "$url/v1/price")
+      if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+      i=$((i + 1))
+    done
+    printf "%6d claims as %-6s %8.3f s  %10.0f claims/s\n" "$count" "$ext" "$best" \
+      "$(echo "$count / $best" | bc -l)"
+  done
 done

@@ -14,6 +14,7 @@
 #include "driver/revenue_rate_columns.hpp"
 #include "records/dates.hpp"
 #include "records/reference_tables.hpp"
+#include "records/table_traits.hpp"
 
 namespace quorvelin {
 
@@ -260,7 +261,7 @@ struct RevenueRateRow {
 
 inline RevenueRateRow revenue_rate_row(const RevTableEntry& e) {
   RevenueRateRow row{};
-  row.effective = date_order_key(e.tb_rev_effdate);
+  row.effective = date_order_key(e.*TableTraits<RevTableEntry>::effective_date);
   for (int c = 0; c < kRateColumnChoices; ++c) {
     const LineRates rates = forced_line_rates(e, static_cast<RateColumns>(c));
     row.columns[c] = {rates, line_rates_numeric(rates)};
@@ -270,27 +271,25 @@ inline RevenueRateRow revenue_rate_row(const RevTableEntry& e) {
 
 // What the lookups read of each table: the code of an entry and its row in the form above. The
 // index keeps the rows of every entry; the literal scan forms the rows of the run it walks.
-template <typename Entry, std::size_t N, Text<N> Entry::*Code, Text<8> Entry::*Effective,
-          Unsigned<6, 4> Entry::*Figure>
+// The code and effective date of an entry are its table's traits; the figure is the lookup's.
+template <typename Entry, Unsigned<6, 4> Entry::*Figure>
 struct DatedFigureRows {
-  static constexpr std::size_t kCodeWidth = N;
+  using Traits = TableTraits<Entry>;
+  static constexpr std::size_t kCodeWidth = sizeof((Entry{}.*Traits::code).chars);
   using Row = DatedFigureRow;
-  static const Text<N>& code(const Entry& e) { return e.*Code; }
-  static Row row(const Entry& e) { return dated_figure_row(e.*Effective, e.*Figure); }
+  static const auto& code(const Entry& e) { return e.*Traits::code; }
+  static Row row(const Entry& e) { return dated_figure_row(e.*Traits::effective_date, e.*Figure); }
 };
 
-using CbsaRows = DatedFigureRows<CbsaEntry, 5, &CbsaEntry::cbsax_cbsa, &CbsaEntry::cbsax_eff_date,
-                                 &CbsaEntry::cbsax_wage_index>;
-using MsaRows =
-    DatedFigureRows<MsaEntry, 4, &MsaEntry::tb_msa, &MsaEntry::tb_effdate, &MsaEntry::tb_wageind>;
+using CbsaRows = DatedFigureRows<CbsaEntry, &CbsaEntry::cbsax_wage_index>;
+using MsaRows = DatedFigureRows<MsaEntry, &MsaEntry::tb_wageind>;
 // The first weight of a case-mix row.
-using HrgRows = DatedFigureRows<HrgTableEntry, 5, &HrgTableEntry::tb_hrg_hrg,
-                                &HrgTableEntry::tb_hrg_effdate, &HrgTableEntry::tb_hrg_wgts>;
+using HrgRows = DatedFigureRows<HrgTableEntry, &HrgTableEntry::tb_hrg_wgts>;
 
 struct RevRows {
   static constexpr std::size_t kCodeWidth = 4;
   using Row = RevenueRateRow;
-  static const Text<4>& code(const RevTableEntry& e) { return e.tb_rev_code; }
+  static const Text<4>& code(const RevTableEntry& e) { return e.*TableTraits<RevTableEntry>::code; }
   static Row row(const RevTableEntry& e) { return revenue_rate_row(e); }
 };
 

@@ -80,6 +80,7 @@ bool is_unloaded_code(const Text<N>& code) {
 
 template <typename Entry, std::size_t Capacity>
 struct Table {
+  using EntryType = Entry;
   static constexpr std::size_t capacity = Capacity;
   Entry entries[Capacity];
 

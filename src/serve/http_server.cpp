@@ -306,6 +306,10 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     request.body = std::move(message.body());
     parser_.reset();
     phase_ = Phase::kHandling;
+    if (request.body.size() <= limits().inline_body) {
+      write_answer(server_->answer(request));
+      return;
+    }
     ++server_->busy;
     net::post(server_->workers, [self = this->shared_from_this(), request = std::move(request),
                                  guard = net::make_work_guard(stream_.get_executor())]() mutable {

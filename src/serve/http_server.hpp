@@ -27,7 +27,11 @@ struct ServerLimits {
   std::size_t connections = 10000;  // past it, callers wait in the listen backlog
   int backlog = 4096;
   unsigned network_threads = 2;
-  unsigned workers = 8;  // requests handled at once
+  // A request whose body is no larger is handled on the network thread that read it, since
+  // the hop to a worker would cost more than the request; larger ones go to the workers, so
+  // that no network thread is held for long.
+  std::size_t inline_body = std::size_t{64} << 10;
+  unsigned workers = 8;  // requests with larger bodies handled at once
 };
 
 // Runs on a worker thread; what it throws is answered as 500 and logged.

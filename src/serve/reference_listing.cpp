@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/return_codes.hpp"
+#include "records/table_traits.hpp"
 
 namespace quorvelin {
 namespace {
@@ -10,9 +11,17 @@ namespace {
 using nlohmann::json;
 
 // Entries count from the first while they are loaded.
-template <typename Table, typename Code, typename EffectiveDate>
-json table_summary(const char* label, const char* external_name, const Table& table, Code code,
-                   EffectiveDate effective_date) {
+template <typename Table>
+json table_summary(const Table& table) {
+  using Traits = TableTraits<typename Table::EntryType>;
+  const char* label = Traits::file.label;
+  const char* external_name = Traits::file.setting;
+  const auto code = [](const auto& entry) -> const auto& {
+    return entry.*Traits::code;
+  };
+  const auto effective_date = [](const auto& entry) -> const auto& {
+    return entry.*Traits::effective_date;
+  };
   std::size_t entries = 0;
   std::string earliest;
   std::string latest;
@@ -48,15 +57,9 @@ std::string tables_json(const PricerPool& pool) {
   const PricingTables& pricing = pool.tables();
   const ReferenceTables& t = *pricing.tables;
   json tables = json::array();
-  tables.push_back(table_summary(
-      "CBSA File", "CBSAXFILE", t.cbsa, [](const CbsaEntry& e) { return e.cbsax_cbsa; },
-      [](const CbsaEntry& e) { return e.cbsax_eff_date; }));
-  tables.push_back(table_summary(
-      "HRG File", "HRGFILE", t.hrg, [](const HrgTableEntry& e) { return e.tb_hrg_hrg; },
-      [](const HrgTableEntry& e) { return e.tb_hrg_effdate; }));
-  tables.push_back(table_summary(
-      "REV File", "REVFILE", t.rev, [](const RevTableEntry& e) { return e.tb_rev_code; },
-      [](const RevTableEntry& e) { return e.tb_rev_effdate; }));
+  tables.push_back(table_summary(t.cbsa));
+  tables.push_back(table_summary(t.hrg));
+  tables.push_back(table_summary(t.rev));
   // Where each table was read from, as the run summaries name it.
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const bool read = i < pricing.sources.size() && !pricing.sources[i].sha256.empty();

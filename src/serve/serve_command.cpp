@@ -274,7 +274,7 @@ int run_serve(const ServeOptions& options) {
   service.limits.in_flight = &in_flight;
 
   limits.workers = options.threads > 0 ? options.threads : cores;
-  limits.network_threads = std::max(2u, cores / 4);
+  limits.network_threads = std::max(2u, cores);
   LogQueue log(STDERR_FILENO);
   HttpServer server(
       limits, [&service](const Request& request) { return respond(service, request); }, log);

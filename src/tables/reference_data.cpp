@@ -1,27 +1,25 @@
 #include "tables/reference_data.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "records/messages.hpp"
+#include "records/table_traits.hpp"
 #include "tables/settings.hpp"
 #include "tables/text_file.hpp"
 
 namespace quorvelin {
 namespace {
 
-// One reference file: where it is found, how it is reported, and its table's key field.
-struct ReferenceFile {
-  const char* external_name;
-  const char* label;
-  const char* key_field;
-  std::size_t record_length;
-};
-
-constexpr ReferenceFile kCbsaxFile{"CBSAXFILE", "CBSA File", "CBSAX-CBSA", 80};
-constexpr ReferenceFile kHrgFile{"HRGFILE", "HRG File", "TB-HRG-HRG", 80};
-constexpr ReferenceFile kRevFile{"REVFILE", "REV File", "TB-REV-CODE", 93};
-constexpr std::size_t kLongestRecord = 93;
+using ReferenceFile = ReferenceFileNames;
+constexpr const ReferenceFile& kCbsaxFile = TableTraits<CbsaEntry>::file;
+constexpr const ReferenceFile& kHrgFile = TableTraits<HrgTableEntry>::file;
+constexpr const ReferenceFile& kRevFile = TableTraits<RevTableEntry>::file;
+constexpr std::size_t kLongestRecord =
+    std::max({kCbsaxFile.record_length, kHrgFile.record_length, kRevFile.record_length});
 
 // An entry has the layout of the first bytes of its record, so a field sits at the same
 // offset in both.
@@ -33,34 +31,13 @@ Field& copy_field(Entry& entry, Field Entry::*member, const char* record) {
   return to;
 }
 
-// The wage index is stored as read.
-void copy_record(CbsaEntry& entry, const char* record) {
-  copy_field(entry, &CbsaEntry::cbsax_cbsa, record);
-  copy_field(entry, &CbsaEntry::cbsax_eff_date, record);
-  copy_field(entry, &CbsaEntry::cbsax_wage_index, record);
-}
-
-void copy_record(HrgTableEntry& entry, const char* record) {
-  using E = HrgTableEntry;
-  copy_field(entry, &E::tb_hrg_hrg, record);
-  copy_field(entry, &E::tb_hrg_effdate, record);
-  copy_field(entry, &E::tb_hrg_wgts, record).force_last_digit();
-  copy_field(entry, &E::tb_hrg_hrg2, record);
-  copy_field(entry, &E::tb_hrg_wgts2, record).force_last_digit();
-}
-
-void copy_record(RevTableEntry& entry, const char* record) {
-  using E = RevTableEntry;
-  copy_field(entry, &E::tb_rev_code, record);
-  copy_field(entry, &E::tb_rev_effdate, record);
-  copy_field(entry, &E::tb_rev_doll_rate_nrural, record).force_last_digit();
-  copy_field(entry, &E::tb_rev_doll_rate_rural, record).force_last_digit();
-  copy_field(entry, &E::tb_doll_rate_nrural_nosubmit, record).force_last_digit();
-  copy_field(entry, &E::tb_doll_rate_rural_nosubmit, record).force_last_digit();
-  copy_field(entry, &E::tb_rev_udoll_rate_nrural, record).force_last_digit();
-  copy_field(entry, &E::tb_rev_udoll_rate_rural, record).force_last_digit();
-  copy_field(entry, &E::tb_udoll_rate_nrural_nosubmit, record).force_last_digit();
-  copy_field(entry, &E::tb_udoll_rate_rural_nosubmit, record).force_last_digit();
+// The fields of the entry's shape (its traits), the numbers among them forced.
+template <typename Entry>
+void copy_record(Entry& entry, const char* record) {
+  using Traits = TableTraits<Entry>;
+  std::apply([&](auto... field) { (copy_field(entry, field, record), ...); }, Traits::copied);
+  std::apply([&](auto... field) { (copy_field(entry, field, record).force_last_digit(), ...); },
+             Traits::forced);
 }
 
 // The first failure of a file is kept: it is the cause, later ones follow from it.
@@ -95,16 +72,6 @@ bool eight_digits(const Text<8>& date) {
   return true;
 }
 
-const Text<8>& date_of(const CbsaEntry& e) {
-  return e.cbsax_eff_date;
-}
-const Text<8>& date_of(const HrgTableEntry& e) {
-  return e.tb_hrg_effdate;
-}
-const Text<8>& date_of(const RevTableEntry& e) {
-  return e.tb_rev_effdate;
-}
-
 template <typename Table>
 void load_file(const ReferenceFile& file, const std::string& path, Table& table,
                FileErrorBlock& error, ReferenceFileReport& report, std::uint64_t& bytes,
@@ -133,7 +100,7 @@ void load_file(const ReferenceFile& file, const std::string& path, Table& table,
     ++entry_number;
     if (entry_number > Table::capacity) {
       // The entries that fit stay loaded; the table is never written past its last entry.
-      const std::string text = std::string(file.key_field) + " full at " +
+      const std::string text = std::string(file.code_field) + " full at " +
                                std::to_string(Table::capacity) + " entries; record " +
                                std::to_string(entry_number) + " and later not loaded";
       record_error(error, file, FileStatus{{'3', '4'}}, text);
@@ -142,7 +109,8 @@ void load_file(const ReferenceFile& file, const std::string& path, Table& table,
     auto& entry = table.entry(entry_number);
     copy_record(entry, record);
     ++report.records;
-    if (eight_digits(date_of(entry))) ++report.dated;
+    if (eight_digits(entry.*TableTraits<std::decay_t<decltype(entry)>>::effective_date))
+      ++report.dated;
   }
   bytes = input.digest.bytes();
   sha256 = input.digest.hex();
@@ -164,8 +132,8 @@ std::string no_entries_reason(const ReferenceFileReport& report) {
 }  // namespace
 
 ReferencePaths reference_paths() {
-  return {reference_file_path(kCbsaxFile.external_name),
-          reference_file_path(kHrgFile.external_name), reference_file_path(kRevFile.external_name)};
+  return {reference_file_path(kCbsaxFile.setting), reference_file_path(kHrgFile.setting),
+          reference_file_path(kRevFile.setting)};
 }
 
 ReferenceLoad load_reference_tables(ReferenceTables& tables, FileErrors& errors) {

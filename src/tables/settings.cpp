@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "records/table_traits.hpp"
+
 namespace quorvelin {
 namespace {
 
@@ -25,10 +27,11 @@ fs::path executable_folder() {
 }
 
 const char* default_file_name(const char* external_name) {
-  if (std::strcmp(external_name, "CBSAXFILE") == 0) return "CBSAX.txt";
-  if (std::strcmp(external_name, "HRGFILE") == 0) return "HRG.txt";
-  if (std::strcmp(external_name, "REVFILE") == 0) return "REV.txt";
-  return nullptr;
+  const char* name = nullptr;
+  for_each_reference_file([&](auto traits) {
+    if (std::strcmp(external_name, traits.file.setting) == 0) name = traits.file.default_file;
+  });
+  return name;
 }
 
 }  // namespace

@@ -284,10 +284,10 @@ TEST(CompareCommand, ProposedRatesRaisedOnePercentMoveTheCaseMixPayments) {
       << c.err;
   std::map<std::string, nlohmann::json> rows;
   for (const nlohmann::json& row : json_lines(c.out)) rows[row["hha_claim_id"]] = row;
-  // EX000000001, group 1AFKS, weight 0.5500, wage index 0.8100, supply 14.16 (Part of the
-  // episode payment): at 2989.97 the weighted amount is ROUND(0.5500 x 2989.97) = 1644.48,
-  // labor ROUND(0.8100 x 0.78535 x 1644.48) = 1046.11, non-labor ROUND(1644.48 x 0.21465) =
-  // 352.99, paid 1413.26; at 3019.87: 1660.93, 1056.57 and 356.52, paid 1427.25.
+  // EX000000001, group 1AFKS, weight 0.5500, wage index 0.8100, supply amount 14.16 (added to
+  // the episode payment, not raised): at 2989.97 the weighted amount is ROUND(0.5500 x 2989.97)
+  // = 1644.48, labor ROUND(0.8100 x 0.78535 x 1644.48) = 1046.11, non-labor ROUND(1644.48 x
+  // 0.21465) = 352.99, paid 1413.26; at 3019.87: 1660.93, 1056.57 and 356.52, paid 1427.25.
   EXPECT_EQ(cents(rows["EX000000001"]["current_total_payment"]), 141326);
   EXPECT_EQ(cents(rows["EX000000001"]["proposed_total_payment"]), 142725);
   EXPECT_EQ(cents(rows["EX000000001"]["difference"]), 1399);
