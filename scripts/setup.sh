@@ -11,6 +11,8 @@ scdoc dpkg-dev file libboost-dev libssl-dev openssl curl chromium chromium-drive
 PACKAGES="$PACKAGES lintian systemd libclang-rt-dev"
 # SHA-256 of the files a run is priced with (libcrypto).
 PACKAGES="$PACKAGES libssl-dev"
+# The service's gzip answers.
+PACKAGES="$PACKAGES zlib1g-dev"
 
 usage() {
   cat <<USAGE

@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
       "  QUORVELIN_HEADER_TIMEOUT  serve: seconds for a request's whole header (10)\n"
       "  QUORVELIN_BODY_TIMEOUT    serve: seconds for a request's whole body, and for each\n"
       "                            piece of an answer (60)\n"
+      "  QUORVELIN_MAX_CLAIMS serve: most claims in one request, counted before pricing;\n"
+      "                       more is a 413 (default: 100000)\n"
+      "  QUORVELIN_MAX_INFLIGHT_CLAIMS serve: most claims priced or answered at once over\n"
+      "                       every connection; past it 503 with Retry-After (default: 200000)\n"
       "Unset or empty means the default; <data> is the data folder found beside the program:\n"
       "  " +
       quorvelin::default_data_folder() + "\n";
@@ -262,6 +266,8 @@ int main(int argc, char** argv) {
       "  GET /readyz           200 {\"status\":\"ready\"} while every table is loaded with\n"
       "                        entries; 503 {\"status\":\"not ready\",\"reason\":...} otherwise\n"
       "  GET /                 the desk page\n"
+      "Answers of 1 KiB or more are compressed with gzip for a caller that accepts it\n"
+      "(Accept-Encoding: gzip).\n"
       "Signals: SIGHUP reloads the reference files and the rates file; a reload in which a\n"
       "file fails or a table loads no entries is refused and logged, and the tables loaded\n"
       "before stay. SIGTERM or SIGINT stops: requests under way have 5 s to finish, then are\n"

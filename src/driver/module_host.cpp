@@ -13,6 +13,7 @@
 
 #include "driver/module_host_channel.hpp"
 #include "driver/module_host_protocol.hpp"
+#include "records/write_all.hpp"
 
 namespace quorvelin {
 namespace {
@@ -37,12 +38,9 @@ extern "C" void __gcov_dump();
   ::_exit(status);
 }
 
+// A message with nowhere else to go: a failed write is not told.
 void say(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+  (void)write_all(STDERR_FILENO, text);
 }
 
 bool answer_load(const std::string& failure) {

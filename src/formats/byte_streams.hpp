@@ -1,9 +1,12 @@
 #pragma once
 // Large-buffer input by lines and whole-buffer output on file descriptors, for claim files.
+// Output is written whole by write_all.
 
 #include <cstddef>
 #include <memory>
 #include <string_view>
+
+#include "records/write_all.hpp"
 
 namespace quorvelin {
 
@@ -33,8 +36,5 @@ class LineInput {
   bool end_seen_ = false;
   int error_ = 0;
 };
-
-// Writes every byte, retrying short writes; false with errno set when the write fails.
-bool write_all(int fd, std::string_view bytes);
 
 }  // namespace quorvelin

@@ -1,6 +1,5 @@
 #include "formats/claim_readers.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 #include "formats/column_values.hpp"
@@ -87,7 +86,11 @@ bool CsvClaimReader::next_row(std::string& error, bool& failed) {
       ++line_;
       if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
       row_.append(line);
-      if (std::count(line.begin(), line.end(), '"') % 2 != 0) open = !open;
+      // The one row rule of every CSV reader: a quote opens or closes a quoted value.
+      bool quote_left_open = false;
+      std::size_t lines_inside = 0;
+      find_csv_row_end(line.data(), line.data() + line.size(), quote_left_open, lines_inside);
+      if (quote_left_open) open = !open;
       if (!open) break;
     }
     if (!row_.empty() && row_ != "\r") return true;

@@ -18,19 +18,28 @@ class CsvTextRows {
     if (lines == 0 && rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
   }
 
+  // The rows still to come, as `next` would give them, no further than `most` + 1.
+  std::size_t count(std::size_t most) const {
+    std::string_view rest = rest_;
+    std::size_t claims = 0;
+    while (claims <= most && !rest.empty()) {
+      const Cut cut = cut_row(rest);
+      // A row that is refused ends the body's claims.
+      if (cut.unclosed || cut.size > kMostCsvRowBytes) return claims + 1;
+      if (!cut.blank) ++claims;
+    }
+    return claims;
+  }
+
   Result next(std::vector<std::string_view>& cells, std::string& why) {
     for (;;) {
       if (rest_.empty()) return Result::kEnd;
       const char* begin = rest_.data();
-      bool open = false;
-      std::size_t inside = 0;
-      const char* found = find_csv_row_end(begin, begin + rest_.size(), open, inside);
-      const std::size_t size =
-          found != nullptr ? static_cast<std::size_t>(found - begin) : rest_.size();
+      const Cut cut = cut_row(rest_);
+      const std::size_t size = cut.size;
       row_line_ = line_ + 1;
-      line_ += 1 + inside;
-      rest_.remove_prefix(std::min(size + 1, rest_.size()));
-      if (found == nullptr && open) {
+      line_ += 1 + cut.inside;
+      if (cut.unclosed) {
         why = "the body ends inside a quoted value";
         return Result::kMalformed;
       }
@@ -40,7 +49,7 @@ class CsvTextRows {
                   .append(" bytes");
         return Result::kMalformed;
       }
-      if (size == 0 || (size == 1 && *begin == '\r')) continue;
+      if (cut.blank) continue;
       row_.assign(begin, size);
       return split_csv_row(row_.data(), row_.data() + row_.size(), cells, why) ? Result::kRow
                                                                                : Result::kMalformed;
@@ -50,6 +59,26 @@ class CsvTextRows {
   std::size_t row_line() const { return row_line_; }
 
  private:
+  // One row taken from the front of `rest`: its size without the line end, the line ends
+  // inside its quoted values, whether the body ends inside a quoted value, and whether the row
+  // is empty (passed over).
+  struct Cut {
+    std::size_t size;
+    std::size_t inside;
+    bool unclosed;
+    bool blank;
+  };
+  static Cut cut_row(std::string_view& rest) {
+    const char* begin = rest.data();
+    bool open = false;
+    std::size_t inside = 0;
+    const char* found = find_csv_row_end(begin, begin + rest.size(), open, inside);
+    const std::size_t size =
+        found != nullptr ? static_cast<std::size_t>(found - begin) : rest.size();
+    rest.remove_prefix(std::min(size + 1, rest.size()));
+    return {size, inside, found == nullptr && open, size == 0 || (size == 1 && *begin == '\r')};
+  }
+
   std::string_view rest_;
   std::size_t line_;
   std::size_t row_line_ = 0;
@@ -75,6 +104,8 @@ class CsvClaims : public ClaimSource {
   }
   void use_columns(const CsvColumns& columns) { columns_ = columns; }
   const CsvColumns& columns() const { return columns_; }
+
+  std::size_t count(std::size_t most) const override { return rows_.count(most); }
 
   Result next(ClaimRecord& claim, ClaimError& error) override {
     error.field.clear();

@@ -20,11 +20,19 @@ class ClaimSource {
   virtual ~ClaimSource() = default;
   // The next claim; on kError, `error` says which claim (counted from 1) and what is wrong.
   virtual Result next(ClaimRecord& claim, ClaimError& error) = 0;
+  // The claims still to come, counted before any is read and no further than `most` + 1, so
+  // that a body of too many claims is refused before one of them is priced. A claim that will
+  // turn out malformed counts as one.
+  virtual std::size_t count(std::size_t most) const = 0;
 };
 
 // A JSON body: one object (`single` is then set) or an array of objects. Nothing when the body
 // is not such JSON; `error` then says why.
 std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, ClaimError& error);
+// The claims of a JSON body, counted no further than `most` + 1 without parsing it: the
+// elements of a top-level array, or 1. Malformed JSON is counted as far as it goes, and
+// refused when it is read.
+std::size_t json_claim_count(std::string_view body, std::size_t most);
 // JSON Lines: one object a line; empty lines are passed over.
 std::unique_ptr<ClaimSource> json_line_claims(std::string_view body);
 // CSV as batch pricing reads it. Nothing when the header does not name claim fields.

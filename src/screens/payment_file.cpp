@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "records/write_all.hpp"
+
 namespace quorvelin {
 namespace {
 
@@ -15,19 +17,6 @@ constexpr int kMostNumbered = 999;
 bool safe_in_name(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.';
-}
-
-// Writes all of `text`; false with errno set when a write or the close fails.
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace

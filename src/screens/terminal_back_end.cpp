@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "records/write_all.hpp"
 #include "screens/field_display.hpp"
 #include "screens/field_editor.hpp"
 #include "screens/key_codes.hpp"
@@ -46,12 +47,7 @@ TerminalRestore g_restore;
 
 void restore_terminal_from_handler() {
   if (g_restore.have_mode) tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.mode);
-  std::size_t done = 0;
-  while (done < g_restore.reset_size) {
-    const ssize_t n = ::write(STDOUT_FILENO, g_restore.reset + done, g_restore.reset_size - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  (void)write_all(STDOUT_FILENO, std::string_view(g_restore.reset, g_restore.reset_size));
 }
 
 // The grace time counts from the first stop: pressing Ctrl+C again does not put it off.

@@ -105,6 +105,7 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
 
   ServerLimits limits;
   RequestHandler handler;
+  HeaderCheck header_check;
   LogQueue& log;
   net::io_context io;
   net::thread_pool workers;
@@ -248,6 +249,16 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (is_method(method_, {"POST", "PUT", "PATCH"}) && !parser_->content_length() &&
         !parser_->chunked())
       return refuse(411, "send the body with a Content-Length (or chunked)");
+    if (server_->header_check) {
+      // A caller without the right to send a body is answered before a byte of it is read.
+      if (std::optional<Answer> refused = server_->header_check(request_of(message))) {
+        close_after_ = true;
+        keep_alive_ = false;
+        version_ = 11;
+        head_ = method_ == "HEAD";
+        return write_answer(std::move(*refused));
+      }
+    }
     if (parser_->is_done()) return handle();
     if (beast::iequals(message[http::field::expect], "100-continue") && message.version() == 11) {
       net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
@@ -271,21 +282,28 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
                      });
   }
 
-  void handle() {
-    tcp().expires_never();
-    auto& message = parser_->get();
-    keep_alive_ = message.keep_alive();
-    version_ = message.version();
-    head_ = method_ == "HEAD";
+  // The request of `message`, without its body.
+  template <class Message>
+  Request request_of(const Message& message) const {
     Request request;
     request.method = method_;
     request.target = std::string(message.target());
     request.path = path_;
     for (const auto& field : message)
       request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    request.body = std::move(message.body());
     request.client = client_;
     request.id = id_;
+    return request;
+  }
+
+  void handle() {
+    tcp().expires_never();
+    auto& message = parser_->get();
+    keep_alive_ = message.keep_alive();
+    version_ = message.version();
+    head_ = method_ == "HEAD";
+    Request request = request_of(message);
+    request.body = std::move(message.body());
     parser_.reset();
     phase_ = Phase::kHandling;
     if (request.body.size() <= limits().inline_body) {
@@ -580,6 +598,10 @@ HttpServer::HttpServer(const ServerLimits& limits, RequestHandler handler, LogQu
 
 HttpServer::~HttpServer() {
   if (!workers_busy()) state_->workers.join();
+}
+
+void HttpServer::check_headers(HeaderCheck check) {
+  state_->header_check = std::move(check);
 }
 
 bool HttpServer::use_tls(const std::string& certificate, const std::string& key, std::string& why) {

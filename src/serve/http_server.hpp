@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "serve/http_exchange.hpp"
@@ -35,6 +36,9 @@ struct ServerLimits {
 
 // Runs on a worker thread; what it throws is answered as 500 and logged.
 using RequestHandler = std::function<Answer(const Request&)>;
+// Runs on a network thread once a request's header is whole, with the request as yet without
+// its body: an answer refuses the request before its body is read, and ends the connection.
+using HeaderCheck = std::function<std::optional<Answer>(const Request&)>;
 
 class HttpServer {
  public:
@@ -46,6 +50,8 @@ class HttpServer {
   // Speaks TLS with this certificate chain and key (PEM files; the key's must be its owner's
   // alone); false with the reason.
   bool use_tls(const std::string& certificate, const std::string& key, std::string& why);
+  // Checks each request's header with `check` before its body is read.
+  void check_headers(HeaderCheck check);
   // Binds the address for this process alone; the port bound (the one asked for, or a free
   // one for 0), or -1 with the reason.
   int listen(const ListenAddress& address, std::string& why);

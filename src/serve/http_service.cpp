@@ -1,10 +1,13 @@
 #include "serve/http_service.hpp"
 
+#include <malloc.h>
+
 #include <array>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "serve/bearer_token.hpp"
+#include "serve/gzip_answer.hpp"
 #include "serve/listen_address.hpp"
 #include "serve/reference_listing.hpp"
 
@@ -39,6 +42,15 @@ Answer json_answer(std::string body) {
   return answer;
 }
 
+// Memory freed by a large request goes back to the system once it is answered, rather than
+// staying with the thread that served it: after a burst the service is back to its size.
+constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
+
+// Held by a large request until its answer has been sent (or the request ends otherwise).
+struct LargeRequestEnd {
+  ~LargeRequestEnd() { malloc_trim(0); }
+};
+
 Answer price(const Request& req, Service& service) {
   const std::string type = req.header("Content-Type");
   const std::optional<BodyFormat> format = body_format_of(type);
@@ -48,18 +60,30 @@ Answer price(const Request& req, Service& service) {
                  type + "\"");
   std::vector<std::string> pieces;
   RequestError error;
-  if (!price_body(*format, req.body, service.limits, service.tables.current(), pieces, error))
-    return error_answer(error.status, error.error, error.field);
+  // The request's claims stay in flight until its answer has been sent.
+  auto held = std::make_shared<ClaimsInFlight::Held>();
+  const bool large = req.body.size() >= kLargeRequest;
+  if (!price_body(*format, req.body, service.limits, service.tables.current(), pieces, error,
+                  held.get())) {
+    if (large) malloc_trim(0);
+    Answer refused = error_answer(error.status, error.error, error.field);
+    if (error.retry_after > 0) refused.set_header("Retry-After", std::to_string(error.retry_after));
+    return refused;
+  }
   Answer answer;
   answer.set_header("Content-Type", content_type_of(*format));
-  if (pieces.size() == 1) {
+  std::size_t length = 0;
+  for (const std::string& piece : pieces) length += piece.size();
+  if (pieces.size() == 1 && length < kLargeRequest) {
     answer.body = std::move(pieces[0]);
     return answer;
   }
-  // The parts of a large answer are sent one after another, not joined first.
+  // The parts of a large answer are sent one after another, not joined first; each is let go
+  // once sent.
   auto parts = std::make_shared<std::vector<std::string>>(std::move(pieces));
   auto next = std::make_shared<std::size_t>(0);
-  answer.more = [parts, next](std::string& piece) {
+  auto end = std::make_shared<LargeRequestEnd>();
+  answer.more = [parts, next, held, end](std::string& piece) {
     if (*next < parts->size()) piece = std::move((*parts)[(*next)++]);
     return *next < parts->size();
   };
@@ -84,6 +108,20 @@ bool is_known_method(const std::string& method) {
   return false;
 }
 
+// 401 for a request that needs the token and does not carry it. A browser's preflight carries
+// no credentials; it is answered without them when CORS is on. The desk page's own files hold
+// nothing of the service's: a browser must load them to be asked for the token the page then
+// sends with every call.
+std::optional<Answer> token_refusal(const Request& req, const Service& service) {
+  if (service.token.empty() || route_of(req.path, service) == Route::kPage ||
+      (req.method == "OPTIONS" && !service.cors_origin.empty()) ||
+      bearer_matches(req.header("Authorization"), service.token))
+    return std::nullopt;
+  Answer answer = error_answer(401, "send Authorization: Bearer with the service's access token");
+  answer.set_header("WWW-Authenticate", "Bearer");
+  return answer;
+}
+
 Answer route_answer(const Request& req, Service& service) {
   if (!is_known_method(req.method))
     return error_answer(501, req.method + " is not a method this service knows");
@@ -93,16 +131,7 @@ Answer route_answer(const Request& req, Service& service) {
                         "name another with --allow-host");
   const Route route = route_of(req.path, service);
   const bool preflight = req.method == "OPTIONS";
-  // A browser's preflight carries no credentials; it is answered without them when CORS is on.
-  // The desk page's own files hold nothing of the service's: a browser must load them to be
-  // asked for the token the page then sends with every call.
-  if (!service.token.empty() && route != Route::kPage &&
-      !(preflight && !service.cors_origin.empty()) &&
-      !bearer_matches(req.header("Authorization"), service.token)) {
-    Answer answer = error_answer(401, "send Authorization: Bearer with the service's access token");
-    answer.set_header("WWW-Authenticate", "Bearer");
-    return answer;
-  }
+  if (std::optional<Answer> refused = token_refusal(req, service)) return std::move(*refused);
   if (req.method == "TRACE" || req.method == "CONNECT") {
     Answer answer = error_answer(405, req.method + " is not allowed on this service");
     answer.set_header("Allow",
@@ -153,10 +182,8 @@ Answer route_answer(const Request& req, Service& service) {
   return error_answer(404, "no such resource: " + req.path);
 }
 
-}  // namespace
-
-Answer respond(Service& service, const Request& request) {
-  Answer answer = route_answer(request, service);
+// The headers every answer carries.
+Answer with_service_headers(Answer answer, Service& service) {
   answer.set_header("X-Quorvelin-Tables", "sha256=" + service.tables.current()->tables_sha256());
   answer.set_header("X-Content-Type-Options", "nosniff");
   answer.set_header("Cache-Control", "no-store");
@@ -165,6 +192,20 @@ Answer respond(Service& service, const Request& request) {
     answer.set_header("Vary", "Origin");
   }
   return answer;
+}
+
+}  // namespace
+
+Answer respond(Service& service, const Request& request) {
+  Answer answer = with_service_headers(route_answer(request, service), service);
+  if (accepts_gzip(request.header("Accept-Encoding"))) gzip_answer(answer);
+  return answer;
+}
+
+std::optional<Answer> check_request_head(Service& service, const Request& head) {
+  std::optional<Answer> refused = token_refusal(head, service);
+  if (refused) refused = with_service_headers(std::move(*refused), service);
+  return refused;
 }
 
 }  // namespace quorvelin

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,8 @@ struct Service {
 
 // The answer to one request; runs on a worker thread.
 Answer respond(Service& service, const Request& request);
+// Run once a request's header is whole, before its body is read: the answer that refuses it
+// then (401 without the token), or nothing.
+std::optional<Answer> check_request_head(Service& service, const Request& head);
 
 }  // namespace quorvelin

@@ -21,9 +21,32 @@ constexpr std::size_t kBytesPerHelper = std::size_t{1} << 18;
 RequestError too_many_claims(std::size_t most) {
   RequestError error;
   error.status = 413;
-  error.error =
-      "the body holds more than " + std::to_string(most) + " claims; send them in several requests";
+  error.error = "the body holds more than " + std::to_string(most) +
+                " claims (QUORVELIN_MAX_CLAIMS); send them in several requests";
   return error;
+}
+
+// Takes the body's `claims` from the bound of the claims in flight, or says why not.
+bool take_in_flight(std::size_t claims, const PricingLimits& limits, ClaimsInFlight::Held* held,
+                    RequestError& error) {
+  if (claims > limits.most_claims) {
+    error = too_many_claims(limits.most_claims);
+    return false;
+  }
+  if (limits.in_flight == nullptr) return true;
+  ClaimsInFlight::Held taken;
+  if (!limits.in_flight->take(claims, taken)) {
+    error = RequestError();
+    error.status = 503;
+    error.retry_after = 1;
+    error.error = "the service is pricing " + std::to_string(limits.in_flight->most()) +
+                  " claims at most at once (QUORVELIN_MAX_INFLIGHT_CLAIMS) and has no room for "
+                  "this body's " +
+                  std::to_string(claims) + " now; send it again shortly";
+    return false;
+  }
+  if (held != nullptr) *held = std::move(taken);
+  return true;
 }
 
 // A JSON string member "key":"text" and the comma or brace after it.
@@ -161,11 +184,8 @@ struct HeldHelpers {
 // own, and the parts' answers are joined in order.
 bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
                      const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& answer,
-                     RequestError& error) {
-  if (cut.claims > limits.most_claims) {
-    error = too_many_claims(limits.most_claims);
-    return false;
-  }
+                     RequestError& error, ClaimsInFlight::Held* in_flight) {
+  if (!take_in_flight(cut.claims, limits, in_flight, error)) return false;
   const std::size_t n = cut.parts.size();
   if (n == 0) {  // a header and nothing after it
     answer.assign(1, csv_output_header());
@@ -214,7 +234,7 @@ const char* content_type_of(BodyFormat format) {
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
                 const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& pieces,
-                RequestError& error) {
+                RequestError& error, ClaimsInFlight::Held* in_flight) {
   // Helpers are taken only as far as the service has them free; the thread of the request
   // prices in any case.
   const std::size_t wanted = std::min(body.size() / kBytesPerHelper, limits.most_helpers);
@@ -224,12 +244,19 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
   if (format == BodyFormat::kCsv && helpers > 0) {
     CsvParts cut;
     if (csv_parts(body, helpers + 1, cut, error))
-      return price_csv_parts(cut, limits, pool, pieces, error);
+      return price_csv_parts(cut, limits, pool, pieces, error, in_flight);
     if (cut.failed) return false;
   }
   bool single = false;
+  // A JSON body is counted before it is parsed, which takes many times longer.
+  if (format == BodyFormat::kJson &&
+      json_claim_count(body, limits.most_claims) > limits.most_claims) {
+    error = too_many_claims(limits.most_claims);
+    return false;
+  }
   const std::unique_ptr<ClaimSource> source = claim_format(format).read_body(body, single, error);
   if (source == nullptr) return false;
+  if (!take_in_flight(source->count(limits.most_claims), limits, in_flight, error)) return false;
 
   pieces.assign(1, std::string());
   std::string& answer = pieces[0];

@@ -9,6 +9,7 @@
 
 #include "formats/claim_formats.hpp"
 #include "formats/claim_sources.hpp"
+#include "serve/claims_in_flight.hpp"
 #include "serve/helper_threads.hpp"
 #include "serve/service_tables.hpp"
 
@@ -27,20 +28,27 @@ const char* content_type_of(BodyFormat format);
 // What was wrong with a request; `field` is the claim field at fault, empty when none is.
 struct RequestError : ClaimError {
   int status = 400;
+  int retry_after = 0;  // seconds after which the same request may succeed; 0: none said
 };
+
+inline constexpr std::size_t kDefaultMostClaims = 100000;
+inline constexpr std::size_t kDefaultMostClaimsInFlight = 200000;
 
 // What one request may ask of the service.
 struct PricingLimits {
-  std::size_t most_claims = 250000;  // the answer of a claim is many times its body
-  HelperThreads* helpers = nullptr;  // shared by every request; null: none
-  std::size_t most_helpers = 0;      // helpers one request may take
+  std::size_t most_claims = kDefaultMostClaims;  // the answer of a claim is many times its body
+  HelperThreads* helpers = nullptr;              // shared by every request; null: none
+  std::size_t most_helpers = 0;                  // helpers one request may take
+  ClaimsInFlight* in_flight = nullptr;           // shared by every request; null: no bound
 };
 
 // Prices every claim of `body`, each from its start-up state, in order; the answer is the
-// pieces of `answer` one after another. A claim that does not fit stops the request: nothing
-// is answered then, and `error` says which claim and why.
+// pieces of `answer` one after another. The claims are counted before any is priced: more
+// than the limit is a 413, more than the claims in flight leave room for a 503. A claim that
+// does not fit stops the request: nothing is answered then, and `error` says which claim and
+// why. `held` keeps the request's claims in flight until the answer has been sent.
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
                 const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& answer,
-                RequestError& error);
+                RequestError& error, ClaimsInFlight::Held* held = nullptr);
 
 }  // namespace quorvelin

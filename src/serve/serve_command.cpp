@@ -47,8 +47,11 @@ struct Setting {
 };
 
 // The limits of the settings; false after saying which setting is wrong.
-bool read_limits(ServerLimits& limits) {
+bool read_limits(ServerLimits& limits, std::size_t& most_claims, std::size_t& most_in_flight) {
   Setting settings[] = {
+      {"QUORVELIN_MAX_CLAIMS", kDefaultMostClaims, "a number of claims, such as 100000"},
+      {"QUORVELIN_MAX_INFLIGHT_CLAIMS", kDefaultMostClaimsInFlight,
+       "a number of claims, such as 200000"},
       {"QUORVELIN_BODY_LIMIT", limits.body_bytes, "a number of bytes, such as 16777216"},
       {"QUORVELIN_MAX_CONNECTIONS", limits.connections, "a number of connections"},
       {"QUORVELIN_IDLE_TIMEOUT", 5, "a number of seconds"},
@@ -61,13 +64,19 @@ bool read_limits(ServerLimits& limits) {
                 << "\"\n";
       return false;
     }
-  limits.body_bytes = settings[0].value;
-  limits.connections = settings[1].value;
-  limits.idle = std::chrono::seconds(settings[2].value);
-  limits.header = std::chrono::seconds(settings[3].value);
-  limits.body = std::chrono::seconds(settings[4].value);
+  most_claims = settings[0].value;
+  most_in_flight = settings[1].value;
+  limits.body_bytes = settings[2].value;
+  limits.connections = settings[3].value;
+  limits.idle = std::chrono::seconds(settings[4].value);
+  limits.header = std::chrono::seconds(settings[5].value);
+  limits.body = std::chrono::seconds(settings[6].value);
   limits.write = limits.body;
-  return true;
+  if (most_in_flight >= most_claims) return true;
+  // Otherwise a request the claim limit allows could never be priced.
+  std::cerr << kPrefix << "QUORVELIN_MAX_INFLIGHT_CLAIMS (" << most_in_flight
+            << ") must be at least QUORVELIN_MAX_CLAIMS (" << most_claims << ")\n";
+  return false;
 }
 
 // Every connection is an open file: the soft limit is raised to the hard one, and the cap on
@@ -186,7 +195,9 @@ int run_serve(const ServeOptions& options) {
     return 2;
   }
   ServerLimits limits;
-  if (!read_limits(limits)) return 2;
+  std::size_t most_claims = 0;
+  std::size_t most_in_flight = 0;
+  if (!read_limits(limits, most_claims, most_in_flight)) return 2;
   std::string cert;
   std::string key;
   if (!tls_files(options, cert, key)) return 2;
@@ -258,12 +269,18 @@ int run_serve(const ServeOptions& options) {
   service.allowed_hosts = options.allow_hosts;
   service.limits.helpers = &service.helpers;
   service.limits.most_helpers = cores - 1;
+  service.limits.most_claims = most_claims;
+  ClaimsInFlight in_flight(most_in_flight);
+  service.limits.in_flight = &in_flight;
 
   limits.workers = options.threads > 0 ? options.threads : cores;
   limits.network_threads = std::max(2u, cores);
   LogQueue log(STDERR_FILENO);
   HttpServer server(
       limits, [&service](const Request& request) { return respond(service, request); }, log);
+  if (!token.empty())
+    server.check_headers(
+        [&service](const Request& head) { return check_request_head(service, head); });
   std::string why;
   if (!cert.empty() && !server.use_tls(cert, key, why)) {
     std::cerr << kPrefix << why << "\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "records/hostile_claims.hpp"
 #include "records/return_codes.hpp"
+#include "serve/gunzip.hpp"
 #include "serve/http_client.hpp"
 #include "serve/server_process.hpp"
 #include "serve/tls_files.hpp"
@@ -85,6 +87,15 @@ std::vector<json> example_objects() {
   return claims;
 }
 
+// `piece` `times` over, between `head` and `tail`.
+std::string repeated(std::string_view piece, std::size_t times, std::string_view head = {},
+                     std::string_view tail = {}) {
+  std::string text(head);
+  text.reserve(head.size() + piece.size() * times + tail.size());
+  for (std::size_t i = 0; i < times; ++i) text.append(piece);
+  return text.append(tail);
+}
+
 std::optional<HttpAnswer> post(HttpClient& client, const std::string& body, const char* type,
                                const std::string& path = "/v1/price") {
   return client.Post(path, body, type);
@@ -135,6 +146,30 @@ TEST_F(ServeApi, NamesTheFilesItPricesWithOnEveryAnswer) {
                              post(c, "{}", "application/json"), post(c, "x", "text/plain")}) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->get_header_value("X-Quorvelin-Tables"), named) << answer->status;
+  }
+}
+
+// Before the mend a large answer went out whole and uncompressed, whatever the caller took.
+TEST_F(ServeApi, AnswersInGzipWhenTheCallerAcceptsIt) {
+  auto c = client();
+  std::string csv = read_file(kExamples);
+  const std::string rows = csv.substr(csv.find('\n') + 1);
+  for (int i = 0; i < 200; ++i) csv += rows;
+  const auto plain = post(c, csv, "text/csv");
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->status, 200);
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  for (const char* path : {"/v1/price", "/v1/return-codes"}) {
+    const bool priced = std::string_view(path) == "/v1/price";
+    const testing::Headers accept = {{"Accept-Encoding", "gzip, deflate"}};
+    const auto zipped = priced ? c.Post(path, csv, "text/csv", accept) : c.Get(path, accept);
+    ASSERT_TRUE(zipped) << path;
+    EXPECT_EQ(zipped->get_header_value("Content-Encoding"), "gzip") << path;
+    const std::string body = testing::gunzip(zipped->body);
+    EXPECT_EQ(body, priced ? plain->body : c.Get(path)->body) << path;
+    if (priced) {
+      EXPECT_LT(zipped->body.size(), plain->body.size() / 4);
+    }
   }
 }
 
@@ -443,6 +478,13 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
        "application/json"},
       {"body above the limit", std::string(1048577, ' '), "application/json", 413, nullptr,
        "QUORVELIN_BODY_LIMIT"},
+      // Once priced 250,000 claims into an answer of 743 MB before it was refused.
+      {"250,001 claims", repeated("{},", 250000, "[", "{}]"), "application/json", 413, nullptr,
+       "more than 100000 claims (QUORVELIN_MAX_CLAIMS)"},
+      {"100,001 JSON lines", repeated("{}\n", 100001), "application/x-ndjson", 413, nullptr,
+       "more than 100000 claims"},
+      {"100,001 CSV rows", repeated("329\n", 100001, "hha_tob\n"), "text/csv", 413, nullptr,
+       "more than 100000 claims"},
   };
   auto c = client();
   for (const Case& test : cases) {
@@ -622,6 +664,73 @@ TEST(ServeRun, HangUpReloadsTablesAndKeepsThemWhenTheNewFilesFail) {
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->status, 200);
   }
+}
+
+TEST(ServeRun, ClaimLimitsComeFromTheSettings) {
+  for (const auto& [most, in_flight, fault] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"ten", "",
+            "QUORVELIN_MAX_CLAIMS must be a number of claims, such as 100000, not \"ten\""},
+           {"0", "", "QUORVELIN_MAX_CLAIMS must be a number of claims"},
+           {"", "-5", "QUORVELIN_MAX_INFLIGHT_CLAIMS must be a number of claims"},
+           {"300000", "",
+            "QUORVELIN_MAX_INFLIGHT_CLAIMS (200000) must be at least "
+            "QUORVELIN_MAX_CLAIMS (300000)"}}) {
+    ServerProcess refused(
+        {}, {{"QUORVELIN_MAX_CLAIMS", most}, {"QUORVELIN_MAX_INFLIGHT_CLAIMS", in_flight}});
+    EXPECT_EQ(refused.wait_exit(), 2) << fault;
+    EXPECT_NE(refused.log().find(fault), std::string::npos) << refused.log();
+  }
+  ServerProcess server({}, {{"QUORVELIN_MAX_CLAIMS", "10"}});
+  ASSERT_GT(server.port(), 0) << server.log();
+  HttpClient c("127.0.0.1", server.port());
+  auto ten = post(c, repeated("{},", 9, "[", "{}]"), "application/json");
+  ASSERT_TRUE(ten);
+  EXPECT_EQ(ten->status, 200);
+  auto eleven = post(c, repeated("{},", 10, "[", "{}]"), "application/json");
+  ASSERT_TRUE(eleven);
+  EXPECT_EQ(eleven->status, 413);
+  EXPECT_NE(eleven->body.find("more than 10 claims"), std::string::npos) << eleven->body;
+}
+
+// The resident memory of a process, in MiB.
+long resident_mib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  return -1;
+}
+
+// Before the mend the memory of large requests stayed with the threads that served them:
+// 230 MiB more after this burst, for good.
+TEST(ServeRun, MemoryGoesBackAfterABurstOfLargeRequests) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator keeps freed memory by design";
+#endif
+  ServerProcess server;
+  ASSERT_GT(server.port(), 0) << server.log();
+  const json claim = example_objects()[0];
+  HttpClient warm("127.0.0.1", server.port());
+  ASSERT_TRUE(warm.Post("/v1/price", claim.dump(), "application/json"));
+  const long before = resident_mib(server.pid());
+  const std::string body = json(std::vector<json>(1000, claim)).dump();
+  std::vector<std::thread> callers;
+  std::atomic<int> answered{0};
+  for (int t = 0; t < 8; ++t)
+    callers.emplace_back([&] {
+      HttpClient c("127.0.0.1", server.port());
+      for (int i = 0; i < 5; ++i)
+        if (auto res = c.Post("/v1/price", body, "application/json"); res && res->status == 200)
+          ++answered;
+    });
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(answered, 40);
+  long after = resident_mib(server.pid());
+  for (int i = 0; i < 100 && after > before + 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    after = resident_mib(server.pid());
+  }
+  EXPECT_LE(after, before + 50) << "MiB before the burst: " << before;
 }
 
 // A start whose wage-index file gives no entry stops with 2, unless told to start all the
@@ -814,6 +923,16 @@ TEST(ServeRun, RemoteListeningSpeaksOnlyTlsAndNeedsTheTokenOnEveryRequest) {
   ASSERT_TRUE(preflight);
   EXPECT_EQ(preflight->status, 204);
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "POST, OPTIONS");
+  // A caller without the token is refused once its header is in, before it sends the body it
+  // announced; before the mend its body was read (up to the body limit) first.
+  testing::HttpConnection early(server.port(), true);
+  ASSERT_TRUE(early.open());
+  ASSERT_TRUE(
+      early.send("POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                 "application/json\r\nContent-Length: 1000000\r\n\r\n[{}"));
+  const auto before_body = early.read_answer(5);
+  ASSERT_TRUE(before_body) << "no answer before the body";
+  EXPECT_EQ(before_body->status, 401);
   EXPECT_EQ(server.log().find(token), std::string::npos) << "the token is never logged";
 }
 
