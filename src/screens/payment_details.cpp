@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -87,6 +88,8 @@ constexpr KeyBinding<DetailsCall> kDetailsKeys[] = {
     {key::kAltH, [](DetailsCall& c) { HELP(c.screens); }, false},
     {key::kAltP, ended_by<key::kAltP>, true},
     {key::kAltX, ended_by<key::kAltX>, true},
+    {key::kPageDown, ended_by<key::kPageDown>, true},
+    {key::kPageUp, ended_by<key::kPageUp>, true},
 };
 
 // The file's name, its end kept when the path is longer than `room`.
@@ -194,8 +197,24 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
   std::vector<std::string> shown;
   source_lines(view, shown);
   wrap_lines(pricing_lines(claim, view), shown);
-  if (shown.size() > kDetailLines) shown.resize(kDetailLines);
   return shown;
+}
+
+std::vector<std::vector<std::string>> payment_detail_pages(const std::vector<std::string>& lines) {
+  if (lines.size() <= kDetailLines) return {lines};
+  constexpr std::size_t kPerPage = kDetailLines - 1;  // the last line says where the page is
+  const std::size_t count = (lines.size() + kPerPage - 1) / kPerPage;
+  std::vector<std::vector<std::string>> pages;
+  for (std::size_t n = 0; n < count; ++n) {
+    std::vector<std::string> page(
+        lines.begin() + static_cast<std::ptrdiff_t>(n * kPerPage),
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), (n + 1) * kPerPage)));
+    page.resize(kPerPage);
+    page.push_back("page " + std::to_string(n + 1) + " of " + std::to_string(count) +
+                   (n + 1 < count ? " - PgDn for more" : " - PgUp for the previous"));
+    pages.push_back(std::move(page));
+  }
+  return pages;
 }
 
 std::vector<std::string> payment_detail_file_lines(const ClaimRecord& claim,
@@ -212,11 +231,23 @@ int show_payment_details(Screens& screens, const ClaimRecord& claim, const Payme
   block.clear_values();
   static_assert(sizeof(DetailsPanelValues) == sizeof(block.values));
   auto& values = *reinterpret_cast<DetailsPanelValues*>(block.values);
-  const std::vector<std::string> lines = payment_detail_lines(claim, view);
-  for (std::size_t i = 0; i < lines.size(); ++i) values.lines[i].assign(lines[i]);
+  const auto pages = payment_detail_pages(payment_detail_lines(claim, view));
+  std::size_t page = 0;
   DetailsCall call{screens};
-  converse_until_end<DetailsBlock, DetailsCall>(screens.runtime, block, "DETAILS", kDetailsKeys,
-                                                call);
+  while (true) {
+    block.clear_values();
+    for (std::size_t i = 0; i < pages[page].size(); ++i) values.lines[i].assign(pages[page][i]);
+    call.ended_by = key::kEsc;
+    converse_until_end<DetailsBlock, DetailsCall>(screens.runtime, block, "DETAILS", kDetailsKeys,
+                                                  call);
+    if (call.ended_by == key::kPageDown) {
+      page = std::min(page + 1, pages.size() - 1);
+    } else if (call.ended_by == key::kPageUp) {
+      page = page > 0 ? page - 1 : 0;
+    } else {
+      break;
+    }
+  }
   close_window(screens.runtime);
   return call.ended_by;
 }

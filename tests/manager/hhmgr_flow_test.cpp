@@ -592,13 +592,20 @@ TEST(ManagerFlow, AltPWritesThePaymentAndItsDetailsToANewFile) {
   EXPECT_EQ(text.str().find("Payment saved"), std::string::npos);  // the notice is not saved
 }
 
-// The details name the files the claim was priced with, one short line each, and the saved
-// file gives each whole path and digest; a file that was not read says so.
+// The details name the files the claim was priced with, one short line each, over pages that
+// PgDn and PgUp turn; the saved file gives each whole path and digest and every line, unpaged.
+// A file that was not read says so.
 TEST(ManagerFlow, DetailsNameThePricingFilesAndAltPSavesTheirWholeDigests) {
   testing::TempFolder folder;
   testing::ScopedEnv save_dir("QUORVELIN_SAVE_DIR", folder.path().string());
   ScriptRun run(std::string("key Alt+E\n") + testing::kTypedClaim +
-                "key Alt+S\nkey Alt+D\nkey Alt+P\nkey Alt+X\n");
+                "key Alt+S\nkey Alt+D\nkey PgDn\nkey PgDn\nkey PgUp\nkey Alt+P\nkey Alt+X\n");
+  run.pricing = [](ManagerAreas& a) {
+    a.trace.path = PricingPath::kCaseMix;
+    a.trace.entries[0].priced = a.trace.entries[1].priced = true;
+    a.trace.outlier.computed = true;
+    a.trace.outlier.excess = Decimal::parse("400.23");
+  };
   const std::string long_name = "/data/" + std::string(60, 'x') + "-cbsa-2017.txt";
   const std::string cbsa = sha256_hex("cbsa lines"), hrg = sha256_hex("hrg lines"),
                     rates = sha256_hex("rates lines");
@@ -618,7 +625,19 @@ TEST(ManagerFlow, DetailsNameThePricingFilesAndAltPSavesTheirWholeDigests) {
   };
   run.areas->rates_source = {"Rates File", "/etc/rates-2017.txt", 812, rates, 40};
   run.run();
-  ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT DETAILS PMT");
+  ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT DETAILS DETAILS DETAILS DETAILS PMT");
+  const auto line = [&](std::size_t conversation, int n) {
+    return trimmed(
+        panel_field(run.conversations()[conversation], "DETAILS", "line_" + std::to_string(n)));
+  };
+  // 20 lines: 17 on the first page, the rest on the second; PgDn on the last page stays.
+  EXPECT_EQ(line(3, 18), "page 1 of 2 - PgDn for more");
+  EXPECT_TRUE(line(4, 1).ends_with("HHA 0.00   total 0.00")) << line(4, 1);
+  EXPECT_EQ(line(4, 2).rfind("Excess over threshold 400.23", 0), 0u) << line(4, 2);
+  EXPECT_EQ(line(4, 3), "");
+  EXPECT_EQ(line(4, 18), "page 2 of 2 - PgUp for the previous");
+  EXPECT_EQ(line(5, 2), line(4, 2));
+  EXPECT_EQ(line(6, 1), line(3, 1));
 
   std::vector<std::string> shown;
   for (int i = 1; i <= 6; ++i)
@@ -634,7 +653,7 @@ TEST(ManagerFlow, DetailsNameThePricingFilesAndAltPSavesTheirWholeDigests) {
   EXPECT_EQ(shown[4], "Rates File rates-2017.txt, 812 B, 40 entries, " + rates.substr(0, 16));
   EXPECT_EQ(shown[5], "");
 
-  const std::string path = trimmed(panel_field(run.conversations()[4], "PMT", "save_notice_2"));
+  const std::string path = trimmed(panel_field(run.conversations()[7], "PMT", "save_notice_2"));
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -643,8 +662,10 @@ TEST(ManagerFlow, DetailsNameThePricingFilesAndAltPSavesTheirWholeDigests) {
         "HRG File: /data/hrg-2017.txt\n  9876 bytes, 153 entries\n  SHA-256 " + hrg + "\n",
         std::string("Revenue File: /data/missing.txt\n  not read\n"),
         "Rates File: /etc/rates-2017.txt\n  812 bytes, 40 entries\n  SHA-256 " + rates + "\n",
-        std::string("Quorvelin " QUORVELIN_VERSION ", priced with:\n")})
+        std::string("Quorvelin " QUORVELIN_VERSION ", priced with:\n"),
+        std::string("Excess over threshold 400.23")})
     EXPECT_NE(text.str().find(saved), std::string::npos) << saved << "\n" << text.str();
+  EXPECT_EQ(text.str().find("page 1 of"), std::string::npos);
 }
 
 TEST(ManagerFlow, AltPSaysWhyNothingWasWritten) {
