@@ -1,6 +1,6 @@
 #pragma once
 // Whose code a module host may load: a module file is taken only when no one but root or the
-// running user could have put it there or changed it, as a secure shell judges its key files.
+// running user could have put it there or changed it, the file and every folder above it alike.
 
 #include <string>
 
