@@ -298,8 +298,8 @@ int main(int argc, char** argv) {
   quorvelin::InteractiveOptions options;
   // A refused rates file ends the run before the first screen, as a usage error does.
   std::string problem;
-  const std::optional<quorvelin::PeriodRates> period_rates =
-      quorvelin::load_period_rates(quorvelin::rates_file_path(rates), problem);
+  const std::optional<quorvelin::PeriodRates> period_rates = quorvelin::load_period_rates(
+      quorvelin::rates_file_path(rates), problem, &options.rates_source);
   if (!period_rates) {
     std::cerr << "quorvelin: " << problem << "\nquorvelin: " << quorvelin::kRatesFileAdvice << "\n";
     return 2;

@@ -37,7 +37,8 @@ void serve_payment(Screens& screens, ManagerAreas& a, const ManagerSteps& steps)
                              ? std::string(problems.front().field)
                              : std::string(field_of_return_code(a.claim.rtc().view()));
   a.wk_return_message.assign(a.result.message);
-  const PaymentView view{&a.result, table_failure_lines(a.wk_file_error, a.reference_load)};
+  const PaymentView view{&a.result, table_failure_lines(a.wk_file_error, a.reference_load),
+                         a.pricer->tables().sources, QUORVELIN_VERSION};
   PMT(screens, a.wk_screen_action, a.claim, a.hold_cbsa, a.wk_return_message, view);
 }
 
@@ -113,7 +114,10 @@ int run_manager(PanelRuntime& runtime, ManagerAreas& a, const ManagerSteps& step
       WELCOME(screens, a.wk_screen_action);
       auto tables = make_reference_tables();
       a.reference_load = steps.load(*tables, a.wk_file_error);
-      a.pricer.emplace(make_pricing_tables(std::move(tables), {}, a.rates), *a.modules);
+      std::vector<TableSource> sources = table_sources(a.reference_load);
+      if (!a.rates_source.label.empty()) sources.push_back(a.rates_source);
+      a.pricer.emplace(make_pricing_tables(std::move(tables), std::move(sources), a.rates),
+                       *a.modules);
       a.claim.hha_outputs.reset();
       a.wk_first_pass = 'N';
     }
@@ -160,6 +164,7 @@ int HHMGR(const InteractiveOptions& options) {
   PanelRuntime runtime{*panels.file, *back_end, 0, {}};
   auto areas = std::make_unique<ManagerAreas>();
   areas->rates = options.rates;
+  areas->rates_source = options.rates_source;
   return run_manager(runtime, *areas);
 }
 

@@ -25,6 +25,8 @@ struct InteractiveOptions {
   const char* script_record = nullptr;
   // The period's rates, read before the run begins.
   PeriodRates rates = kRates2017;
+  // The rates file (or built-in rates) they were read from; no label: not named.
+  TableSource rates_source;
 };
 
 // Runs the screens until the operator exits; returns the final close's result.
@@ -49,8 +51,9 @@ struct ManagerAreas {
   // The claim field the claim screen puts the cursor on when it comes back after a pricing:
   // the first field with a problem, or the one the return code concerns; empty: none.
   std::string claim_cursor_field;
-  // The rates the load prices with.
+  // The rates the load prices with, and where they were read.
   PeriodRates rates = kRates2017;
+  TableSource rates_source;
   // The older-period modules of the run, each loaded at its first claim.
   std::unique_ptr<CalculatorModules> modules = std::make_unique<CalculatorModules>(module_folder());
   // The tables of the load with their index, and the run's modules; made by the load.

@@ -24,6 +24,8 @@ std::optional<int> parse_key_name(std::string_view name) {
   if (name == "Enter") return key::kEnter;
   if (name == "Esc") return key::kEsc;
   if (name == "closed") return key::kWindowClosed;
+  if (name == "PgUp") return key::kPageUp;
+  if (name == "PgDn") return key::kPageDown;
   if (name.size() == 5 && name.substr(0, 4) == "Alt+") return alt_letter_code(name[4]);
   int code = 0;
   auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), code);
@@ -35,6 +37,8 @@ std::string key_name(int code) {
   if (code == key::kEnter) return "Enter";
   if (code == key::kEsc) return "Esc";
   if (code == key::kWindowClosed) return "closed";
+  if (code == key::kPageUp) return "PgUp";
+  if (code == key::kPageDown) return "PgDn";
   for (char c = 'A'; c <= 'Z'; ++c)
     if (alt_letter_code(c) == code) return std::string("Alt+") + c;
   return std::to_string(code);

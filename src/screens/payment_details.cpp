@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -87,11 +88,52 @@ constexpr KeyBinding<DetailsCall> kDetailsKeys[] = {
     {key::kAltH, [](DetailsCall& c) { HELP(c.screens); }, false},
     {key::kAltP, ended_by<key::kAltP>, true},
     {key::kAltX, ended_by<key::kAltX>, true},
+    {key::kPageDown, ended_by<key::kPageDown>, true},
+    {key::kPageUp, ended_by<key::kPageUp>, true},
 };
 
-}  // namespace
+// The file's name, its end kept when the path is longer than `room`.
+std::string file_name(const std::string& path, std::size_t room) {
+  const std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > room && room > 3) name = "..." + name.substr(name.size() - (room - 3));
+  return name;
+}
 
-std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view) {
+// One line a file: label, file name, size, entries and the start of its digest.
+void source_lines(const PaymentView& view, std::vector<std::string>& out) {
+  out.push_back("Quorvelin " + view.version +
+                (view.sources.empty() ? "." : "; files (bytes, entries, SHA-256 start):"));
+  for (const TableSource& s : view.sources) {
+    // A file that could not be opened has no size or digest to give.
+    const std::string rest = s.sha256.empty() ? ": not read"
+                                              : ", " + std::to_string(s.bytes) + " B, " +
+                                                    std::to_string(s.entries) + " entries, " +
+                                                    s.sha256.substr(0, 16);
+    const std::string lead = s.label + " ";
+    const std::size_t used = lead.size() + rest.size();
+    out.push_back(lead + file_name(s.path, kDetailWidth > used ? kDetailWidth - used : 0) + rest);
+  }
+  out.push_back("");
+}
+
+// The saved file's account of the files: each whole path and full digest on lines of their own.
+void full_source_lines(const PaymentView& view, std::vector<std::string>& out) {
+  out.push_back("Quorvelin " + view.version + (view.sources.empty() ? "." : ", priced with:"));
+  for (const TableSource& s : view.sources) {
+    out.push_back(s.label + ": " + s.path);
+    if (s.sha256.empty()) {
+      out.push_back("  not read");
+      continue;
+    }
+    out.push_back("  " + std::to_string(s.bytes) + " bytes, " + std::to_string(s.entries) +
+                  " entries");
+    out.push_back("  SHA-256 " + s.sha256);
+  }
+  out.push_back("");
+}
+
+std::vector<std::string> pricing_lines(const ClaimRecord& claim, const PaymentView& view) {
   std::vector<std::string> out;
   const PricingTrace* t = view.result != nullptr ? view.result->trace : nullptr;
   if (view.result != nullptr && view.result->status == PricingStatus::kNotPriced) {
@@ -130,9 +172,12 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
     out.push_back("Problems in the typed fields (they change no price or return code):");
     for (const FieldProblem& p : view.problems()) out.push_back("- " + std::string(p.message()));
   }
-  // A line too long for the view goes on over the next lines, indented; the columns of the
-  // tables fit and keep their spacing.
-  std::vector<std::string> shown;
+  return out;
+}
+
+// A line too long for the view goes on over the next lines, indented; the columns of the
+// tables fit and keep their spacing.
+void wrap_lines(const std::vector<std::string>& out, std::vector<std::string>& shown) {
   for (const std::string& line : out) {
     if (line.size() <= kDetailWidth) {
       shown.push_back(line);
@@ -144,8 +189,40 @@ std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const Pa
     for (std::size_t i = 1; i < lines.size(); ++i) rest += lines[i] + " ";
     for (const std::string& more : wrap_text(rest, kDetailWidth - 2)) shown.push_back("  " + more);
   }
-  if (shown.size() > kDetailLines) shown.resize(kDetailLines);
+}
+
+}  // namespace
+
+std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view) {
+  std::vector<std::string> shown;
+  source_lines(view, shown);
+  wrap_lines(pricing_lines(claim, view), shown);
   return shown;
+}
+
+std::vector<std::vector<std::string>> payment_detail_pages(const std::vector<std::string>& lines) {
+  if (lines.size() <= kDetailLines) return {lines};
+  constexpr std::size_t kPerPage = kDetailLines - 1;  // the last line says where the page is
+  const std::size_t count = (lines.size() + kPerPage - 1) / kPerPage;
+  std::vector<std::vector<std::string>> pages;
+  for (std::size_t n = 0; n < count; ++n) {
+    std::vector<std::string> page(
+        lines.begin() + static_cast<std::ptrdiff_t>(n * kPerPage),
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), (n + 1) * kPerPage)));
+    page.resize(kPerPage);
+    page.push_back("page " + std::to_string(n + 1) + " of " + std::to_string(count) +
+                   (n + 1 < count ? " - PgDn for more" : " - PgUp for the previous"));
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+std::vector<std::string> payment_detail_file_lines(const ClaimRecord& claim,
+                                                   const PaymentView& view) {
+  std::vector<std::string> lines;
+  full_source_lines(view, lines);
+  wrap_lines(pricing_lines(claim, view), lines);
+  return lines;
 }
 
 int show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view) {
@@ -154,11 +231,23 @@ int show_payment_details(Screens& screens, const ClaimRecord& claim, const Payme
   block.clear_values();
   static_assert(sizeof(DetailsPanelValues) == sizeof(block.values));
   auto& values = *reinterpret_cast<DetailsPanelValues*>(block.values);
-  const std::vector<std::string> lines = payment_detail_lines(claim, view);
-  for (std::size_t i = 0; i < lines.size(); ++i) values.lines[i].assign(lines[i]);
+  const auto pages = payment_detail_pages(payment_detail_lines(claim, view));
+  std::size_t page = 0;
   DetailsCall call{screens};
-  converse_until_end<DetailsBlock, DetailsCall>(screens.runtime, block, "DETAILS", kDetailsKeys,
-                                                call);
+  while (true) {
+    block.clear_values();
+    for (std::size_t i = 0; i < pages[page].size(); ++i) values.lines[i].assign(pages[page][i]);
+    call.ended_by = key::kEsc;
+    converse_until_end<DetailsBlock, DetailsCall>(screens.runtime, block, "DETAILS", kDetailsKeys,
+                                                  call);
+    if (call.ended_by == key::kPageDown) {
+      page = std::min(page + 1, pages.size() - 1);
+    } else if (call.ended_by == key::kPageUp) {
+      page = page > 0 ? page - 1 : 0;
+    } else {
+      break;
+    }
+  }
   close_window(screens.runtime);
   return call.ended_by;
 }

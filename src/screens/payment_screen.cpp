@@ -206,7 +206,7 @@ void save_payment(PaymentCall& c) {
     for (const std::string& row : panel_text_rows(*pmt, block.values)) text += row + "\n";
   const PanelDef* details = panels.find("DETAILS");
   text += "\n" + (details ? details->title : std::string()) + "\n\n";
-  for (const std::string& line : payment_detail_lines(c.claim, c.view)) text += line + "\n";
+  for (const std::string& line : payment_detail_file_lines(c.claim, c.view)) text += line + "\n";
 
   const std::time_t now = std::time(nullptr);
   std::tm local{};

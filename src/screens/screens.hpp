@@ -12,6 +12,7 @@
 #include "driver/pricing_result.hpp"
 #include "records/claim_record.hpp"
 #include "records/reference_tables.hpp"
+#include "records/table_source.hpp"
 #include "screens/panel_blocks.hpp"
 #include "screens/panel_runtime.hpp"
 
@@ -50,6 +51,9 @@ using ClaimNotice = std::array<std::string, 3>;
 struct PaymentView {
   const PricingResult* result = nullptr;
   std::vector<std::string> table_notice;
+  // The files the claim was priced with, in table order, and the program's version.
+  std::vector<TableSource> sources;
+  std::string version;
 
   // Every problem of the typed fields, listed under the return code and in the details.
   std::span<const FieldProblem> problems() const {
@@ -67,12 +71,21 @@ void PMT(Screens& screens, ActionWord& action, const ClaimRecord& claim,
          const HoldCbsaRecord& hold_cbsa, const Text<80>& return_message,
          const PaymentView& view = {});
 void HELP(Screens& screens);
-// The details view over the payment screen; Esc or Enter returns. The key that ended it:
-// Esc, or Alt+P, Alt+X or window closed, which the payment screen then acts on.
+// The details view over the payment screen, PgDn and PgUp between its pages; Esc or Enter returns.
+// The key that ended it: Esc, or Alt+P, Alt+X or window closed, which the payment screen then acts
+// on.
 int show_payment_details(Screens& screens, const ClaimRecord& claim, const PaymentView& view);
 
-// The lines of the details view (at most 18 of 76 characters; longer lines are wrapped).
+// The lines of the details view, of 76 characters (longer lines are wrapped): the version and
+// one line a file, its digest shortened to 16 hex digits, then the pricing.
 std::vector<std::string> payment_detail_lines(const ClaimRecord& claim, const PaymentView& view);
+// The lines as the view's pages of 18, PgDn and PgUp between them; with more than one page the
+// last line of each says which page it is.
+std::vector<std::vector<std::string>> payment_detail_pages(const std::vector<std::string>& lines);
+// The same details whole, for the saved file: each file's path and full SHA-256, and every line
+// however many.
+std::vector<std::string> payment_detail_file_lines(const ClaimRecord& claim,
+                                                   const PaymentView& view);
 
 // Checks that the panel file has the panels of the screens with their areas, and every field
 // a screen reads or fills at the offset and width the screen uses it.

@@ -669,6 +669,9 @@ int TerminalBackEnd::converse(const PanelDef& panel, ConversationView& view) {
             if (!type_into_form(w.state, static_cast<char>(k))) beep();
           }
       }
+    } else if (panel.body.empty() && (k == KEY_NPAGE || k == KEY_PPAGE)) {
+      // A view of pages (the details) turns them itself.
+      return finish(k == KEY_NPAGE ? key::kPageDown : key::kPageUp);
     } else if (!panel.body.empty()) {
       if (k == KEY_DOWN) w.scroll = std::min(body_last, w.scroll + 1);
       if (k == KEY_UP) w.scroll = std::max(0, w.scroll - 1);

@@ -10,6 +10,7 @@
 #include "records/bill_types.hpp"
 #include "records/messages.hpp"
 #include "screens/script_fixture.hpp"
+#include "tables/file_digest.hpp"
 #include "tables/scoped_env.hpp"
 
 namespace quorvelin {
@@ -330,7 +331,8 @@ TEST(ManagerFlow, MissingOlderCalculatorShowsWhyAndNoAmounts) {
   for (const char* field : {"total_payment", "hrg_pay"})
     EXPECT_EQ(panel_field(pmt, "PMT", field), "000000000") << field;
   EXPECT_EQ(panel_field(pmt, "PMT", "serv_thru_date"), "20150630");
-  EXPECT_NE(panel_field(run.conversations()[3], "DETAILS", "line_1").find("No calculator"),
+  // The message comes first after the version and the files.
+  EXPECT_NE(panel_field(run.conversations()[3], "DETAILS", "line_6").find("No calculator"),
             std::string::npos);
 }
 
@@ -478,10 +480,10 @@ TEST(ManagerFlow, ClaimStoppedByTheDriverShowsNoneOfTheEarlierClaimsFigures) {
   EXPECT_EQ(panel_field(payments[1], "PMT", "hrg_input_code"), "1AFKS");
   EXPECT_EQ(panel_field(payments[2], "PMT", "rtc"), "10");
   EXPECT_EQ(trimmed(panel_field(payments[2], "PMT", "return_message")), "INVALID TOB .");
-  // The details view of the emptied claim says where it stopped.
+  // The details view of the emptied claim says where it stopped, after the three files.
   const ConversationRecord& details = run.conversations()[run.conversations().size() - 2];
   ASSERT_EQ(details.panel, "DETAILS");
-  EXPECT_EQ(trimmed(panel_field(details, "DETAILS", "line_1")),
+  EXPECT_EQ(trimmed(panel_field(details, "DETAILS", "line_6")),
             "The claim was stopped before a payment was computed (return code 10).");
 }
 
@@ -588,6 +590,82 @@ TEST(ManagerFlow, AltPWritesThePaymentAndItsDetailsToANewFile) {
         "FINAL PAYMENT WHERE NO OUTLIER APPLIES.", "How the payment was computed"})
     EXPECT_NE(text.str().find(shown), std::string::npos) << shown << "\n" << text.str();
   EXPECT_EQ(text.str().find("Payment saved"), std::string::npos);  // the notice is not saved
+}
+
+// The details name the files the claim was priced with, one short line each, over pages that
+// PgDn and PgUp turn; the saved file gives each whole path and digest and every line, unpaged.
+// A file that was not read says so.
+TEST(ManagerFlow, DetailsNameThePricingFilesAndAltPSavesTheirWholeDigests) {
+  testing::TempFolder folder;
+  testing::ScopedEnv save_dir("QUORVELIN_SAVE_DIR", folder.path().string());
+  ScriptRun run(std::string("key Alt+E\n") + testing::kTypedClaim +
+                "key Alt+S\nkey Alt+D\nkey PgDn\nkey PgDn\nkey PgUp\nkey Alt+P\nkey Alt+X\n");
+  run.pricing = [](ManagerAreas& a) {
+    a.trace.path = PricingPath::kCaseMix;
+    a.trace.entries[0].priced = a.trace.entries[1].priced = true;
+    a.trace.outlier.computed = true;
+    a.trace.outlier.excess = Decimal::parse("400.23");
+  };
+  const std::string long_name = "/data/" + std::string(60, 'x') + "-cbsa-2017.txt";
+  const std::string cbsa = sha256_hex("cbsa lines"), hrg = sha256_hex("hrg lines"),
+                    rates = sha256_hex("rates lines");
+  run.loading = [&](FileErrors&, ReferenceLoad& load) {
+    const char* labels[] = {"CBSA File", "HRG File", "Revenue File"};
+    const std::string paths[] = {long_name, "/data/hrg-2017.txt", "/data/missing.txt"};
+    const std::size_t records[] = {3100, 153, 0};
+    for (int i = 0; i < 3; ++i) {
+      load.files[i].label = labels[i];
+      load.files[i].path = paths[i];
+      load.files[i].records = records[i];
+    }
+    load.bytes[0] = 123456;
+    load.sha256[0] = cbsa;
+    load.bytes[1] = 9876;
+    load.sha256[1] = hrg;  // the revenue file was not opened
+  };
+  run.areas->rates_source = {"Rates File", "/etc/rates-2017.txt", 812, rates, 40};
+  run.run();
+  ASSERT_EQ(run.panels(), "WELCOME CLAIM PMT DETAILS DETAILS DETAILS DETAILS PMT");
+  const auto line = [&](std::size_t conversation, int n) {
+    return trimmed(
+        panel_field(run.conversations()[conversation], "DETAILS", "line_" + std::to_string(n)));
+  };
+  // 20 lines: 17 on the first page, the rest on the second; PgDn on the last page stays.
+  EXPECT_EQ(line(3, 18), "page 1 of 2 - PgDn for more");
+  EXPECT_TRUE(line(4, 1).ends_with("HHA 0.00   total 0.00")) << line(4, 1);
+  EXPECT_EQ(line(4, 2).rfind("Excess over threshold 400.23", 0), 0u) << line(4, 2);
+  EXPECT_EQ(line(4, 3), "");
+  EXPECT_EQ(line(4, 18), "page 2 of 2 - PgUp for the previous");
+  EXPECT_EQ(line(5, 2), line(4, 2));
+  EXPECT_EQ(line(6, 1), line(3, 1));
+
+  std::vector<std::string> shown;
+  for (int i = 1; i <= 6; ++i)
+    shown.push_back(
+        trimmed(panel_field(run.conversations()[3], "DETAILS", "line_" + std::to_string(i))));
+  EXPECT_EQ(shown[0].rfind("Quorvelin " QUORVELIN_VERSION, 0), 0u) << shown[0];
+  // The long path keeps the file name's end and the line keeps its figures.
+  EXPECT_TRUE(shown[1].starts_with("CBSA File ...")) << shown[1];
+  EXPECT_TRUE(shown[1].ends_with("-cbsa-2017.txt, 123456 B, 3100 entries, " + cbsa.substr(0, 16)))
+      << shown[1];
+  EXPECT_EQ(shown[2], "HRG File hrg-2017.txt, 9876 B, 153 entries, " + hrg.substr(0, 16));
+  EXPECT_EQ(shown[3], "Revenue File missing.txt: not read");
+  EXPECT_EQ(shown[4], "Rates File rates-2017.txt, 812 B, 40 entries, " + rates.substr(0, 16));
+  EXPECT_EQ(shown[5], "");
+
+  const std::string path = trimmed(panel_field(run.conversations()[7], "PMT", "save_notice_2"));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const std::string& saved :
+       {"CBSA File: " + long_name + "\n  123456 bytes, 3100 entries\n  SHA-256 " + cbsa + "\n",
+        "HRG File: /data/hrg-2017.txt\n  9876 bytes, 153 entries\n  SHA-256 " + hrg + "\n",
+        std::string("Revenue File: /data/missing.txt\n  not read\n"),
+        "Rates File: /etc/rates-2017.txt\n  812 bytes, 40 entries\n  SHA-256 " + rates + "\n",
+        std::string("Quorvelin " QUORVELIN_VERSION ", priced with:\n"),
+        std::string("Excess over threshold 400.23")})
+    EXPECT_NE(text.str().find(saved), std::string::npos) << saved << "\n" << text.str();
+  EXPECT_EQ(text.str().find("page 1 of"), std::string::npos);
 }
 
 TEST(ManagerFlow, AltPSaysWhyNothingWasWritten) {

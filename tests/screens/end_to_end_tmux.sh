@@ -422,9 +422,13 @@ if [ "$scenario" = problems ]; then
     fail "the blank partial episode indicator of a final claim is not named"
   shows "Type of bill is blank" && fail "a problem of the claim priced before is still shown"
   alt d
+  wait_for "page 1 of 2 - PgDn for more"
+  keys NPage
   wait_for "Problems in the typed fields"
+  keys PPage
+  wait_for "page 1 of 2 - PgDn for more"
   keys Escape
-  wait_for not "Problems in the typed fields"
+  wait_for not "How the payment was computed"
   alt e
   wait_for "From date (CCYYMMDD): date CCYYMMDD"
   alt x
