@@ -282,7 +282,7 @@ TEST(ServeLimits, ALogNobodyReadsNeitherStallsRequestsNorTheStop) {
   ASSERT_GT(dropping.port(), 0) << dropping.log();
   many_requests(dropping.port(), 16000);
   dropping.resume_reading();
-  EXPECT_TRUE(std::regex_search(dropping.wait_for("log lines were dropped"),
+  EXPECT_TRUE(std::regex_search(dropping.wait_for_text("log lines were dropped", 120),
                                 std::regex(R"(: \d+ log lines were dropped while the log)")));
 
   ServerProcess stalled({}, kShortDeadlines, false);

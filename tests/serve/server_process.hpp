@@ -116,6 +116,19 @@ class ServerProcess {
     return log_;
   }
 
+  // Waits until the log holds `text` (up to `seconds`); returns the log. Only what came since the
+  // last look is searched, so a log of megabytes costs no more than its reading.
+  std::string wait_for_text(const std::string& text, int seconds) {
+    std::unique_lock lock(mutex_);
+    std::size_t from = 0;
+    grown_.wait_for(lock, std::chrono::seconds(seconds), [&] {
+      if (log_.find(text, from) != std::string::npos) return true;
+      from = log_.size() < text.size() ? 0 : log_.size() - text.size();
+      return ended_;
+    });
+    return log_;
+  }
+
  private:
   void collect(bool to_the_end) {
     char buffer[4096];
