@@ -173,7 +173,8 @@ Answer route_answer(const Request& req, Service& service) {
   return error_answer(404, "no such resource: " + req.path);
 }
 
-// The headers every answer carries.
+}  // namespace
+
 Answer with_service_headers(Answer answer, Service& service) {
   answer.set_header("X-Quorvelin-Tables", "sha256=" + service.tables.current()->tables_sha256());
   answer.set_header("X-Content-Type-Options", "nosniff");
@@ -184,8 +185,6 @@ Answer with_service_headers(Answer answer, Service& service) {
   }
   return answer;
 }
-
-}  // namespace
 
 Answer respond(Service& service, const Request& request) {
   Answer answer = with_service_headers(route_answer(request, service), service);
