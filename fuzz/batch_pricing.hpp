@@ -16,7 +16,7 @@
 #include "formats/byte_streams.hpp"
 #include "formats/claim_csv.hpp"
 #include "formats/claim_json.hpp"
-#include "formats/claim_readers.hpp"
+#include "formats/record_checks.hpp"
 #include "formats/priced_claim.hpp"
 #include "fuzz_support.hpp"
 #include "tables/reference_data.hpp"
