@@ -21,6 +21,14 @@ bool empty_row(const char* begin, const char* end) {
 
 }  // namespace
 
+long BlockInput::read_some(char* into, std::size_t size) {
+  if (fd_ >= 0) return ::read(fd_, into, size);
+  const std::size_t n = std::min(size, memory_.size());
+  std::memcpy(into, memory_.data(), n);
+  memory_.remove_prefix(n);
+  return static_cast<long>(n);
+}
+
 bool BlockInput::read_more() {
   if (ended_) return false;
   if (start_ > 0) {
@@ -30,7 +38,7 @@ bool BlockInput::read_more() {
   const std::size_t old = pending_.size();
   pending_.resize(old + kReadBytes);
   for (;;) {
-    const ssize_t n = ::read(fd_, pending_.data() + old, kReadBytes);
+    const long n = read_some(pending_.data() + old, kReadBytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) error_ = std::string("read failed: ") + std::strerror(errno);
@@ -96,7 +104,7 @@ bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
   const std::size_t want = claims * kRecordBytes;
   if (block.bytes.size() < want + 1) block.bytes.resize(want + 1);
   while (block.size < want) {
-    const ssize_t n = ::read(fd_, block.bytes.data() + block.size, want - block.size);
+    const long n = read_some(block.bytes.data() + block.size, want - block.size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) {

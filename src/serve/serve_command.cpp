@@ -11,7 +11,7 @@
 #include <iostream>
 #include <thread>
 
-#include "batch/pricing_tables_load.hpp"
+#include "pipeline/pricing_tables_load.hpp"
 #include "serve/bearer_token.hpp"
 #include "serve/credential_files.hpp"
 #include "serve/http_server.hpp"
@@ -267,8 +267,8 @@ int run_serve(const ServeOptions& options) {
   service.body_limit = limits.body_bytes;
   service.check_host = loopback;
   service.allowed_hosts = options.allow_hosts;
-  service.limits.helpers = &service.helpers;
-  service.limits.most_helpers = cores - 1;
+  service.limits.threads = &service.threads;
+  service.limits.most_threads = cores;
   service.limits.most_claims = most_claims;
   ClaimsInFlight in_flight(most_in_flight);
   service.limits.in_flight = &in_flight;
