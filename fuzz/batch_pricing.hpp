@@ -13,12 +13,12 @@
 #include "claim_invariants.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
-#include "formats/byte_streams.hpp"
 #include "formats/claim_csv.hpp"
 #include "formats/claim_json.hpp"
-#include "formats/record_checks.hpp"
+#include "formats/input_blocks.hpp"
 #include "formats/priced_claim.hpp"
 #include "fuzz_support.hpp"
+#include "pipeline/block_claims.hpp"
 #include "tables/reference_data.hpp"
 
 namespace quorvelin::fuzz {
@@ -36,6 +36,26 @@ inline Pricer& default_pricer() {
     return new Pricer(make_pricing_tables(std::move(tables)), *new CalculatorModules(""));
   }();
   return *pricer;
+}
+
+// Reads the claims of a claim file in memory as a run reads them, `block_claims` a block, each
+// handed to `claim` with its number; the message of the claim or header that stopped the read.
+template <class OnClaim>
+std::string read_claim_file(std::string_view text, ClaimFormat from, std::size_t block_claims,
+                            OnClaim claim) {
+  BlockInput input(
+      text, from == ClaimFormat::kCsv ? BlockInput::Kind::kCsvRows : BlockInput::Kind::kRecords);
+  std::string error;
+  CsvColumns columns;
+  if (from == ClaimFormat::kCsv && !read_csv_columns(input, columns, error)) return error;
+  InputBlock block;
+  RowScratch scratch;
+  while (error.empty() && input.next(block, block_claims, block_claims * 64)) {
+    std::size_t whole = 0;
+    read_block_claims(block, from, columns, scratch, claim, error, whole);
+    if (error.empty()) error = block.read_error;
+  }
+  return error;
 }
 
 // The priced claims of one input in the three output formats.
@@ -86,27 +106,19 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
 
 // The priced CSV reads back to the same bytes, whatever they were.
 inline void check_csv_reads_back(const PricedOutputs& out) {
-  static MemoryFile* file = new MemoryFile("priced-csv");
-  file->assign(out.csv);
-  const int fd = file->open_for_reading();
-  {
-    LineInput lines(fd, std::size_t{1} << 16);
-    CsvClaimReader reader(lines);
-    for (std::size_t n = 0; n < out.claims.size(); ++n) {
-      const ClaimRecord& priced = out.claims[n];
-      ClaimRecord back;
-      std::string error;
-      const ReadResult got = reader.next(back, error);
-      QUORVELIN_FUZZ_CHECK(got == ReadResult::kClaim, "a priced CSV reads back",
-                           "row " + std::to_string(n + 1) + ": " + error);
-      const std::string_view was(reinterpret_cast<const char*>(&priced), sizeof priced);
-      const std::string_view is(reinterpret_cast<const char*>(&back), sizeof back);
-      QUORVELIN_FUZZ_CHECK(
-          was == is, "a priced CSV reads back to the same bytes",
-          "row " + std::to_string(n + 1) + ": " + shown(was) + " came back as " + shown(is));
-    }
-  }
-  ::close(fd);
+  std::size_t n = 0;
+  const std::string error =
+      read_claim_file(out.csv, ClaimFormat::kCsv, 256, [&](ClaimRecord& back, std::size_t) {
+        QUORVELIN_FUZZ_CHECK(n < out.claims.size(), "a priced CSV reads back as many claims", "");
+        const ClaimRecord& priced = out.claims[n++];
+        const std::string_view was(reinterpret_cast<const char*>(&priced), sizeof priced);
+        const std::string_view is(reinterpret_cast<const char*>(&back), sizeof back);
+        QUORVELIN_FUZZ_CHECK(
+            was == is, "a priced CSV reads back to the same bytes",
+            "row " + std::to_string(n) + ": " + shown(was) + " came back as " + shown(is));
+      });
+  QUORVELIN_FUZZ_CHECK(error.empty() && n == out.claims.size(), "a priced CSV reads back",
+                       "row " + std::to_string(n + 1) + ": " + error);
 }
 
 }  // namespace quorvelin::fuzz
