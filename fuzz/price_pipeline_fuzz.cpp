@@ -6,9 +6,9 @@
 //   bit 0     the file is CSV (otherwise records)
 //   bits 1-2  the output: records, CSV, JSON lines (3 is records again)
 //   bit 3     the stand-in calculator of 2016 is installed (QUORVELIN_MODULES)
-//   bit 4     a record file priced to records is repeated to a few thousand claims, enough
-//             for several threads to price at once (the other outputs are written by the same
-//             threads and turns, at a far higher cost a claim)
+//   bit 4     a record file priced to records at 8 jobs or one a core is repeated to some
+//             thousand claims, enough for several threads to price at once (the other outputs
+//             are written by the same threads and turns, at a far higher cost a claim)
 //   bits 5-7  the number of jobs, from kJobs
 // The file is priced at one job and at the chosen number: both give the same status, the same
 // output bytes and the same diagnostics, and each output is whole.
@@ -40,7 +40,10 @@ constexpr std::uint8_t kFromCsv = 1;
 constexpr std::uint8_t kWithModule = 8;
 constexpr std::uint8_t kManyClaims = 16;
 constexpr std::array<const char*, 4> kOutputs = {"record", "csv", "jsonl", "record"};
-constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 5, 8, 16, 64, 0};  // 0: one a core
+// Mostly a few: each run starts its threads, whose start under the sanitizers costs more than
+// pricing a small file.
+constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 2, 3, 5, 8, 0};  // 0: one a core
+constexpr std::size_t kManyJobs = 6;  // kJobs from here on price a repeated file
 
 // The stand-in module runs in a host process started from this executable, which links the
 // module-host mode with the driver as the program does; false would leave it never installed.
@@ -48,7 +51,7 @@ constexpr bool kStandInModuleRuns = true;
 
 constexpr std::size_t kRecordLine = sizeof(ClaimRecord) + 1;
 // More claims than one pricing thread takes at a time, so that several price at once.
-constexpr std::size_t kManyBytes = 2500 * kRecordLine;
+constexpr std::size_t kManyBytes = 1100 * kRecordLine;
 
 std::string repeated(std::string_view file) {
   std::string out;
@@ -57,20 +60,6 @@ std::string repeated(std::string_view file) {
   while (out.size() < kManyBytes) out += file;
   return out;
 }
-
-// What std::cerr receives while it lives.
-class CapturedErrors {
- public:
-  CapturedErrors() : was_(std::cerr.rdbuf(text_.rdbuf())) {}
-  ~CapturedErrors() { std::cerr.rdbuf(was_); }
-  CapturedErrors(const CapturedErrors&) = delete;
-  CapturedErrors& operator=(const CapturedErrors&) = delete;
-  std::string str() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* was_;
-};
 
 struct PriceRun {
   int status;
@@ -174,7 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t run = data[0];
   const bool csv = (run & kFromCsv) != 0;
   const char* const to = kOutputs[(run >> 1) & 3];
-  const bool repeat = !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0;
+  const std::size_t jobs_at = run >> 5;
+  const bool repeat = !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0 &&
+                      jobs_at >= kManyJobs;
   const std::string_view given(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string file = repeat ? repeated(given) : std::string(given);
   input->assign(file);
@@ -187,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.to = to;
   // The summary tells the time taken, which no two runs share.
   options.quiet = true;
-  const unsigned jobs = kJobs[run >> 5];
+  const unsigned jobs = kJobs[jobs_at];
   const PriceRun one = price(options, 1, with_module, *output_one);
   const PriceRun many = price(options, jobs, with_module, *output_many);
 
