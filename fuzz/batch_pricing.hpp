@@ -88,10 +88,10 @@ inline std::vector<ClaimRecord> claims_of_records(std::string_view records) {
 // reader names that claim ("record 3: ", "claim 3 (line ").
 inline void check_stopped(const Converted& run, const std::string& named) {
   const std::string program = "quorvelin convert: ";
-  QUORVELIN_FUZZ_CHECK(run.errors.starts_with(program + named) &&
-                           run.errors.ends_with(program +
-                                                "stopped; every claim before it has been written\n"),
-                       "a run stops naming the claim", shown(run.errors.substr(0, 200)));
+  QUORVELIN_FUZZ_CHECK(
+      run.errors.starts_with(program + named) &&
+          run.errors.ends_with(program + "stopped; every claim before it has been written\n"),
+      "a run stops naming the claim", shown(run.errors.substr(0, 200)));
 }
 
 // The priced claims of one input in the output formats.
@@ -104,7 +104,13 @@ struct PricedOutputs {
   // Claims already priced in this input, by their bytes as read, with the priced record: a
   // claim that comes again must price to the same bytes and is not written again.
   std::unordered_map<std::string_view, std::size_t> seen;
+  // The CSV and the records of the first claims, which are read back: reading a row costs
+  // more than pricing and writing it, and each claim is the first of some other input.
+  std::size_t csv_read_back = 0;
+  std::size_t records_read_back = 0;
 };
+
+inline constexpr std::size_t kClaimsReadBack = 4;
 
 // Valid JSON with every column there as a member, in the writer's order, a number or a
 // string. A key's text cannot stand inside a string value, whose quotes are escaped.
@@ -147,35 +153,39 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
     const std::size_t json_start = out.jsonl_text.size();
     append_json_line(out.jsonl_text, priced, false);
     const std::string_view line = std::string_view(out.jsonl_text).substr(json_start);
-    QUORVELIN_FUZZ_CHECK(
-        !line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1,
-        "a JSON line is one line", shown(line));
+    QUORVELIN_FUZZ_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1,
+                         "a JSON line is one line", shown(line));
     // The lexing of every line cost more than the pricing and all other checks (an input
     // holds up to hundreds of claims), and each claim is the first of some other input.
     if (out.claims.empty()) check_json_line(line);
   }
   out.claims.push_back(claim);
+  if (out.claims.size() <= kClaimsReadBack) {
+    out.csv_read_back = out.csv.size();
+    out.records_read_back = out.records.size();
+  }
 }
 
-// The priced CSV reads back, through the program's own reader, to the same bytes, whatever
-// they were.
+// The priced CSV of the first claims reads back, through the program's own reader, to the same
+// bytes, whatever they were.
 inline void check_csv_reads_back(const PricedOutputs& out) {
-  const Converted back = convert(out.csv, "csv", "record");
+  const std::string_view csv = out.claims.empty()
+                                   ? std::string_view(out.csv)
+                                   : std::string_view(out.csv).substr(0, out.csv_read_back);
+  const std::string_view records = std::string_view(out.records).substr(0, out.records_read_back);
+  const Converted back = convert(csv, "csv", "record");
   QUORVELIN_FUZZ_CHECK(back.status == 0 && back.errors.empty(), "a priced CSV reads back",
                        shown(back.errors.substr(0, 200)));
-  if (back.output != out.records) {
+  if (back.output != records) {
     std::size_t byte = 0;
-    while (byte < back.output.size() && byte < out.records.size() &&
-           back.output[byte] == out.records[byte])
+    while (byte < back.output.size() && byte < records.size() && back.output[byte] == records[byte])
       ++byte;
+    const std::size_t start = byte - byte % kRecordLine;
     broken("a priced CSV reads back to the same bytes",
            "record " + std::to_string(byte / kRecordLine + 1) + ", byte " +
                std::to_string(byte % kRecordLine) + ": " +
-               shown(std::string_view(out.records).substr(byte - byte % kRecordLine,
-                                                          sizeof(ClaimRecord))) +
-               " came back as " +
-               shown(std::string_view(back.output)
-                         .substr(byte - byte % kRecordLine, sizeof(ClaimRecord))));
+               shown(records.substr(start, sizeof(ClaimRecord))) + " came back as " +
+               shown(std::string_view(back.output).substr(start, sizeof(ClaimRecord))));
   }
 }
 

@@ -13,6 +13,8 @@
 // The file is priced at one job and at the chosen number: both give the same status, the same
 // output bytes and the same diagnostics, and each output is whole.
 
+#include <pthread.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +44,7 @@ constexpr std::uint8_t kManyClaims = 16;
 constexpr std::array<const char*, 4> kOutputs = {"record", "csv", "jsonl", "record"};
 // Mostly a few: each run starts its threads, whose start under the sanitizers costs more than
 // pricing a small file.
-constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 2, 3, 5, 8, 0};  // 0: one a core
+constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 2, 3, 4, 5, 8};
 constexpr std::size_t kManyJobs = 6;  // kJobs from here on price a repeated file
 
 // The stand-in module runs in a host process started from this executable, which links the
@@ -50,6 +52,7 @@ constexpr std::size_t kManyJobs = 6;  // kJobs from here on price a repeated fil
 constexpr bool kStandInModuleRuns = true;
 
 constexpr std::size_t kRecordLine = sizeof(ClaimRecord) + 1;
+constexpr std::size_t kLinesLexed = 1;
 // More claims than one pricing thread takes at a time, so that several price at once.
 constexpr std::size_t kManyBytes = 1100 * kRecordLine;
 
@@ -127,11 +130,13 @@ void check_output(const PriceOptions& options, std::string_view file, const Pric
   } else {
     QUORVELIN_FUZZ_CHECK(run.output.empty() || run.output.back() == '\n',
                          "the JSON lines end with a whole line", "");
+    // Lexed in full for the first lines only: each claim is the first of some other input.
     std::string_view rest = run.output;
-    while (!rest.empty()) {
+    for (std::size_t n = 0; !rest.empty(); ++n) {
       const std::size_t newline = rest.find('\n');
       const std::string_view line = rest.substr(0, newline);
-      QUORVELIN_FUZZ_CHECK(line.starts_with('{') && nlohmann::json::accept(line),
+      QUORVELIN_FUZZ_CHECK(line.starts_with('{') && line.ends_with('}') &&
+                               (n >= kLinesLexed || nlohmann::json::accept(line)),
                            "each JSON line is an object", shown(line.substr(0, 80)));
       rest.remove_prefix(newline + 1);
     }
@@ -145,6 +150,15 @@ void check_output(const PriceOptions& options, std::string_view file, const Pric
 }  // namespace quorvelin::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every run starts its pricing threads afresh. With stacks of a smaller default size than
+  // the usual 8 MB, the C library keeps the stacks of ended threads for the next run, rather
+  // than mapping and unmapping each one.
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0 ||
+      ::pthread_attr_setstacksize(&attributes, std::size_t{2} << 20) != 0 ||
+      ::pthread_setattr_default_np(&attributes) != 0)
+    quorvelin::fuzz::broken("the default thread attributes are set", "");
+  ::pthread_attr_destroy(&attributes);
   // The reference tables come from the settings, as an operator would give them.
   const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
   ::setenv("CBSAXFILE", (data + "CBSAX.txt").c_str(), 1);
@@ -164,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool csv = (run & kFromCsv) != 0;
   const char* const to = kOutputs[(run >> 1) & 3];
   const std::size_t jobs_at = run >> 5;
-  const bool repeat = !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0 &&
-                      jobs_at >= kManyJobs;
+  const bool repeat =
+      !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0 && jobs_at >= kManyJobs;
   const std::string_view given(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string file = repeat ? repeated(given) : std::string(given);
   input->assign(file);

@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "a claim is its record's bytes", "record " + std::to_string(whole + 1));
     rest.remove_prefix(record.size());
   }
-  QUORVELIN_FUZZ_CHECK(claims.size() == whole, "every whole record is read, and no other",
-                       std::to_string(claims.size()) + " read, " + std::to_string(whole) +
-                           " whole");
+  QUORVELIN_FUZZ_CHECK(
+      claims.size() == whole, "every whole record is read, and no other",
+      std::to_string(claims.size()) + " read, " + std::to_string(whole) + " whole");
   if (whole * kRecordLine >= file.size()) {
     QUORVELIN_FUZZ_CHECK(read.status == 0 && read.errors.empty(), "a file of whole records is read",
                          shown(read.errors.substr(0, 200)));
