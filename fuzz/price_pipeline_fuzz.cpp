@@ -28,10 +28,10 @@
 
 #include "batch/claim_pipeline.hpp"
 #include "batch/price_command.hpp"
-#include "batch/pricing_tables_load.hpp"
 #include "driver/calculator_modules.hpp"
 #include "formats/claim_csv.hpp"
 #include "fuzz_support.hpp"
+#include "pipeline/pricing_tables_load.hpp"
 #include "records/claim_record.hpp"
 #include "tables/settings.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
-// Claims read, priced (or only converted) and written by threads: the input is cut into
-// blocks in turn, each thread parses, prices and formats its block, and blocks are written in
-// input order. Work in flight is a block per thread, of bounded bytes.
+// Claims read, priced (or only converted) and written by the ordered workers: each thread
+// parses, prices and formats a block of its own, and blocks are written in input order; the
+// run is counted as it is written.
 
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@
 #include "formats/claim_csv.hpp"
 #include "formats/claim_formats.hpp"
 #include "formats/input_blocks.hpp"
+#include "pipeline/block_sinks.hpp"
 
 namespace quorvelin {
 
@@ -48,6 +49,7 @@ struct PipelineResult {
   int write_error = 0;
 };
 
-PipelineResult run_pipeline(BlockInput& input, int out_fd, const PipelinePlan& plan);
+// With `jobs` 1 every claim is read, priced and written on the calling thread, in order.
+PipelineResult run_pipeline(BlockInput& input, BlockSink& output, const PipelinePlan& plan);
 
 }  // namespace quorvelin

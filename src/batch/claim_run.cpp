@@ -116,7 +116,8 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
     progress.emplace(STDERR_FILENO, input_size);
     plan.progress = &*progress;
   }
-  result.pipeline = run_pipeline(input, out.get(), plan);
+  FileSink output(out.get());
+  result.pipeline = run_pipeline(input, output, plan);
   progress.reset();
   const PipelineResult& p = result.pipeline;
   if (p.write_failed) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "batch/claim_run.hpp"
-#include "batch/pricing_tables_load.hpp"
 #include "batch/run_report.hpp"
 #include "driver/calculator_modules.hpp"
 #include "driver/pricer.hpp"
+#include "pipeline/pricing_tables_load.hpp"
 #include "tables/reference_data.hpp"
 #include "tables/settings.hpp"
 

@@ -24,6 +24,14 @@ bool empty_row(const char* begin, const char* end) {
 
 }  // namespace
 
+long BlockInput::read_some(char* into, std::size_t size) {
+  if (fd_ >= 0) return ::read(fd_, into, size);
+  const std::size_t n = std::min(size, memory_.size());
+  std::memcpy(into, memory_.data(), n);
+  memory_.remove_prefix(n);
+  return static_cast<long>(n);
+}
+
 bool BlockInput::read_more() {
   if (ended_) return false;
   if (start_ > 0) {
@@ -34,7 +42,7 @@ bool BlockInput::read_more() {
   read_bytes_ = read_bytes_ == 0 ? kFirstReadBytes : std::min(2 * read_bytes_, kReadBytes);
   pending_.resize(old + read_bytes_);
   for (;;) {
-    const ssize_t n = ::read(fd_, pending_.data() + old, read_bytes_);
+    const long n = read_some(pending_.data() + old, read_bytes_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) error_ = std::string("read failed: ") + std::strerror(errno);
@@ -102,7 +110,7 @@ bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
     if (block.bytes.size() < block.size + 2)
       block.bytes.resize(std::min(want, std::max(kFirstReadBytes, 2 * block.size)) + 1);
     const std::size_t room = std::min(want, block.bytes.size() - 1) - block.size;
-    const ssize_t n = ::read(fd_, block.bytes.data() + block.size, room);
+    const long n = read_some(block.bytes.data() + block.size, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) {

@@ -1,9 +1,11 @@
 #pragma once
-// A claim file cut into blocks that end where a claim ends, so that threads parse them apart:
-// whole records, or whole CSV rows. Only the cutting is done in turn; parsing is the reader's.
+// A claim file, or claims in memory, cut into blocks that end where a claim ends, so that
+// threads parse them apart: whole records, or whole CSV rows. Only the cutting is done in turn;
+// parsing is the reader's.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quorvelin {
 
@@ -24,6 +26,9 @@ class BlockInput {
  public:
   enum class Kind { kRecords, kCsvRows };
   BlockInput(int fd, Kind kind) : fd_(fd), kind_(kind) {}
+  // The bytes of a file already in memory, read as the file would be; they must outlast the
+  // input.
+  BlockInput(std::string_view bytes, Kind kind) : fd_(-1), kind_(kind), memory_(bytes) {}
 
   // CSV: the header row (a leading byte-order mark and empty lines passed over). False when the
   // file holds no row or the read failed (`error` then set).
@@ -39,9 +44,12 @@ class BlockInput {
   bool next_rows(InputBlock& block, std::size_t claims, std::size_t bytes);
   // Reads more of the file after the pending bytes; false at the end or on an error.
   bool read_more();
+  // Up to `size` bytes of the file or the memory; 0 at the end, -1 on an error (errno).
+  long read_some(char* into, std::size_t size);
 
   int fd_;
   Kind kind_;
+  std::string_view memory_;  // when fd_ is -1: the bytes not yet read
   bool ended_ = false;
   std::size_t read_bytes_ = 0;  // of the last read
   std::string error_;

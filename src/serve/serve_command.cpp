@@ -11,7 +11,7 @@
 #include <iostream>
 #include <thread>
 
-#include "batch/pricing_tables_load.hpp"
+#include "pipeline/pricing_tables_load.hpp"
 #include "serve/bearer_token.hpp"
 #include "serve/credential_files.hpp"
 #include "serve/http_server.hpp"

@@ -1,4 +1,4 @@
-#include "batch/pricing_tables_load.hpp"
+#include "pipeline/pricing_tables_load.hpp"
 
 #include "calculator/rules_2017.hpp"
 #include "tables/file_digest.hpp"
