@@ -6,12 +6,13 @@
 //   bit 0     the file is CSV (otherwise records)
 //   bits 1-2  the output: records, CSV, JSON lines (3 is records again)
 //   bit 3     the stand-in calculator of 2016 is installed (QUORVELIN_MODULES)
-//   bit 4     a record file priced to records at 8 jobs or one a core is repeated to some
-//             thousand claims, enough for several threads to price at once (the other outputs
-//             are written by the same threads and turns, at a far higher cost a claim)
+//   bit 4     a record file priced to records at 8 jobs is repeated to 600 claims,
+//             enough for two blocks to be priced at once (the other outputs are written by
+//             the same threads and turns, at a far higher cost a claim)
 //   bits 5-7  the number of jobs, from kJobs
-// The file is priced at one job and at the chosen number: both give the same status, the same
-// output bytes and the same diagnostics, and each output is whole.
+// The file is priced at one job and, when it holds more than one block of claims, at the chosen
+// number: both give the same status, the same output bytes and the same diagnostics, and each
+// output is whole.
 
 #include <pthread.h>
 
@@ -30,6 +31,7 @@
 #include "batch/price_command.hpp"
 #include "driver/calculator_modules.hpp"
 #include "formats/claim_csv.hpp"
+#include "formats/claim_formats.hpp"
 #include "fuzz_support.hpp"
 #include "pipeline/pricing_tables_load.hpp"
 #include "records/claim_record.hpp"
@@ -45,7 +47,7 @@ constexpr std::array<const char*, 4> kOutputs = {"record", "csv", "jsonl", "reco
 // Mostly a few: each run starts its threads, whose start under the sanitizers costs more than
 // pricing a small file.
 constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 2, 3, 4, 5, 8};
-constexpr std::size_t kManyJobs = 6;  // kJobs from here on price a repeated file
+constexpr std::size_t kManyJobs = 7;  // kJobs from here on price a repeated file
 
 // The stand-in module runs in a host process started from this executable, which links the
 // module-host mode with the driver as the program does; false would leave it never installed.
@@ -53,8 +55,8 @@ constexpr bool kStandInModuleRuns = true;
 
 constexpr std::size_t kRecordLine = sizeof(ClaimRecord) + 1;
 constexpr std::size_t kLinesLexed = 1;
-// More claims than one pricing thread takes at a time, so that several price at once.
-constexpr std::size_t kManyBytes = 1100 * kRecordLine;
+// More claims than one pricing thread takes at a time (512 records), so that two price at once.
+constexpr std::size_t kManyBytes = 600 * kRecordLine;
 
 std::string repeated(std::string_view file) {
   std::string out;
@@ -146,6 +148,26 @@ void check_output(const PriceOptions& options, std::string_view file, const Pric
   }
 }
 
+// Whether the file may hold more claims than one thread takes at a time: a file of one block
+// is worked by one thread at any number of jobs, so it is priced at one job only.
+bool more_than_a_block(std::string_view file, bool csv, const char* to) {
+  const std::size_t claims =
+      csv ? count_lines(file) + 1 : (file.size() + kRecordLine - 1) / kRecordLine;
+  return claims > claim_format_named(to)->block_claims;
+}
+
+int check_module_called(bool with_module, const PriceRun& run) {
+  if (!with_module) return 0;
+  // A claim that was not priced is reported by its record number; the messages of a CSV
+  // file that cannot be read may quote any bytes of it.
+  std::istringstream lines(run.errors);
+  for (std::string line; std::getline(lines, line);)
+    QUORVELIN_FUZZ_CHECK(
+        !line.starts_with("quorvelin price: record ") || line.find("HHCAL160") == std::string::npos,
+        "the installed stand-in is called", line);
+  return 0;
+}
+
 }  // namespace
 }  // namespace quorvelin::fuzz
 
@@ -194,9 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.quiet = true;
   const unsigned jobs = kJobs[jobs_at];
   const PriceRun one = price(options, 1, with_module, *output_one);
-  const PriceRun many = price(options, jobs, with_module, *output_many);
-
   check_output(options, file, one);
+  if (!more_than_a_block(file, csv, to)) return check_module_called(with_module, one);
+  const PriceRun many = price(options, jobs, with_module, *output_many);
   const std::string at = " at jobs 1 and " + std::to_string(jobs);
   QUORVELIN_FUZZ_CHECK(one.status == many.status, "the same exit status at any jobs",
                        std::to_string(one.status) + " and " + std::to_string(many.status) + at);
@@ -210,14 +232,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++byte;
     broken("the same output at any jobs", "first difference at byte " + std::to_string(byte) + at);
   }
-  if (with_module) {
-    // A claim that was not priced is reported by its record number; the messages of a CSV
-    // file that cannot be read may quote any bytes of it.
-    std::istringstream lines(one.errors);
-    for (std::string line; std::getline(lines, line);)
-      QUORVELIN_FUZZ_CHECK(!line.starts_with("quorvelin price: record ") ||
-                               line.find("HHCAL160") == std::string::npos,
-                           "the installed stand-in is called", line);
-  }
-  return 0;
+  return check_module_called(with_module, one);
 }
