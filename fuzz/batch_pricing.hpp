@@ -104,13 +104,14 @@ struct PricedOutputs {
   // Claims already priced in this input, by their bytes as read, with the priced record: a
   // claim that comes again must price to the same bytes and is not written again.
   std::unordered_map<std::string_view, std::size_t> seen;
-  // The CSV and the records of the first claims, which are read back: reading a row costs
-  // more than pricing and writing it, and each claim is the first of some other input.
-  std::size_t csv_read_back = 0;
-  std::size_t records_read_back = 0;
+  // The records of the claims written in CSV, which it reads back to.
+  std::size_t records_in_csv = 0;
 };
 
-inline constexpr std::size_t kClaimsReadBack = 4;
+// Claims of an input written in CSV and JSON lines, and read back: formatting and reading a
+// claim's some hundred columns costs several times pricing it, an input holds up to hundreds
+// of claims, and each claim is the first of some other input.
+inline constexpr std::size_t kClaimsWritten = 4;
 
 // Valid JSON with every column there as a member, in the writer's order, a number or a
 // string. A key's text cannot stand inside a string value, whose quotes are escaped.
@@ -148,32 +149,26 @@ inline void price_claim(const ClaimRecord& input, PricedOutputs& out) {
   out.records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
   QUORVELIN_FUZZ_CHECK(out.records.size() - record_start == sizeof(ClaimRecord) + 1,
                        "an output record is 650 bytes and a newline", "");
+  out.claims.push_back(claim);
+  if (out.claims.size() > kClaimsWritten) return;
   append_csv_row(out.csv, priced, false);
+  out.records_in_csv = out.records.size();
   if (out.jsonl) {
     const std::size_t json_start = out.jsonl_text.size();
     append_json_line(out.jsonl_text, priced, false);
     const std::string_view line = std::string_view(out.jsonl_text).substr(json_start);
     QUORVELIN_FUZZ_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1,
                          "a JSON line is one line", shown(line));
-    // The lexing of every line cost more than the pricing and all other checks (an input
-    // holds up to hundreds of claims), and each claim is the first of some other input.
-    if (out.claims.empty()) check_json_line(line);
-  }
-  out.claims.push_back(claim);
-  if (out.claims.size() <= kClaimsReadBack) {
-    out.csv_read_back = out.csv.size();
-    out.records_read_back = out.records.size();
+    // Lexing a line costs more than writing it.
+    if (out.claims.size() == 1) check_json_line(line);
   }
 }
 
-// The priced CSV of the first claims reads back, through the program's own reader, to the same
-// bytes, whatever they were.
+// The claims written in CSV read back, through the program's own reader, to the same bytes,
+// whatever they were.
 inline void check_csv_reads_back(const PricedOutputs& out) {
-  const std::string_view csv = out.claims.empty()
-                                   ? std::string_view(out.csv)
-                                   : std::string_view(out.csv).substr(0, out.csv_read_back);
-  const std::string_view records = std::string_view(out.records).substr(0, out.records_read_back);
-  const Converted back = convert(csv, "csv", "record");
+  const std::string_view records = std::string_view(out.records).substr(0, out.records_in_csv);
+  const Converted back = convert(out.csv, "csv", "record");
   QUORVELIN_FUZZ_CHECK(back.status == 0 && back.errors.empty(), "a priced CSV reads back",
                        shown(back.errors.substr(0, 200)));
   if (back.output != records) {

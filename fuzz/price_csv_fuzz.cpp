@@ -1,8 +1,8 @@
 // `quorvelin price --from csv` on arbitrary bytes. The first byte chooses what is written
 // (bit 0: JSON lines as well as records and CSV); the rest is the file. The file is read as
-// the program reads it, at one job; each claim read is priced and written in this process; a
-// malformed row stops the read with a message naming it, and the priced CSV reads back to the
-// same fields.
+// the program reads it, at one job; each claim read is priced and checked in this process and
+// the first ones written; a malformed row stops the read with a message naming it, and the
+// priced CSV reads back to the same fields.
 
 #include <cstdint>
 #include <string_view>

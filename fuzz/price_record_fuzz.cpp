@@ -1,9 +1,9 @@
 // `quorvelin price` on a record file of arbitrary bytes. The first byte chooses what is written
 // (bit 0: JSON lines as well as records and CSV); the rest is the file. The file is read as the
-// program reads it, at one job; claims are priced and written in this process, and checked:
-// records are read by length, 650 bytes of data (newlines included) and a newline, each as
-// its bytes; a record whose 651st byte is no newline stops the read with its record number,
-// and the outputs carry every claim.
+// program reads it, at one job; claims are priced and checked in this process and the first
+// ones written: records are read by length, 650 bytes of data (newlines included) and a
+// newline, each as its bytes; a record whose 651st byte is no newline stops the read with its
+// record number, and the outputs carry every claim.
 
 #include <cstdint>
 #include <string_view>
