@@ -73,8 +73,7 @@ double per_second(std::size_t claims, double seconds) {
 }
 
 long long difference_of_totals(const CompareTally& tally) {
-  return static_cast<long long>(tally.proposed.total_payment_cents) -
-         static_cast<long long>(tally.current.total_payment_cents);
+  return (tally.proposed.total_payment - tally.current.total_payment).cents;
 }
 
 // The summary file is written by hand: a provider file of a large run has a bucket for each of
@@ -96,12 +95,11 @@ class JsonText {
 };
 
 void append_side(std::string& out, const char* name, const RunCounts& counts) {
-  SummaryJson side = {
-      {"priced", counts.priced},
-      {"rejected", counts.rejected},
-      {"not_priced", counts.not_priced},
-      {"return_codes", return_codes_json(counts)},
-      {"total_payment", exact_amount(static_cast<long long>(counts.total_payment_cents))}};
+  SummaryJson side = {{"priced", counts.priced},
+                      {"rejected", counts.rejected},
+                      {"not_priced", counts.not_priced},
+                      {"return_codes", return_codes_json(counts)},
+                      {"total_payment", exact_amount(counts.total_payment.cents)}};
   std::string text = dump_exact_json(side);
   text.pop_back();  // its line end
   // Indented one level further, as a member of the summary.
@@ -321,8 +319,7 @@ std::string compare_summary_text(const std::string& program, const CompareTally&
   const auto side = [&](const char* name, const RunCounts& counts) {
     return program + ": " + name + ": " + std::to_string(counts.priced) + " priced, " +
            std::to_string(counts.rejected) + " rejected, " + std::to_string(counts.not_priced) +
-           " not priced; total payment " +
-           cents_text(static_cast<long long>(counts.total_payment_cents)) + "\n";
+           " not priced; total payment " + money_text(counts.total_payment) + "\n";
   };
   std::string text = program + ": " + std::to_string(tally.current.claims) +
                      (tally.current.claims == 1 ? " claim" : " claims") + " read\n";

@@ -132,8 +132,7 @@ std::string price_report_html(const RunFacts& facts, const CompareTally& tally, 
   body += row("Priced (paid)", "priced", std::to_string(tally.current.priced));
   body += row("Rejected", "rejected", std::to_string(tally.current.rejected));
   body += row("Not priced", "not_priced", std::to_string(tally.current.not_priced));
-  body += row("Total payment", "total_payment",
-              cents_text(static_cast<long long>(tally.current.total_payment_cents)));
+  body += row("Total payment", "total_payment", money_text(tally.current.total_payment));
   body += "</table>\n";
 
   BarChart claims{"claims-by-return-code", "Claims by return code", "Claims", {}, false, {}};
@@ -185,8 +184,8 @@ std::string price_report_html(const RunFacts& facts, const CompareTally& tally, 
 std::string compare_report_html(const RunFacts& facts, const CompareTally& tally, double seconds,
                                 bool complete) {
   std::string body = facts_section(facts, tally, seconds, complete);
-  const long long current = static_cast<long long>(tally.current.total_payment_cents);
-  const long long proposed = static_cast<long long>(tally.proposed.total_payment_cents);
+  const long long current = tally.current.total_payment.cents;
+  const long long proposed = tally.proposed.total_payment.cents;
   body += "<section id=\"results\">\n<h2>What changes</h2>\n<table>\n";
   body += row("Current total payment", "current_total_payment", cents_text(current));
   body += row("Proposed total payment", "proposed_total_payment", cents_text(proposed));

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "batch/summary_json.hpp"
+#include "records/number_text.hpp"
 
 namespace quorvelin {
 namespace {
@@ -19,11 +20,12 @@ std::string two_digit_code(std::size_t code) {
 }
 
 std::string cents_text(long long cents) {
-  const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
-                                                 : static_cast<unsigned long long>(cents);
-  const std::string c = std::to_string(magnitude % 100);
-  return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
-         (c.size() == 1 ? "0" + c : c);
+  char text[number_text::kMostChars];
+  return std::string(text, number_text::write_units(text, cents, 2));
+}
+
+std::string money_text(MoneyTotal total) {
+  return cents_text(total.cents);
 }
 
 std::string signed_cents_text(long long cents) {
@@ -44,7 +46,7 @@ void RunCounts::count(const PricingResult& result) {
 }
 
 void RunCounts::count(const Unsigned<2>& rtc, PricingStatus status,
-                      const Unsigned<9, 2>& total_payment) {
+                      const Unsigned<9, 2>& payment_field) {
   ++claims;
   if (status == PricingStatus::kNotPriced) {
     ++not_priced;
@@ -54,19 +56,19 @@ void RunCounts::count(const Unsigned<2>& rtc, PricingStatus status,
     ++return_codes[static_cast<std::size_t>(rtc.whole())];
   else
     ++other_return_codes;
-  const unsigned long long cents =
-      total_payment.numeric() ? static_cast<unsigned long long>(total_payment.whole()) : 0;
+  // A payment that is not digits counts nothing.
+  const auto payment = payment_field.numeric() ? amount_of(payment_field) : FieldAmount<9, 2>(0);
   switch (status) {
     case PricingStatus::kPriced:
       ++priced;
-      total_payment_cents += cents;
+      total_payment.add(payment);
       break;
     case PricingStatus::kRejected:
       ++rejected;
       break;
     case PricingStatus::kUnknown:
       ++unknown;
-      unknown_payment_cents += cents;
+      unknown_payment.add(payment);
       break;
     case PricingStatus::kNotPriced:
       break;
@@ -81,8 +83,8 @@ void RunCounts::add(const RunCounts& other) {
   unknown += other.unknown;
   for (std::size_t i = 0; i < return_codes.size(); ++i) return_codes[i] += other.return_codes[i];
   other_return_codes += other.other_return_codes;
-  total_payment_cents += other.total_payment_cents;
-  unknown_payment_cents += other.unknown_payment_cents;
+  total_payment.add(other.total_payment);
+  unknown_payment.add(other.unknown_payment);
 }
 
 void add_missing(std::vector<MissingCalculator>& list, const MissingCalculator& claim) {
@@ -115,12 +117,10 @@ std::string summary_text(const std::string& program, const RunCounts& counts, do
   char timing[96];
   std::snprintf(timing, sizeof timing, "; %.2f s, %.0f claims per second\n", seconds,
                 per_second(counts.claims, seconds));
-  text += program + ": total payment " +
-          cents_text(static_cast<long long>(counts.total_payment_cents)) + timing;
+  text += program + ": total payment " + money_text(counts.total_payment) + timing;
   if (counts.unknown > 0)
     text += program + ": payment of the claims with a return code of unknown meaning " +
-            cents_text(static_cast<long long>(counts.unknown_payment_cents)) +
-            ", not in the total\n";
+            money_text(counts.unknown_payment) + ", not in the total\n";
   return text;
 }
 
@@ -145,8 +145,8 @@ std::string summary_json(const RunFacts& facts, const RunCounts& counts,
       {"not_priced", counts.not_priced},
       {"unknown", counts.unknown},
       {"return_codes", return_codes_json(counts)},
-      {"total_payment", exact_amount(static_cast<long long>(counts.total_payment_cents))},
-      {"unknown_payment", exact_amount(static_cast<long long>(counts.unknown_payment_cents))},
+      {"total_payment", exact_amount(counts.total_payment.cents)},
+      {"unknown_payment", exact_amount(counts.unknown_payment.cents)},
       {"seconds", seconds},
       {"claims_per_second", per_second(counts.claims, seconds)},
       {"not_priced_calculators", missing_json(missing)},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/priced_claim.hpp"
+#include "records/amounts.hpp"
 #include "records/table_source.hpp"
 
 namespace quorvelin {
@@ -24,8 +25,8 @@ struct RunCounts {
   std::size_t unknown = 0;
   std::array<std::size_t, 100> return_codes{};
   std::size_t other_return_codes = 0;  // not two digits
-  unsigned long long total_payment_cents = 0;
-  unsigned long long unknown_payment_cents = 0;
+  MoneyTotal total_payment;
+  MoneyTotal unknown_payment;
 
   void count(const PricingResult& result);
   void count(const Unsigned<2>& rtc, PricingStatus status, const Unsigned<9, 2>& total_payment);
@@ -60,6 +61,7 @@ void add_missing(std::vector<MissingCalculator>& list, const MissingCalculator& 
 std::string two_digit_code(std::size_t code);
 // An amount of cents with its point: "1413.26", "-0.05"; with a "+" before a rise.
 std::string cents_text(long long cents);
+std::string money_text(MoneyTotal total);
 std::string signed_cents_text(long long cents);
 
 // Lines for standard error, each beginning with `program`.

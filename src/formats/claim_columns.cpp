@@ -21,8 +21,16 @@ ColumnForm form_of(const ClaimField& field) {
 }
 
 ClaimColumn column_of(const ClaimField& field) {
-  return {field.name,  field.offset,   field.width,
-          field.scale, form_of(field), field.role == FieldRole::kOutput};
+  const ColumnForm form = form_of(field);
+  return {field.name,   field.offset,
+          field.width,  field.scale,
+          form,         field.role == FieldRole::kOutput,
+          field.number, column_writers(form, field.width, field.number != nullptr)};
+}
+
+ClaimColumn filler_column(std::string name, std::size_t offset, std::size_t width) {
+  return {std::move(name),     offset, width,   0,
+          ColumnForm::kFiller, false,  nullptr, column_writers(ColumnForm::kFiller, width, false)};
 }
 
 struct Columns {
@@ -41,12 +49,12 @@ const Columns& columns() {
         if (field.role == role) c.claim.push_back(column_of(field));
     for (const ClaimField& field : claim_fields())
       if (field.role == FieldRole::kReserved) c.reserved.push_back(column_of(field));
-    c.reserved.push_back({"filler_36", offsetof(ClaimRecord, filler_36),
-                          sizeof(ClaimRecord::filler_36), 0, ColumnForm::kFiller, false});
-    c.reserved.push_back({"filler_50", offsetof(ClaimRecord, filler_50),
-                          sizeof(ClaimRecord::filler_50), 0, ColumnForm::kFiller, false});
-    c.reserved.push_back({"filler_599", offsetof(ClaimRecord, filler_599),
-                          sizeof(ClaimRecord::filler_599), 0, ColumnForm::kFiller, false});
+    c.reserved.push_back(filler_column("filler_36", offsetof(ClaimRecord, filler_36),
+                                       sizeof(ClaimRecord::filler_36)));
+    c.reserved.push_back(filler_column("filler_50", offsetof(ClaimRecord, filler_50),
+                                       sizeof(ClaimRecord::filler_50)));
+    c.reserved.push_back(filler_column("filler_599", offsetof(ClaimRecord, filler_599),
+                                       sizeof(ClaimRecord::filler_599)));
     for (const auto* list : {&c.claim, &c.reserved}) {
       for (const ClaimColumn& column : *list) {
         c.by_name.emplace(column.name, &column);

@@ -22,6 +22,22 @@ enum class ColumnForm {
   kFiller,   // bytes no one types: empty when all zero bytes, otherwise the raw form
 };
 
+// What a value written at a buffer asks of the format around it: a number nothing; plain text
+// (no byte a CSV value quotes or a JSON string escapes) only a JSON string's quotes; other text
+// a look at each of its characters.
+enum class Written { kNumber, kPlainText, kText };
+
+struct ClaimColumn;
+
+// Writes a column's value at `out` from its field's bytes `chars`, returning where it ends and
+// what it asks of the format around it; made for the column's form and width once.
+using ColumnWriter = char* (*)(char* out, const ClaimColumn& column, const char* chars,
+                               Written& written);
+struct ColumnWriters {
+  ColumnWriter plain;   // numbers as people write them
+  ColumnWriter digits;  // numbers as the record's digit strings (--digits)
+};
+
 struct ClaimColumn {
   std::string name;
   std::size_t offset;
@@ -29,12 +45,18 @@ struct ClaimColumn {
   int scale;
   ColumnForm form;
   bool output;  // written by pricing (a convert carries it as well)
+  // A number field's text at its picture; null for text and fillers.
+  const number_text::FieldNumberText* number = nullptr;
+  ColumnWriters writers{};
 
   std::string_view chars(const ClaimRecord& claim) const {
     return std::string_view(reinterpret_cast<const char*>(&claim) + offset, width);
   }
   char* data(ClaimRecord& claim) const { return reinterpret_cast<char*>(&claim) + offset; }
 };
+
+// The writers of a column of that form and width (`number`: it has a number's text).
+ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number);
 
 // Every input field, then every output field, in record order within each.
 std::span<const ClaimColumn> claim_columns();

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "formats/column_values.hpp"
+#include "formats/text_buffer.hpp"
 
 namespace quorvelin {
 namespace {
@@ -21,44 +22,62 @@ bool is_derived_column(std::string_view name) {
   return false;
 }
 
-bool needs_quotes(std::string_view value) {
-  for (char c : value)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+bool needs_quotes(const char* begin, const char* end) {
+  for (const char* p = begin; p < end; ++p)
+    if (*p == ',' || *p == '"' || *p == '\r' || *p == '\n') return true;
   return false;
 }
 
-// Quotes the value appended since `start` when it holds a comma, a quote or a line end, in
-// place: the message of an initial payment holds a comma on every such claim.
+// Quotes the value written at [begin, end) when it holds a comma, a quote or a line end, in
+// place (room for its quotes doubled is after it); returns its new end. The message of an
+// initial payment holds a comma on every such claim.
+char* quote_in_place(char* begin, char* end) {
+  if (!needs_quotes(begin, end)) return end;
+  const auto quotes = static_cast<std::size_t>(std::count(begin, end, '"'));
+  char* from = end;
+  char* const new_end = end + quotes + 2;
+  char* to = new_end;
+  *--to = '"';
+  while (from > begin) {
+    const char c = *--from;
+    *--to = c;
+    if (c == '"') *--to = '"';
+  }
+  *--to = '"';
+  return new_end;
+}
+
 void quote_since(std::string& out, std::size_t start) {
-  const std::string_view value = std::string_view(out).substr(start);
-  if (!needs_quotes(value)) return;
-  const auto quotes = static_cast<std::size_t>(std::count(value.begin(), value.end(), '"'));
-  std::size_t from = out.size();
-  out.resize(out.size() + quotes + 2);
-  std::size_t to = out.size();
-  out[--to] = '"';
-  while (from > start) {
-    const char c = out[--from];
-    out[--to] = c;
-    if (c == '"') out[--to] = '"';
-  }
-  out[--to] = '"';
+  const std::size_t size = out.size();
+  out.resize(2 * size - start + 2);
+  char* const end = quote_in_place(out.data() + start, out.data() + size);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-void append_text_cell(std::string& out, std::string_view text) {
-  const std::size_t start = out.size();
-  append_text(out, text);
-  quote_since(out, start);
+// A cell of text and the comma after it.
+void write_text_cell(TextBuffer& buffer, std::string_view text) {
+  char* const p = buffer.room(most_value_bytes(text.size()) + 1);
+  char* end = quote_in_place(p, write_text(p, text));
+  *end++ = ',';
+  buffer.done(end);
 }
 
-void append_columns(std::string& out, std::span<const ClaimColumn> columns,
-                    const ClaimRecord& claim, bool digits) {
+void write_columns(TextBuffer& buffer, std::span<const ClaimColumn> columns,
+                   const ClaimRecord& claim, bool digits) {
   for (const ClaimColumn& column : columns) {
-    const std::size_t start = out.size();
-    if (append_column_value(out, column, claim, digits) == ValueKind::kText)
-      quote_since(out, start);
-    out.push_back(',');
+    char* const p = buffer.room(most_value_bytes(column.width) + 1);
+    Written written = Written::kText;
+    char* end = write_column_value(p, column, claim, digits, written);
+    if (written == Written::kText) end = quote_in_place(p, end);
+    *end++ = ',';
+    buffer.done(end);
   }
+}
+
+// The row's last comma becomes its newline.
+void end_row(std::string& out, TextBuffer& buffer) {
+  buffer.flush();
+  out.back() = '\n';
 }
 
 void append_names(std::string& header, std::span<const ClaimColumn> columns) {
@@ -217,25 +236,33 @@ std::string csv_output_header() {
 
 void append_csv_row(std::string& out, const PricingResult& priced, bool digits) {
   const ClaimRecord& claim = *priced.claim;
-  append_columns(out, claim_columns(), claim, digits);
-  out.append(pricing_status_name(priced.status)).push_back(',');
+  TextBuffer buffer(out);
+  write_columns(buffer, claim_columns(), claim, digits);
+  const std::string_view status = pricing_status_name(priced.status);
+  char* p = buffer.room(status.size() + 1);
+  std::memcpy(p, status.data(), status.size());
+  p[status.size()] = ',';
+  buffer.done(p + status.size() + 1);
   std::string_view message = priced.message;
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
-  append_text_cell(out, message);
-  out.push_back(',');
-  const std::size_t start = out.size();
+  write_text_cell(buffer, message);
   const std::string_view wage_index = priced.wage_index_row->hold_cbsa_wageind.view();
+  p = buffer.room(most_value_bytes(wage_index.size()) + 1);
+  char* end;
   if (digits) {
-    out.append(wage_index);
-    quote_since(out, start);
-  } else if (append_number(out, wage_index, 4) == ValueKind::kText) {
-    quote_since(out, start);
+    // The digits as the table holds them.
+    std::memcpy(p, wage_index.data(), wage_index.size());
+    end = quote_in_place(p, p + wage_index.size());
+  } else {
+    ValueKind kind = ValueKind::kNumber;
+    end = write_number(p, wage_index, 4, kind);
+    if (kind == ValueKind::kText) end = quote_in_place(p, end);
   }
-  out.push_back(',');
-  append_text_cell(out, priced.calculator);
-  out.push_back(',');
-  append_columns(out, reserved_columns(), claim, digits);
-  out.back() = '\n';
+  *end++ = ',';
+  buffer.done(end);
+  write_text_cell(buffer, priced.calculator);
+  write_columns(buffer, reserved_columns(), claim, digits);
+  end_row(out, buffer);
 }
 
 std::string csv_claim_header() {
@@ -247,9 +274,10 @@ std::string csv_claim_header() {
 }
 
 void append_csv_claim(std::string& out, const ClaimRecord& claim, bool digits) {
-  append_columns(out, claim_columns(), claim, digits);
-  append_columns(out, reserved_columns(), claim, digits);
-  out.back() = '\n';
+  TextBuffer buffer(out);
+  write_columns(buffer, claim_columns(), claim, digits);
+  write_columns(buffer, reserved_columns(), claim, digits);
+  end_row(out, buffer);
 }
 
 }  // namespace quorvelin

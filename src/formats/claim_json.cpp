@@ -4,144 +4,196 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "formats/column_values.hpp"
+#include "formats/text_buffer.hpp"
+#include "records/number_text.hpp"
 
 namespace quorvelin {
 namespace {
 
-// Field text reaches here printable (append_text writes any other in the raw form); a control
+constexpr char kHex[] = "0123456789abcdef";
+
+bool plain_in_string(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
+// The most bytes a JSON string of n characters takes: six for each (\u00HH) and its quotes.
+constexpr std::size_t most_string_bytes(std::size_t n) {
+  return 6 * n + 2;
+}
+
+// Field text reaches here printable (write_text writes any other in the raw form); a control
 // byte of the program's own text would still be escaped, so the line stays valid JSON.
-void append_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
+char* write_string(char* out, std::string_view text) {
+  char* p = out;
+  *p++ = '"';
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(ch);
+      *p++ = '\\';
+      *p++ = ch;
     } else if (c < 0x20 || c >= 0x7F) {
-      out.append("\\u00");
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
+      std::memcpy(p, "\\u00", 4);
+      p[4] = kHex[c >> 4];
+      p[5] = kHex[c & 0x0F];
+      p += 6;
     } else {
-      out.push_back(ch);
+      *p++ = ch;
     }
   }
-  out.push_back('"');
+  *p++ = '"';
+  return p;
 }
 
-// Keys are the program's own names, which need no escapes.
-void append_key(std::string& out, std::string_view key) {
-  out.push_back('"');
-  out.append(key);
-  out.append("\":", 2);
+// Makes the text written at [begin, end) a JSON string in place (room for its escapes is
+// after it); returns its new end. Text mostly needs only its quotes.
+char* quote_in_place(char* begin, char* end) {
+  bool plain = true;
+  for (const char* p = begin; p < end && plain; ++p)
+    plain = plain_in_string(static_cast<unsigned char>(*p));
+  if (plain) {
+    std::memmove(begin + 1, begin, static_cast<std::size_t>(end - begin));
+    *begin = '"';
+    end[1] = '"';
+    return end + 2;
+  }
+  const std::string text(begin, end);
+  return write_string(begin, text);
 }
 
-// A key known when the program is built, written in one step of its known size: a traced
-// claim has some four hundred keys.
-template <std::size_t N>
-void append_key(std::string& out, const char (&key)[N]) {
-  const std::size_t at = out.size();
-  out.resize(at + N + 2);
-  char* p = out.data() + at;
-  p[0] = '"';
-  std::memcpy(p + 1, key, N - 1);
-  p[N] = '"';
-  p[N + 1] = ':';
+void quote_since(std::string& out, std::size_t start) {
+  const std::size_t size = out.size();
+  out.resize(size + 5 * (size - start) + 2);
+  char* const end = quote_in_place(out.data() + start, out.data() + size);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-// Each column's key as written, "name":, made once.
-std::vector<std::string> keys_of(std::span<const ClaimColumn> columns) {
-  std::vector<std::string> keys;
-  for (const ClaimColumn& column : columns) keys.push_back("\"" + column.name + "\":");
+// A key of the program's own names, "name":, which need no escapes.
+char* write_key(char* out, std::string_view key) {
+  out[0] = '"';
+  std::memcpy(out + 1, key.data(), key.size());
+  out[key.size() + 1] = '"';
+  out[key.size() + 2] = ':';
+  return out + key.size() + 3;
+}
+
+// Room for a key, an exact amount and the comma after it.
+constexpr std::size_t kMostMemberBytes = 64 + number_text::kMostChars;
+
+// A column's key as written, "name":, in a row of fixed size copied in one step.
+struct ColumnKey {
+  static constexpr std::size_t kMost = 64;
+  char text[kMost];
+  std::size_t size;
+};
+
+std::vector<ColumnKey> keys_of(std::span<const ClaimColumn> columns) {
+  std::vector<ColumnKey> keys;
+  for (const ClaimColumn& column : columns) {
+    ColumnKey key{};
+    const std::string text = "\"" + column.name + "\":";
+    if (text.size() > ColumnKey::kMost) throw std::logic_error("a column name too long: " + text);
+    std::memcpy(key.text, text.data(), text.size());
+    key.size = text.size();
+    keys.push_back(key);
+  }
   return keys;
 }
 
-template <std::size_t N>
-void append_amount(std::string& out, const char (&key)[N], const Decimal& value) {
-  append_key(out, key);
-  append_json_decimal(out, value);
-  out.push_back(',');
+void write_amount(TextBuffer& buffer, std::string_view key, const Decimal& value) {
+  char* p = write_key(buffer.room(key.size() + 3 + number_text::kMostChars + 1), key);
+  p = number_text::write_decimal(p, value);
+  *p++ = ',';
+  buffer.done(p);
 }
 
-template <std::size_t N>
-void append_flag(std::string& out, const char (&key)[N], bool value) {
-  append_key(out, key);
-  out.append(value ? "true" : "false");
-  out.push_back(',');
+void write_flag(TextBuffer& buffer, std::string_view key, bool value) {
+  char* p = write_key(buffer.room(key.size() + 3 + 6), key);
+  const std::string_view text = value ? "true," : "false,";
+  std::memcpy(p, text.data(), text.size());
+  buffer.done(p + text.size());
 }
 
-template <std::size_t N>
-void append_amounts(std::string& out, const char (&key)[N], const std::array<Decimal, 6>& values) {
-  append_key(out, key);
-  out.push_back('[');
+void write_count(TextBuffer& buffer, std::string_view key, long long value) {
+  char* p = write_key(buffer.room(key.size() + 3 + number_text::kMostChars + 1), key);
+  p = number_text::write_units(p, value, 0);
+  *p++ = ',';
+  buffer.done(p);
+}
+
+void write_amounts(TextBuffer& buffer, std::string_view key, const std::array<Decimal, 6>& values) {
+  char* p = write_key(buffer.room(key.size() + 5 + 6 * (number_text::kMostChars + 1)), key);
+  *p++ = '[';
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_json_decimal(out, values[i]);
+    if (i > 0) *p++ = ',';
+    p = number_text::write_decimal(p, values[i]);
   }
-  out.append("],");
+  std::memcpy(p, "],", 2);
+  buffer.done(p + 2);
 }
 
-// Makes the text appended since `start` a JSON string.
-void quote_since(std::string& out, std::size_t start) {
-  bool plain = true;
-  for (std::size_t i = start; i < out.size() && plain; ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    plain = c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  }
-  if (plain) {
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), '"');
-    out.push_back('"');
-    return;
-  }
-  const std::string text = out.substr(start);
-  out.resize(start);
-  append_string(out, text);
+// Bytes the program writes as they are ('{', "],", "null").
+void write_bytes(TextBuffer& buffer, std::string_view bytes) {
+  char* p = buffer.room(bytes.size());
+  std::memcpy(p, bytes.data(), bytes.size());
+  buffer.done(p + bytes.size());
 }
 
-// Text as a JSON string, in the raw form when it is not printable ASCII.
-void append_text_member(std::string& out, std::string_view text) {
-  const std::size_t start = out.size();
-  append_text(out, text);
-  quote_since(out, start);
+void write_key_only(TextBuffer& buffer, std::string_view key) {
+  buffer.done(write_key(buffer.room(key.size() + 3), key));
 }
 
-// A number as its JSON number, or the raw form as a string.
-void append_number_member(std::string& out, std::string_view chars, int scale) {
-  const std::size_t start = out.size();
-  if (append_number(out, chars, scale) == ValueKind::kText) quote_since(out, start);
+// A member "key":"text" of the program's own words, in the raw form when they are not
+// printable ASCII.
+void write_text_member(TextBuffer& buffer, std::string_view key, std::string_view text) {
+  char* const p = write_key(buffer.room(key.size() + 3 + most_value_bytes(text.size()) + 1), key);
+  char* end = quote_in_place(p, write_text(p, text));
+  *end++ = ',';
+  buffer.done(end);
 }
 
 // Each column as "name":value, followed by a comma. Numbers are JSON numbers; text, dates,
 // fillers and raw values are strings.
-void append_members(std::string& out, std::span<const ClaimColumn> columns,
-                    const std::vector<std::string>& keys, const ClaimRecord& claim, bool digits) {
+void write_members(TextBuffer& buffer, std::span<const ClaimColumn> columns,
+                   const std::vector<ColumnKey>& keys, const ClaimRecord& claim, bool digits) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ClaimColumn& column = columns[i];
-    out.append(keys[i]);
-    const std::size_t start = out.size();
-    if (append_column_value(out, column, claim, digits) == ValueKind::kText)
-      quote_since(out, start);
-    out.push_back(',');
+    char* const p = buffer.room(ColumnKey::kMost + most_value_bytes(column.width) + 1);
+    std::memcpy(p, keys[i].text, ColumnKey::kMost);
+    char* const value = p + keys[i].size;
+    Written written = Written::kText;
+    char* end = write_column_value(value, column, claim, digits, written);
+    if (written == Written::kText) {
+      end = quote_in_place(value, end);
+    } else if (written == Written::kPlainText) {
+      // Nothing to escape: the quotes go round it.
+      std::memmove(value + 1, value, static_cast<std::size_t>(end - value));
+      *value = '"';
+      end[1] = '"';
+      end += 2;
+    }
+    *end++ = ',';
+    buffer.done(end);
   }
 }
 
-const std::vector<std::string>& claim_keys() {
-  static const std::vector<std::string> keys = keys_of(claim_columns());
+const std::vector<ColumnKey>& claim_keys() {
+  static const std::vector<ColumnKey> keys = keys_of(claim_columns());
   return keys;
 }
 
-const std::vector<std::string>& reserved_keys() {
-  static const std::vector<std::string> keys = keys_of(reserved_columns());
+const std::vector<ColumnKey>& reserved_keys() {
+  static const std::vector<ColumnKey> keys = keys_of(reserved_columns());
   return keys;
 }
 
 // Drops the comma after the last member and closes the object.
-void close_object(std::string& out) {
-  if (out.back() == ',') out.pop_back();
-  out.push_back('}');
+void close_object(TextBuffer& buffer) {
+  buffer.drop_last(',');
+  write_bytes(buffer, "}");
 }
 
 const char* path_name(PricingPath path) {
@@ -158,93 +210,74 @@ const char* path_name(PricingPath path) {
   return "none";
 }
 
-void append_trace(std::string& out, const PricingTrace& t) {
-  out.push_back('{');
-  append_key(out, "path");
-  append_string(out, path_name(t.path));
-  out.push_back(',');
-  append_amount(out, "wage_index", t.wage_index);
-  append_amount(out, "episode_rate", t.episode_rate);
-  append_key(out, "entries");
-  out.push_back('[');
+void write_trace(TextBuffer& buffer, const PricingTrace& t) {
+  write_bytes(buffer, "{");
+  {
+    char* p = write_key(buffer.room(32), "path");
+    const std::string_view path = path_name(t.path);
+    *p++ = '"';
+    std::memcpy(p, path.data(), path.size());
+    p += path.size();
+    std::memcpy(p, "\",", 2);
+    buffer.done(p + 2);
+  }
+  write_amount(buffer, "wage_index", t.wage_index);
+  write_amount(buffer, "episode_rate", t.episode_rate);
+  write_key_only(buffer, "entries");
+  write_bytes(buffer, "[");
   for (std::size_t i = 0; i < t.entries.size(); ++i) {
     const EntryTrace& e = t.entries[i];
-    if (i > 0) out.push_back(',');
-    out.push_back('{');
-    append_flag(out, "priced", e.priced);
-    append_amount(out, "weighted_amount", e.weighted_amount);
-    append_amount(out, "labor_amount", e.labor_amount);
-    append_amount(out, "nonlabor_amount", e.nonlabor_amount);
-    append_amount(out, "supply_amount", e.supply_amount);
-    append_amount(out, "proportion", e.proportion);
-    append_amount(out, "payment", e.payment);
-    close_object(out);
+    write_bytes(buffer, i > 0 ? ",{" : "{");
+    write_flag(buffer, "priced", e.priced);
+    write_amount(buffer, "weighted_amount", e.weighted_amount);
+    write_amount(buffer, "labor_amount", e.labor_amount);
+    write_amount(buffer, "nonlabor_amount", e.nonlabor_amount);
+    write_amount(buffer, "supply_amount", e.supply_amount);
+    write_amount(buffer, "proportion", e.proportion);
+    write_amount(buffer, "payment", e.payment);
+    close_object(buffer);
   }
-  out.append("],");
-  append_key(out, "lupa");
-  out.push_back('{');
-  append_amounts(out, "visit_amount", t.lupa.visit_amount);
-  append_amounts(out, "line_cost", t.lupa.line_cost);
-  append_key(out, "add_on_line");
-  out.append(std::to_string(t.lupa.add_on_line)).push_back(',');
-  append_amount(out, "add_on_unadjusted", t.lupa.add_on_unadjusted);
-  append_amount(out, "add_on_adjusted", t.lupa.add_on_adjusted);
-  close_object(out);
-  out.push_back(',');
+  write_bytes(buffer, "],");
+  write_key_only(buffer, "lupa");
+  write_bytes(buffer, "{");
+  write_amounts(buffer, "visit_amount", t.lupa.visit_amount);
+  write_amounts(buffer, "line_cost", t.lupa.line_cost);
+  write_count(buffer, "add_on_line", t.lupa.add_on_line);
+  write_amount(buffer, "add_on_unadjusted", t.lupa.add_on_unadjusted);
+  write_amount(buffer, "add_on_adjusted", t.lupa.add_on_adjusted);
+  close_object(buffer);
+  write_bytes(buffer, ",");
   const OutlierTrace& o = t.outlier;
-  append_key(out, "outlier");
-  out.push_back('{');
-  append_flag(out, "computed", o.computed);
-  append_amount(out, "loss_amount", o.loss_amount);
-  append_amount(out, "adjusted_loss", o.adjusted_loss);
-  append_amount(out, "episode_pay_total", o.episode_pay_total);
-  append_amount(out, "threshold", o.threshold);
-  append_amounts(out, "imputed_cost", o.imputed_cost);
-  append_key(out, "lines_costed");
-  out.append(std::to_string(o.lines_costed)).push_back(',');
-  append_amount(out, "imputed_cost_total", o.imputed_cost_total);
-  append_amount(out, "excess", o.excess);
-  append_amount(out, "outlier_before_limit", o.outlier_before_limit);
-  append_flag(out, "limit_applied", o.limit_applied);
-  append_amount(out, "cap_amount", o.cap_amount);
-  append_amount(out, "cap_room", o.cap_room);
-  append_amount(out, "cap_left", o.cap_left);
-  append_flag(out, "withdrawn", o.withdrawn);
-  append_amount(out, "outlier_amount", o.outlier_amount);
-  close_object(out);
-  out.push_back('}');
+  write_key_only(buffer, "outlier");
+  write_bytes(buffer, "{");
+  write_flag(buffer, "computed", o.computed);
+  write_amount(buffer, "loss_amount", o.loss_amount);
+  write_amount(buffer, "adjusted_loss", o.adjusted_loss);
+  write_amount(buffer, "episode_pay_total", o.episode_pay_total);
+  write_amount(buffer, "threshold", o.threshold);
+  write_amounts(buffer, "imputed_cost", o.imputed_cost);
+  write_count(buffer, "lines_costed", o.lines_costed);
+  write_amount(buffer, "imputed_cost_total", o.imputed_cost_total);
+  write_amount(buffer, "excess", o.excess);
+  write_amount(buffer, "outlier_before_limit", o.outlier_before_limit);
+  write_flag(buffer, "limit_applied", o.limit_applied);
+  write_amount(buffer, "cap_amount", o.cap_amount);
+  write_amount(buffer, "cap_room", o.cap_room);
+  write_amount(buffer, "cap_left", o.cap_left);
+  write_flag(buffer, "withdrawn", o.withdrawn);
+  write_amount(buffer, "outlier_amount", o.outlier_amount);
+  close_object(buffer);
+  write_bytes(buffer, "}");
 }
 
 }  // namespace
 
-// The exact decimal text of a trace amount ("-1234.56", as Decimal::to_string writes it),
-// without building a string for it: a traced claim carries some hundred of them.
+// The exact decimal text of a trace amount ("-1234.56", as Decimal::to_string writes it).
 void append_json_decimal(std::string& out, const Decimal& value) {
-  const Decimal::Units units = value.units();
-  const int scale = value.scale() > 0 ? value.scale() : 0;
-  auto magnitude = static_cast<unsigned __int128>(units < 0 ? -units : units);
-  char digits[48];
-  char* const end = digits + sizeof digits;
-  char* p = end;
-  if (magnitude <= UINT64_MAX) {
-    auto small = static_cast<std::uint64_t>(magnitude);
-    do {
-      *--p = static_cast<char>('0' + small % 10);
-      small /= 10;
-    } while (small != 0);
-  } else {
-    do {
-      *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-      magnitude /= 10;
-    } while (magnitude != 0);
-  }
-  while (end - p <= scale) *--p = '0';
-  if (units < 0) out.push_back('-');
-  out.append(p, static_cast<std::size_t>(end - p - scale));
-  if (scale > 0) {
-    out.push_back('.');
-    out.append(end - scale, static_cast<std::size_t>(scale));
-  }
+  const std::size_t at = out.size();
+  out.resize(at + number_text::kMostChars);
+  char* const end = number_text::write_decimal(out.data() + at, value);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void quote_json_value_since(std::string& out, std::size_t start) {
@@ -253,39 +286,49 @@ void quote_json_value_since(std::string& out, std::size_t start) {
 
 void append_json_line(std::string& out, const PricingResult& priced, bool digits) {
   const ClaimRecord& claim = *priced.claim;
-  out.push_back('{');
-  append_members(out, claim_columns(), claim_keys(), claim, digits);
-  append_key(out, kPricingStatusColumn);
-  append_string(out, pricing_status_name(priced.status));
-  out.push_back(',');
+  TextBuffer buffer(out);
+  write_bytes(buffer, "{");
+  write_members(buffer, claim_columns(), claim_keys(), claim, digits);
+  {
+    const std::string_view status = pricing_status_name(priced.status);
+    char* p = write_key(buffer.room(most_string_bytes(status.size()) + 32), kPricingStatusColumn);
+    p = write_string(p, status);
+    *p++ = ',';
+    buffer.done(p);
+  }
   std::string_view message = priced.message;
   while (!message.empty() && message.back() == ' ') message.remove_suffix(1);
-  append_key(out, kReturnMessageColumn);
-  append_text_member(out, message);
-  out.push_back(',');
-  append_key(out, kWageIndexColumn);
-  const std::string_view wage_index = priced.wage_index_row->hold_cbsa_wageind.view();
-  if (digits)
-    append_string(out, wage_index);
-  else
-    append_number_member(out, wage_index, 4);
-  out.push_back(',');
-  append_key(out, kCalculatorColumn);
-  append_text_member(out, priced.calculator);
-  out.push_back(',');
-  append_members(out, reserved_columns(), reserved_keys(), claim, digits);
-  append_key(out, "trace");
+  write_text_member(buffer, kReturnMessageColumn, message);
+  {
+    const std::string_view wage_index = priced.wage_index_row->hold_cbsa_wageind.view();
+    char* p = write_key(buffer.room(most_string_bytes(wage_index.size()) + 32), kWageIndexColumn);
+    if (digits) {
+      p = write_string(p, wage_index);
+    } else {
+      ValueKind kind = ValueKind::kNumber;
+      char* const value = p;
+      p = write_number(value, wage_index, 4, kind);
+      if (kind == ValueKind::kText) p = quote_in_place(value, p);
+    }
+    *p++ = ',';
+    buffer.done(p);
+  }
+  write_text_member(buffer, kCalculatorColumn, priced.calculator);
+  write_members(buffer, reserved_columns(), reserved_keys(), claim, digits);
+  write_key_only(buffer, "trace");
   if (priced.trace != nullptr)
-    append_trace(out, *priced.trace);
+    write_trace(buffer, *priced.trace);
   else
-    out.append("null");
-  out.append("}\n");
+    write_bytes(buffer, "null");
+  write_bytes(buffer, "}\n");
 }
 
 void append_json_claim(std::string& out, const ClaimRecord& claim, bool digits) {
-  out.push_back('{');
-  append_members(out, claim_columns(), claim_keys(), claim, digits);
-  append_members(out, reserved_columns(), reserved_keys(), claim, digits);
+  TextBuffer buffer(out);
+  write_bytes(buffer, "{");
+  write_members(buffer, claim_columns(), claim_keys(), claim, digits);
+  write_members(buffer, reserved_columns(), reserved_keys(), claim, digits);
+  buffer.flush();
   out.back() = '}';
   out.push_back('\n');
 }

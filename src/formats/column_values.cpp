@@ -1,6 +1,12 @@
 #include "formats/column_values.hpp"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "records/number_text.hpp"
 
 namespace quorvelin {
 namespace {
@@ -9,12 +15,10 @@ constexpr char kHex[] = "0123456789ABCDEF";
 constexpr std::size_t kMostShownChars = 80;
 
 bool all_digits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
+  return number_text::all_digits(s.data(), s.size());
 }
 
-bool printable(unsigned char c) {
+constexpr bool printable(unsigned char c) {
   return c >= 0x20 && c < 0x7F;
 }
 
@@ -67,28 +71,20 @@ bool store_raw(std::string_view text, char* to, std::size_t width, bool text_fie
 
 // A number with or without its point, stored right-aligned and zero-filled in the picture.
 bool store_number(const ClaimColumn& column, std::string_view value, char* to, std::string& error) {
-  const std::size_t point = value.find('.');
-  std::string_view whole = value.substr(0, point);
-  std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : value.substr(point + 1);
-  if (!all_digits(whole) || !all_digits(fraction) || (whole.empty() && fraction.empty())) {
-    error = quoted_for_message(value) + " is not a number";
-    return false;
+  const auto scale = static_cast<std::size_t>(column.scale);
+  switch (column.number->read(value, to)) {
+    case number_text::ReadFault::kNone:
+      return true;
+    case number_text::ReadFault::kNotANumber:
+      error = quoted_for_message(value) + " is not a number";
+      return false;
+    case number_text::ReadFault::kTooWide:
+      error = quoted_for_message(value) + " is wider than the field (" +
+              std::to_string(column.width - scale) + " digits before the point, " +
+              std::to_string(scale) + " after)";
+      return false;
   }
-  const std::size_t scale = static_cast<std::size_t>(column.scale);
-  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
-  // Zeros beyond the field's decimals change nothing.
-  while (fraction.size() > scale && fraction.back() == '0') fraction.remove_suffix(1);
-  if (whole.size() > column.width - scale || fraction.size() > scale) {
-    error = quoted_for_message(value) + " is wider than the field (" +
-            std::to_string(column.width - scale) + " digits before the point, " +
-            std::to_string(scale) + " after)";
-    return false;
-  }
-  std::memset(to, '0', column.width);
-  whole.copy(to + (column.width - scale - whole.size()), whole.size());
-  fraction.copy(to + (column.width - scale), fraction.size());
-  return true;
+  return false;
 }
 
 // A number given as the field's digit string, right-aligned.
@@ -108,91 +104,319 @@ bool store_digit_string(const ClaimColumn& column, std::string_view value, char*
   return true;
 }
 
-// Text that reads back as itself: printable ASCII that does not look like a raw value.
-bool plain_text(std::string_view text) {
-  for (char c : text)
-    if (!printable(static_cast<unsigned char>(c))) return false;
-  return !text.starts_with(kRawPrefix);
+// What each byte asks of the text around it: a byte outside printable ASCII is written in the
+// raw form; a comma, a quote or a backslash asks CSV or JSON to quote or escape the value.
+constexpr unsigned char kUnprintable = 1;
+constexpr unsigned char kSpecial = 2;
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (std::size_t c = 0; c < classes.size(); ++c)
+    if (!printable(static_cast<unsigned char>(c))) classes[c] = kUnprintable;
+  classes[','] = classes['"'] = classes['\\'] = kSpecial;
+  return classes;
+}();
+
+// A field of N bytes (up to sixteen) is looked at as two words, every byte of them at once;
+// the bytes of the words beyond the field stand for blanks (text) or zeros (digits).
+namespace field_words {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+
+struct Words {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+// Count bytes (0 to 8) in the low bytes of a word, the others `fill`.
+template <std::size_t Count>
+std::uint64_t part(const char* chars, std::uint64_t fill) {
+  if constexpr (Count == 0) {
+    return fill;
+  } else {
+    constexpr std::uint64_t kMask = Count == 8 ? ~0ull : ~0ull >> (64 - 8 * Count);
+    return (field_digits::chars_word<Count>(chars) >> (8 * (8 - Count))) | (fill & ~kMask);
+  }
+}
+
+template <std::size_t N>
+Words load(const char* chars, std::uint64_t fill) {
+  static_assert(N >= 1 && N <= 16);
+  if constexpr (N <= 8)
+    return {part<N>(chars, fill), fill};
+  else
+    return {part<8>(chars, fill), part<N - 8>(chars + 8, fill)};
+}
+
+// Each byte that is zero flagged in its high bit (any flag means at least one is zero).
+std::uint64_t any_zero_byte(std::uint64_t v) {
+  return (v - kOnes) & ~v & kHigh;
+}
+// Each byte that is not zero flagged in its high bit, exactly.
+std::uint64_t nonzero_bytes(std::uint64_t v) {
+  return (((v & ~kHigh) + ~kHigh) | v) & kHigh;
+}
+// Any byte outside printable ASCII (below a blank, DEL, or with its high bit set).
+std::uint64_t any_unprintable(std::uint64_t x) {
+  const std::uint64_t y = x & ~kHigh;
+  return (x & kHigh) | ((y - kOnes * 0x20) & ~y & kHigh) | ((y + kOnes) & kHigh);
+}
+// Any comma, quote or backslash.
+std::uint64_t any_special(std::uint64_t x) {
+  return any_zero_byte(x ^ (kOnes * ',')) | any_zero_byte(x ^ (kOnes * '"')) |
+         any_zero_byte(x ^ (kOnes * '\\'));
+}
+
+void store(char* out, Words w) {
+  if constexpr (std::endian::native == std::endian::big) {
+    w.low = __builtin_bswap64(w.low);
+    w.high = __builtin_bswap64(w.high);
+  }
+  std::memcpy(out, &w.low, 8);
+  std::memcpy(out + 8, &w.high, 8);
+}
+
+}  // namespace field_words
+
+// The size of the characters without the blanks that pad them.
+std::size_t trimmed_size(const char* chars, std::size_t size) {
+  while (size > 0 && chars[size - 1] == ' ') --size;
+  return size;
+}
+
+bool all_zero_bytes(std::string_view bytes) {
+  for (char c : bytes)
+    if (c != '\0') return false;
+  return true;
+}
+
+// Text without its trailing blanks, or its raw form.
+template <std::size_t N>
+char* write_text_field(char* out, const ClaimColumn&, const char* chars, Written& written) {
+  if constexpr (N > 16) {
+    return write_text(out, std::string_view(chars, trimmed_size(chars, N)), written);
+  } else {
+    using namespace field_words;
+    const Words w = load<N>(chars, kBlanks);
+    const std::size_t low_size = std::bit_width(nonzero_bytes(w.low ^ kBlanks)) / 8;
+    const std::size_t high_size = std::bit_width(nonzero_bytes(w.high ^ kBlanks)) / 8;
+    const std::size_t size = high_size != 0 ? 8 + high_size : low_size;
+    bool raw = (any_unprintable(w.low) | any_unprintable(w.high)) != 0;
+    if constexpr (N >= kRawPrefix.size()) {
+      const auto prefix = field_digits::load_in_reading_order<std::uint32_t>(kRawPrefix.data());
+      raw = raw || static_cast<std::uint32_t>(w.low) == prefix;
+    }
+    if (raw) {
+      written = Written::kText;
+      return write_raw(out, std::string_view(chars, size));
+    }
+    written =
+        (any_special(w.low) | any_special(w.high)) != 0 ? Written::kText : Written::kPlainText;
+    store(out, w);
+    return out + size;
+  }
+}
+
+// The digits as they are, or the raw form when they are not all digits.
+template <std::size_t N>
+char* write_digits_field(char* out, const ClaimColumn&, const char* chars, Written& written) {
+  bool digits;
+  if constexpr (N > 16) {
+    digits = number_text::all_digits(chars, N);
+    if (digits) std::memcpy(out, chars, N);
+  } else {
+    using namespace field_words;
+    const Words w = load<N>(chars, kZeros);
+    digits = field_digits::all_digits(w.low) && field_digits::all_digits(w.high);
+    if (digits) store(out, w);
+  }
+  if (!digits) {
+    written = Written::kText;
+    return write_raw(out, std::string_view(chars, N));
+  }
+  written = Written::kPlainText;
+  return out + N;
+}
+
+// A filler: empty when all its bytes are zero, else its raw form.
+template <std::size_t N>
+char* write_filler_field(char* out, const ClaimColumn&, const char* chars, Written& written) {
+  const std::string_view bytes(chars, N);
+  if (all_zero_bytes(bytes)) {
+    written = Written::kPlainText;
+    return out;
+  }
+  written = Written::kText;
+  return write_raw(out, bytes);
+}
+
+// A number as people write it, at its field's picture, or its raw form.
+char* write_number_field(char* out, const ClaimColumn& column, const char* chars,
+                         Written& written) {
+  if (char* const end = column.number->write(out, chars)) {
+    written = Written::kNumber;
+    return end;
+  }
+  written = Written::kText;
+  return write_raw(out, std::string_view(chars, column.width));
+}
+
+// The same for the widths no field of the claim has: the width is the column's.
+char* write_text_any(char* out, const ClaimColumn& column, const char* chars, Written& written) {
+  return write_text(out, std::string_view(chars, trimmed_size(chars, column.width)), written);
+}
+char* write_digits_any(char* out, const ClaimColumn& column, const char* chars, Written& written) {
+  const std::string_view all(chars, column.width);
+  if (!number_text::all_digits(chars, column.width)) {
+    written = Written::kText;
+    return write_raw(out, all);
+  }
+  written = Written::kPlainText;
+  std::memcpy(out, chars, column.width);
+  return out + column.width;
+}
+char* write_filler_any(char* out, const ClaimColumn& column, const char* chars, Written& written) {
+  const std::string_view bytes(chars, column.width);
+  written = all_zero_bytes(bytes) ? Written::kPlainText : Written::kText;
+  return written == Written::kPlainText ? out : write_raw(out, bytes);
+}
+
+constexpr std::size_t kMostTypedWidth = 64;
+
+template <std::size_t... N>
+constexpr std::array<ColumnWriter, sizeof...(N)> text_writers(std::index_sequence<N...>) {
+  return {&write_text_field<N + 1>...};
+}
+template <std::size_t... N>
+constexpr std::array<ColumnWriter, sizeof...(N)> digits_writers(std::index_sequence<N...>) {
+  return {&write_digits_field<N + 1>...};
+}
+template <std::size_t... N>
+constexpr std::array<ColumnWriter, sizeof...(N)> filler_writers(std::index_sequence<N...>) {
+  return {&write_filler_field<N + 1>...};
+}
+
+// By width, 1 to kMostTypedWidth.
+constexpr auto kTextWriters = text_writers(std::make_index_sequence<kMostTypedWidth>());
+constexpr auto kDigitsWriters = digits_writers(std::make_index_sequence<kMostTypedWidth>());
+constexpr auto kFillerWriters = filler_writers(std::make_index_sequence<kMostTypedWidth>());
+
+ColumnWriter by_width(const std::array<ColumnWriter, kMostTypedWidth>& writers, std::size_t width,
+                      ColumnWriter any) {
+  return width >= 1 && width <= kMostTypedWidth ? writers[width - 1] : any;
+}
+
+// A string's worth of room for the appending forms.
+template <typename Write>
+void append_written(std::string& out, std::size_t most, Write write) {
+  const std::size_t at = out.size();
+  out.resize(at + most);
+  char* const end = write(out.data() + at);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+ValueKind kind_of(Written written) {
+  return written == Written::kNumber ? ValueKind::kNumber : ValueKind::kText;
 }
 
 }  // namespace
 
-void append_text(std::string& out, std::string_view text) {
-  if (plain_text(text))
-    out.append(text);
-  else
-    append_raw(out, text);
+char* write_text(char* out, std::string_view text, Written& written) {
+  // Copied as it is looked at; the raw form writes over it in the rare case.
+  unsigned char classes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out[i] = text[i];
+    classes |= kByteClasses[static_cast<unsigned char>(text[i])];
+  }
+  if ((classes & kUnprintable) != 0 || text.starts_with(kRawPrefix)) {
+    written = Written::kText;
+    return write_raw(out, text);
+  }
+  written = (classes & kSpecial) != 0 ? Written::kText : Written::kPlainText;
+  return out + text.size();
 }
 
-void append_raw(std::string& out, std::string_view bytes) {
-  out.append(kRawPrefix);
+char* write_text(char* out, std::string_view text) {
+  Written written = Written::kText;
+  return write_text(out, text, written);
+}
+
+char* write_raw(char* out, std::string_view bytes) {
+  std::memcpy(out, kRawPrefix.data(), kRawPrefix.size());
+  char* p = out + kRawPrefix.size();
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '\\') {
-      out.append("\\\\");
+      *p++ = '\\';
+      *p++ = '\\';
     } else if (printable(c)) {
-      out.push_back(ch);
+      *p++ = ch;
     } else {
-      const char escape[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 0x0F]};
-      out.append(escape, 4);
+      *p++ = '\\';
+      *p++ = 'x';
+      *p++ = kHex[c >> 4];
+      *p++ = kHex[c & 0x0F];
     }
   }
+  return p;
+}
+
+char* write_number(char* out, std::string_view chars, int scale, ValueKind& kind) {
+  if (!number_text::all_digits(chars.data(), chars.size())) {
+    kind = ValueKind::kText;
+    return write_raw(out, chars);
+  }
+  kind = ValueKind::kNumber;
+  return number_text::write_field(out, chars.data(), chars.size(), static_cast<std::size_t>(scale));
+}
+
+ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number) {
+  const ColumnWriter text = by_width(kTextWriters, width, &write_text_any);
+  const ColumnWriter digits = by_width(kDigitsWriters, width, &write_digits_any);
+  const ColumnWriter filler = by_width(kFillerWriters, width, &write_filler_any);
+  switch (form) {
+    case ColumnForm::kText:
+      return {text, text};
+    case ColumnForm::kFiller:
+      return {filler, filler};
+    case ColumnForm::kDigits:
+      return {digits, digits};
+    case ColumnForm::kWhole:
+    case ColumnForm::kDecimal:
+      return {number ? &write_number_field : digits, digits};
+  }
+  return {text, text};
+}
+
+char* write_column_value(char* out, const ClaimColumn& column, const ClaimRecord& claim,
+                         bool digits, Written& written) {
+  const char* const chars = reinterpret_cast<const char*>(&claim) + column.offset;
+  return (digits ? column.writers.digits : column.writers.plain)(out, column, chars, written);
+}
+
+void append_text(std::string& out, std::string_view text) {
+  append_written(out, most_value_bytes(text.size()), [&](char* p) { return write_text(p, text); });
+}
+
+void append_raw(std::string& out, std::string_view bytes) {
+  append_written(out, most_value_bytes(bytes.size()), [&](char* p) { return write_raw(p, bytes); });
 }
 
 ValueKind append_number(std::string& out, std::string_view chars, int scale) {
-  if (!all_digits(chars)) {
-    append_raw(out, chars);
-    return ValueKind::kText;
-  }
-  // Built in a small buffer and appended once: a claim has some hundred numbers.
-  char text[40];
-  const std::size_t point = chars.size() - static_cast<std::size_t>(scale);
-  std::size_t first = 0;
-  while (first + 1 < point && chars[first] == '0') ++first;
-  std::size_t n = point - first;
-  std::memcpy(text, chars.data() + first, n);
-  if (scale > 0) {
-    text[n++] = '.';
-    std::memcpy(text + n, chars.data() + point, static_cast<std::size_t>(scale));
-    n += static_cast<std::size_t>(scale);
-  }
-  out.append(text, n);
-  return ValueKind::kNumber;
+  ValueKind kind = ValueKind::kNumber;
+  append_written(out, most_value_bytes(chars.size()),
+                 [&](char* p) { return write_number(p, chars, scale, kind); });
+  return kind;
 }
 
 ValueKind append_column_value(std::string& out, const ClaimColumn& column, const ClaimRecord& claim,
                               bool digits) {
-  const std::string_view chars = column.chars(claim);
-  switch (column.form) {
-    case ColumnForm::kText: {
-      std::size_t size = chars.size();
-      while (size > 0 && chars[size - 1] == ' ') --size;
-      append_text(out, chars.substr(0, size));
-      return ValueKind::kText;
-    }
-    case ColumnForm::kFiller:
-      if (chars.find_first_not_of('\0') != std::string_view::npos) append_raw(out, chars);
-      return ValueKind::kText;
-    case ColumnForm::kDigits:
-      if (all_digits(chars)) {
-        out.append(chars);
-      } else {
-        append_raw(out, chars);
-      }
-      return ValueKind::kText;
-    case ColumnForm::kWhole:
-    case ColumnForm::kDecimal:
-      if (digits) {
-        if (all_digits(chars)) {
-          out.append(chars);
-        } else {
-          append_raw(out, chars);
-        }
-        return ValueKind::kText;
-      }
-      return append_number(out, chars, column.scale);
-  }
-  return ValueKind::kText;
+  Written written = Written::kText;
+  append_written(out, most_value_bytes(column.width),
+                 [&](char* p) { return write_column_value(p, column, claim, digits, written); });
+  return kind_of(written);
 }
 
 bool store_column_value(const ClaimColumn& column, std::string_view value, ClaimRecord& claim,

@@ -2,7 +2,10 @@
 // One column's value as CSV and JSON Lines carry it, in both directions: numbers as people
 // write them, text without its trailing blanks, and the raw form for bytes that are no number
 // and for text that is not printable ASCII, so every output is ASCII and reads back exactly.
+// Values are written at a caller's buffer (`write_*`, returning where they end) or appended to
+// a string (`append_*`, for the few values outside a claim's columns).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,13 +16,28 @@ namespace quorvelin {
 // A written value is a number (a JSON number) or text (a JSON string).
 enum class ValueKind { kNumber, kText };
 
-// `digits`: numbers as the record's own digit strings (text), not with their point.
+// The most bytes a value of `width` bytes takes written in either format, quoted or escaped:
+// the raw form's prefix and up to four characters a byte, each of which a CSV or JSON string
+// may double, and the quotes around them.
+constexpr std::size_t most_value_bytes(std::size_t width) {
+  return 2 * (kRawPrefix.size() + 4 * width) + 16;
+}
+
+// `digits`: numbers as the record's own digit strings (text), not with their point. Room for
+// most_value_bytes(column.width) bytes, and at least 16 (a number is stored a word at a time).
+char* write_column_value(char* out, const ClaimColumn& column, const ClaimRecord& claim,
+                         bool digits, Written& written);
+// The digits of a number field of `scale` decimals with their point (0.8100), or the raw form.
+char* write_number(char* out, std::string_view chars, int scale, ValueKind& kind);
+char* write_raw(char* out, std::string_view bytes);
+// Text as it is when it is printable ASCII and does not begin with "raw:"; else its raw form.
+char* write_text(char* out, std::string_view text, Written& written);
+char* write_text(char* out, std::string_view text);
+
 ValueKind append_column_value(std::string& out, const ClaimColumn& column, const ClaimRecord& claim,
                               bool digits);
-// The digits of a number field of `scale` decimals with their point (0.8100), or the raw form.
 ValueKind append_number(std::string& out, std::string_view chars, int scale);
 void append_raw(std::string& out, std::string_view bytes);
-// Text as it is when it is printable ASCII and does not begin with "raw:"; else its raw form.
 void append_text(std::string& out, std::string_view text);
 
 // Stores `value` in the column; an empty value leaves the start-up value. A number is read with

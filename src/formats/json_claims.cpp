@@ -208,11 +208,6 @@ class JsonClaims : public ClaimSource {
     return true;
   }
 
-  std::size_t count(std::size_t most) const override {
-    if (single_) return ended_ ? 0 : 1;
-    return json_claim_count(std::string_view(text_.data(), text_.size()), most) - claims_;
-  }
-
   Result next(ClaimRecord& claim, ClaimError& error) override {
     if (ended_) return Result::kEnd;
     od::value value;
@@ -274,13 +269,6 @@ class JsonLineClaims : public ClaimSource {
  public:
   explicit JsonLineClaims(std::string_view body) : rest_(body) {}
 
-  std::size_t count(std::size_t most) const override {
-    std::string_view rest = rest_;
-    std::size_t claims = 0;
-    while (claims <= most && !next_line(rest).empty()) ++claims;
-    return claims;
-  }
-
   Result next(ClaimRecord& claim, ClaimError& error) override {
     const std::string_view line = next_line(rest_, &line_);
     if (line.empty()) return Result::kEnd;
@@ -330,43 +318,6 @@ class JsonLineClaims : public ClaimSource {
 };
 
 }  // namespace
-
-std::size_t json_claim_count(std::string_view body, std::size_t most) {
-  const std::size_t first = body.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos || body[first] != '[') return 1;
-  // An element begins at the first byte after the array's "[" or after a "," at its level.
-  std::size_t depth = 0;
-  std::size_t claims = 0;
-  bool in_string = false;
-  bool element_due = true;
-  for (std::size_t i = first + 1; i < body.size() && claims <= most; ++i) {
-    const char c = body[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    if (depth == 0 && c == ']') break;
-    if (depth == 0 && c == ',') {
-      element_due = true;
-      continue;
-    }
-    if (element_due) {
-      ++claims;
-      element_due = false;
-    }
-    if (c == '"')
-      in_string = true;
-    else if (c == '{' || c == '[')
-      ++depth;
-    else if ((c == '}' || c == ']') && depth > 0)
-      --depth;
-  }
-  return claims;
-}
 
 std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, ClaimError& error) {
   single = false;

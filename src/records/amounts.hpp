@@ -285,4 +285,22 @@ inline void store_amount(Unsigned<N, S>& field, const SpelledAmount<N, S, A>& x)
     store_amount(field, x.value);
 }
 
+// A sum of payments over the claims of a run, in cents: its bound grows with the claims it
+// counts, so its type has none (64 bits hold some ninety billion of the largest payment a claim
+// field holds). Its text is the amount with its point, as every total is written.
+struct MoneyTotal {
+  std::int64_t cents = 0;
+
+  template <std::int64_t L, std::int64_t H>
+  constexpr void add(Amount<2, L, H> x) {
+    cents += x.units;
+  }
+  constexpr void add(MoneyTotal other) { cents += other.cents; }
+  constexpr Decimal decimal() const { return Decimal(cents, 2); }
+  friend constexpr MoneyTotal operator-(MoneyTotal a, MoneyTotal b) {
+    return MoneyTotal{a.cents - b.cents};
+  }
+  friend constexpr bool operator==(MoneyTotal, MoneyTotal) = default;
+};
+
 }  // namespace quorvelin

@@ -13,7 +13,8 @@ ClaimField make(std::string name, std::size_t offset, FieldRole role) {
             Field::width,
             FieldKind::kNumber,
             static_cast<int>(Field::scale),
-            role};
+            role,
+            &number_text::kFieldNumberText<Field::width, Field::scale>};
   } else {
     return {std::move(name), offset, Field::width, FieldKind::kText, 0, role};
   }

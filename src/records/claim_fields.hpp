@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "records/claim_record.hpp"
+#include "records/number_text.hpp"
 
 namespace quorvelin {
 
@@ -24,6 +25,8 @@ struct ClaimField {
   FieldKind kind;
   int scale;  // decimals of a number field
   FieldRole role;
+  // A number field's text at its picture; null for text.
+  const number_text::FieldNumberText* number = nullptr;
 
   std::string_view chars(const ClaimRecord& claim) const {
     return std::string_view(reinterpret_cast<const char*>(&claim) + offset, width);

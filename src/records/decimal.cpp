@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "records/number_text.hpp"
+
 namespace quorvelin {
 
 Decimal divide_round(Decimal a, Decimal b, int places) {
@@ -24,17 +26,11 @@ std::string Decimal::to_string() const {
 }
 
 std::string Decimal::to_string(int places) const {
-  Decimal v = truncate(places);
-  Units magnitude = v.units_ < 0 ? -v.units_ : v.units_;
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (static_cast<int>(digits.size()) <= places) digits.insert(digits.begin(), '0');
-  if (places > 0) digits.insert(digits.end() - places, '.');
-  if (v.units_ < 0) digits.insert(digits.begin(), '-');
-  return digits;
+  std::string text(number_text::kMostChars + static_cast<std::size_t>(places > 0 ? places : 0),
+                   '0');
+  text.resize(static_cast<std::size_t>(number_text::write_decimal(text.data(), truncate(places)) -
+                                       text.data()));
+  return text;
 }
 
 }  // namespace quorvelin

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "records/number_text.hpp"
+
 namespace quorvelin {
 
 std::string display_text(const PanelField& field, std::string_view stored) {
@@ -12,13 +14,13 @@ std::string display_text(const PanelField& field, std::string_view stored) {
     plain += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : ' ';
   }
   if (field.kind == PanelFieldKind::kAmount) {
-    bool digits = !plain.empty() && plain.find_first_not_of("0123456789") == std::string::npos;
-    if (digits) {
-      const std::size_t point = plain.size() - static_cast<std::size_t>(field.scale);
-      std::string whole = plain.substr(0, point);
-      std::size_t first = whole.find_first_not_of('0');
-      whole = first == std::string::npos ? "0" : whole.substr(first);
-      std::string text = whole + "." + plain.substr(point);
+    if (!plain.empty() && number_text::all_digits(plain.data(), plain.size())) {
+      // A panel's amount may be wider than any claim field: room for its digits and point.
+      std::string text(plain.size() + 2, ' ');
+      text.resize(
+          static_cast<std::size_t>(number_text::write_field(text.data(), plain.data(), plain.size(),
+                                                            static_cast<std::size_t>(field.scale)) -
+                                   text.data()));
       return std::string(shown - std::min(shown, text.size()), ' ') + text;
     }
     // Not yet filled, or not digits: shown as stored, where the digits would stand.

@@ -46,9 +46,13 @@ Answer json_answer(std::string body) {
 // staying with the thread that served it: after a burst the service is back to its size.
 constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
 
-// Held by a large request until its answer has been sent (or the request ends otherwise).
-struct LargeRequestEnd {
-  ~LargeRequestEnd() { malloc_trim(0); }
+// The rest of a large answer, piece by piece; what it held is let go, and then handed back.
+struct LargeAnswerRest {
+  std::function<bool(std::string&)> more;
+  ~LargeAnswerRest() {
+    more = nullptr;
+    malloc_trim(0);
+  }
 };
 
 Answer price(const Request& req, Service& service) {
@@ -58,13 +62,10 @@ Answer price(const Request& req, Service& service) {
     return error_answer(
         415, "send the claims as application/json, application/x-ndjson or text/csv, not \"" +
                  type + "\"");
-  std::vector<std::string> pieces;
+  PricedBody priced;
   RequestError error;
-  // The request's claims stay in flight until its answer has been sent.
-  auto held = std::make_shared<ClaimsInFlight::Held>();
   const bool large = req.body.size() >= kLargeRequest;
-  if (!price_body(*format, req.body, service.limits, service.tables.current(), pieces, error,
-                  held.get())) {
+  if (!price_body(*format, req.body, service.limits, service.tables.current(), priced, error)) {
     if (large) malloc_trim(0);
     Answer refused = error_answer(error.status, error.error, error.field);
     if (error.retry_after > 0) refused.set_header("Retry-After", std::to_string(error.retry_after));
@@ -72,21 +73,11 @@ Answer price(const Request& req, Service& service) {
   }
   Answer answer;
   answer.set_header("Content-Type", content_type_of(*format));
-  std::size_t length = 0;
-  for (const std::string& piece : pieces) length += piece.size();
-  if (pieces.size() == 1 && length < kLargeRequest) {
-    answer.body = std::move(pieces[0]);
-    return answer;
-  }
-  // The parts of a large answer are sent one after another, not joined first; each is let go
-  // once sent.
-  auto parts = std::make_shared<std::vector<std::string>>(std::move(pieces));
-  auto next = std::make_shared<std::size_t>(0);
-  auto end = std::make_shared<LargeRequestEnd>();
-  answer.more = [parts, next, held, end](std::string& piece) {
-    if (*next < parts->size()) piece = std::move((*parts)[(*next)++]);
-    return *next < parts->size();
-  };
+  answer.body = std::move(priced.text);
+  if (!priced.more) return answer;
+  // A large answer is sent as it is priced, each block let go once sent.
+  auto rest = std::make_shared<LargeAnswerRest>(std::move(priced.more));
+  answer.more = [rest](std::string& piece) { return rest->more(piece); };
   return answer;
 }
 

@@ -15,8 +15,8 @@
 namespace quorvelin {
 
 struct Service {
-  Service(std::shared_ptr<PricerPool> pool, std::size_t helper_threads)
-      : tables(std::move(pool)), helpers(helper_threads) {}
+  Service(std::shared_ptr<PricerPool> pool, std::size_t pricing_threads)
+      : tables(std::move(pool)), threads(pricing_threads) {}
 
   ServiceTables tables;
   std::map<std::string, WebFile> page;
@@ -29,7 +29,7 @@ struct Service {
   bool check_host = false;
   std::vector<std::string> allowed_hosts;
   std::size_t body_limit = std::size_t{16} << 20;
-  HelperThreads helpers;  // threads that help price large bodies
+  PricingThreads threads;  // that large bodies are priced with, besides their own
   PricingLimits limits;
 };
 

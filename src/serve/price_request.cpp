@@ -1,22 +1,31 @@
 #include "serve/price_request.hpp"
 
-#include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "driver/field_checks.hpp"
 #include "formats/claim_csv.hpp"
 #include "formats/claim_json.hpp"
-#include "formats/claim_sources.hpp"
+#include "formats/claim_readers.hpp"
 #include "formats/priced_claim.hpp"
+#include "pipeline/block_claims.hpp"
+#include "pipeline/ordered_workers.hpp"
 
 namespace quorvelin {
 namespace {
 
-constexpr std::size_t kChunkClaims = 1024;
-// A large body is priced by helper threads as well, about one for each this many bytes.
-constexpr std::size_t kBytesPerHelper = std::size_t{1} << 18;
+// Claims read before they are taken from the bound of the claims in flight, so that the claims
+// a request holds while it is read stay within a block of the bound.
+constexpr std::size_t kClaimsTakenAtOnce = 1024;
+// A body of more claims than this many blocks of its answer is priced by the ordered workers,
+// and its answer streamed as they price; a smaller one is answered whole from one thread.
+constexpr std::size_t kOneThreadBlocks = 4;
+// Blocks of a streamed answer written and waiting for the connection; past it the workers
+// wait, so a slow caller holds the pricing back rather than the answer growing in memory.
+constexpr std::size_t kWaitingBlocks = 8;
 
 RequestError too_many_claims(std::size_t most) {
   RequestError error;
@@ -26,27 +35,42 @@ RequestError too_many_claims(std::size_t most) {
   return error;
 }
 
-// Takes the body's `claims` from the bound of the claims in flight, or says why not.
-bool take_in_flight(std::size_t claims, const PricingLimits& limits, ClaimsInFlight::Held* held,
+// Takes `claims` more of the body's claims from the bound of the claims in flight, or says why
+// not.
+bool take_in_flight(std::size_t claims, const PricingLimits& limits, ClaimsInFlight::Held& held,
                     RequestError& error) {
-  if (claims > limits.most_claims) {
-    error = too_many_claims(limits.most_claims);
-    return false;
+  if (limits.in_flight == nullptr || claims == 0 || limits.in_flight->take(claims, held))
+    return true;
+  error = RequestError();
+  error.status = 503;
+  error.retry_after = 1;
+  error.error = "the service is pricing " + std::to_string(limits.in_flight->most()) +
+                " claims at most at once (QUORVELIN_MAX_INFLIGHT_CLAIMS) and has no room for "
+                "this body's claims now; send it again shortly";
+  return false;
+}
+
+// Every claim of the body, read before any is priced, as the records of a claim file in
+// memory. Claims are counted as they are read: the one past the limit is refused unread.
+bool read_claims(ClaimSource& source, const PricingLimits& limits, std::string& records,
+                 std::size_t& claims, ClaimsInFlight::Held& held, RequestError& error) {
+  ClaimRecord claim;
+  std::size_t taken = 0;
+  for (;;) {
+    const ClaimSource::Result got = source.next(claim, error);
+    if (got == ClaimSource::Result::kEnd) break;
+    if (claims == limits.most_claims) {
+      error = too_many_claims(limits.most_claims);
+      return false;
+    }
+    if (got == ClaimSource::Result::kError) return false;
+    records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
+    if (++claims - taken == kClaimsTakenAtOnce) {
+      if (!take_in_flight(claims - taken, limits, held, error)) return false;
+      taken = claims;
+    }
   }
-  if (limits.in_flight == nullptr) return true;
-  ClaimsInFlight::Held taken;
-  if (!limits.in_flight->take(claims, taken)) {
-    error = RequestError();
-    error.status = 503;
-    error.retry_after = 1;
-    error.error = "the service is pricing " + std::to_string(limits.in_flight->most()) +
-                  " claims at most at once (QUORVELIN_MAX_INFLIGHT_CLAIMS) and has no room for "
-                  "this body's " +
-                  std::to_string(claims) + " now; send it again shortly";
-    return false;
-  }
-  if (held != nullptr) *held = std::move(taken);
-  return true;
+  return take_in_flight(claims - taken, limits, held, error);
 }
 
 // A JSON string member "key":"text" and the comma or brace after it.
@@ -76,8 +100,9 @@ void add_field_problems(std::string& out, const ClaimRecord& typed, const Unsign
   out.insert(out.rfind('}'), members);  // before the object's closing brace
 }
 
-void append_priced(std::string& out, const ClaimFormatEntry& writer, ClaimRecord& claim, bool first,
-                   Pricer& pricer, PricingTrace& trace) {
+// One claim priced and written as the service answers it.
+void answer_claim(std::string& out, const ClaimFormatEntry& writer, ClaimRecord& claim, bool first,
+                  Pricer& pricer, PricingTrace& trace) {
   const ClaimRecord typed = claim;  // the checks read the claim before pricing writes into it
   const PricingResult priced = pricer.price(claim, writer.trace ? &trace : nullptr);
   writer.write_priced(out, priced, false, first);
@@ -85,140 +110,91 @@ void append_priced(std::string& out, const ClaimFormatEntry& writer, ClaimRecord
     add_field_problems(out, typed, claim.rtc());
 }
 
-// Reads the body's claims a chunk at a time; each thread prices a chunk with its own pricer
-// and appends it to the answer in its turn, so the answer keeps the body's order.
-class BodyPricing {
+// The claims of a small body, priced in order on the calling thread.
+void answer_on_this_thread(std::string& records, const ClaimFormatEntry& writer,
+                           const std::shared_ptr<PricerPool>& pool, std::string& out) {
+  const PricerPool::Lease pricer = PricerPool::lease(pool);
+  PricingTrace trace;
+  for (std::size_t at = 0; at < records.size(); at += kRecordBytes)
+    answer_claim(out, writer, *reinterpret_cast<ClaimRecord*>(records.data() + at), at == 0,
+                 *pricer, trace);
+}
+
+// The answer of a large body, priced by the ordered workers over its records in memory and
+// handed to the connection a block at a time, in order, as each is written. Let go before it
+// is whole (the caller left), it stops the workers and waits for them.
+class AnswerStream {
  public:
-  // `writer` writes each claim (a single JSON object is written as a JSON line).
-  BodyPricing(ClaimSource& source, const ClaimFormatEntry& writer,
-              const std::shared_ptr<PricerPool>& pool, std::size_t most_claims, std::string& answer)
-      : source_(source), writer_(writer), pool_(pool), most_claims_(most_claims), answer_(answer) {}
+  AnswerStream(std::string records, const ClaimFormatEntry& writer,
+               std::shared_ptr<PricerPool> pool, PricingThreads::Held threads,
+               ClaimsInFlight::Held held)
+      : records_(std::move(records)),
+        writer_(writer),
+        pool_(std::move(pool)),
+        threads_(std::move(threads)),
+        held_(std::move(held)),
+        blocks_(kWaitingBlocks) {}
+  ~AnswerStream() { blocks_.leave(); }
+  AnswerStream(const AnswerStream&) = delete;
+  AnswerStream& operator=(const AnswerStream&) = delete;
 
-  void run() {
-    PricerPool::Lease pricer = PricerPool::lease(pool_);
-    PricingTrace trace;
-    // Grown as claims are read, so a request of one claim holds one.
-    std::vector<ClaimRecord> claims;
-    std::string out;
-    for (;;) {
-      std::size_t count = 0;
-      std::size_t number = 0;
-      std::size_t first = 0;
-      if (!read_chunk(claims, count, number, first)) return;
-      out.clear();
-      for (std::size_t i = 0; i < count; ++i)
-        append_priced(out, writer_, claims[i], first + i == 0, *pricer, trace);
-      write_in_turn(out, number);
-    }
+  void start() {
+    thread_ = std::jthread([this] { price(); });
   }
-
-  bool failed() const { return failed_; }
-  const RequestError& error() const { return error_; }
+  // The next block of the answer; false when none is left. Throws when the pricing failed, so
+  // that the answer is cut rather than ended as if whole.
+  bool next(std::string& piece) {
+    if (blocks_.next(piece)) return true;
+    if (failed_) throw std::runtime_error("pricing the body failed");
+    return false;
+  }
 
  private:
-  // The next claims of the body, the chunk's number and the place of its first claim.
-  bool read_chunk(std::vector<ClaimRecord>& claims, std::size_t& count, std::size_t& number,
-                  std::size_t& first) {
-    std::lock_guard lock(input_mutex_);
-    if (input_done_) return false;
-    number = chunks_read_++;
-    first = claims_read_;
-    while (count < kChunkClaims) {
-      if (count == claims.size()) claims.emplace_back();
-      const ClaimSource::Result got = source_.next(claims[count], error_);
-      if (got == ClaimSource::Result::kClaim && claims_read_ == most_claims_) {
-        error_ = too_many_claims(most_claims_);
-        failed_ = true;
-      }
-      if (got == ClaimSource::Result::kError) failed_ = true;
-      if (got != ClaimSource::Result::kClaim || failed_) {
-        input_done_ = true;
-        break;
-      }
-      ++claims_read_;
-      ++count;
-    }
-    return true;
-  }
-
-  void write_in_turn(const std::string& out, std::size_t number) {
-    std::unique_lock lock(output_mutex_);
-    turn_.wait(lock, [&] { return chunks_written_ == number; });
-    if (!failed_) answer_.append(out);
-    ++chunks_written_;
-    turn_.notify_all();
-  }
-
-  ClaimSource& source_;
-  const ClaimFormatEntry& writer_;
-  const std::shared_ptr<PricerPool>& pool_;
-  const std::size_t most_claims_;
-  std::string& answer_;
-
-  std::mutex input_mutex_;
-  bool input_done_ = false;
-  bool failed_ = false;  // written under the input lock, read after the threads end
-  std::size_t chunks_read_ = 0;
-  std::size_t claims_read_ = 0;
-  RequestError error_;
-
-  std::mutex output_mutex_;
-  std::condition_variable turn_;
-  std::size_t chunks_written_ = 0;
-};
-
-// Helpers kept for one request, given back however the request ends, refused bodies included.
-struct HeldHelpers {
-  HeldHelpers(HelperThreads* threads, std::size_t wanted)
-      : threads(threads), count(threads != nullptr ? threads->reserve(wanted) : 0) {}
-  ~HeldHelpers() {
-    if (threads != nullptr) threads->release(count);
-  }
-  HeldHelpers(const HeldHelpers&) = delete;
-  HeldHelpers& operator=(const HeldHelpers&) = delete;
-  HelperThreads* const threads;
-  const std::size_t count;
-};
-
-// A large CSV body without quoted values: each thread reads, prices and writes a part of its
-// own, and the parts' answers are joined in order.
-bool price_csv_parts(const CsvParts& cut, const PricingLimits& limits,
-                     const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& answer,
-                     RequestError& error, ClaimsInFlight::Held* in_flight) {
-  if (!take_in_flight(cut.claims, limits, in_flight, error)) return false;
-  const std::size_t n = cut.parts.size();
-  if (n == 0) {  // a header and nothing after it
-    answer.assign(1, csv_output_header());
-    return true;
-  }
-  std::vector<std::string> answers(n);
-  std::vector<RequestError> errors(n);
-  std::vector<char> priced(n, 0);
-  const auto price_part = [&](std::size_t i) {
-    std::unique_ptr<ClaimSource> source = csv_part_claims(cut, i);
-    // A priced row is about five times the row of an unpriced claim file: room made at once
-    // saves copying the part as it grows.
-    answers[i].reserve(cut.parts[i].text.size() * 5 + 4096);
-    BodyPricing pricing(*source, claim_format(ClaimFormat::kCsv), pool, limits.most_claims,
-                        answers[i]);
-    pricing.run();
-    if (pricing.failed())
-      errors[i] = pricing.error();
-    else
-      priced[i] = 1;
+  struct Areas {
+    PricerPool::Lease pricer;
+    PricingTrace trace;
+    RowScratch rows;
   };
-  limits.helpers->run(n - 1, price_part);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!priced[i]) {
-      error = errors[i];
-      return false;
+  struct Nothing {};
+
+  void price() {
+    try {
+      price_blocks();
+    } catch (const std::exception&) {
+      failed_ = true;
     }
+    blocks_.finish();
   }
-  answer.clear();
-  answer.push_back(csv_output_header());
-  for (std::string& part : answers) answer.push_back(std::move(part));
-  return true;
-}
+
+  void price_blocks() {
+    std::vector<Areas> areas;
+    areas.reserve(1 + threads_.count());
+    for (std::size_t i = 0; i <= threads_.count(); ++i)
+      areas.push_back({PricerPool::lease(pool_), {}, {}});
+    const CsvColumns no_columns;
+    OrderedWork<Nothing, Areas> work;
+    work.block_claims = writer_.block_claims;
+    work.process = [&](WorkChunk<Nothing>& chunk, Areas& a) {
+      read_block_claims(
+          chunk.block, ClaimFormat::kRecord, no_columns, a.rows,
+          [&](ClaimRecord& claim, std::size_t number) {
+            answer_claim(chunk.out, writer_, claim, number == 1, *a.pricer, a.trace);
+          },
+          chunk.stopped, chunk.output_size);
+    };
+    BlockInput input(std::string_view(records_), BlockInput::Kind::kRecords);
+    if (!run_ordered(input, blocks_, areas, work).write_failed) blocks_.write(writer_.finish());
+  }
+
+  const std::string records_;
+  const ClaimFormatEntry& writer_;
+  const std::shared_ptr<PricerPool> pool_;
+  const PricingThreads::Held threads_;
+  const ClaimsInFlight::Held held_;
+  PieceQueue blocks_;
+  std::atomic<bool> failed_{false};
+  std::jthread thread_;  // ended first, while what it works with is still there
+};
 
 }  // namespace
 
@@ -233,50 +209,34 @@ const char* content_type_of(BodyFormat format) {
 }
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
-                const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& pieces,
-                RequestError& error, ClaimsInFlight::Held* in_flight) {
-  // Helpers are taken only as far as the service has them free; the thread of the request
-  // prices in any case.
-  const std::size_t wanted = std::min(body.size() / kBytesPerHelper, limits.most_helpers);
-  const HeldHelpers held(limits.helpers, wanted);
-  const std::size_t helpers = held.count;
-
-  if (format == BodyFormat::kCsv && helpers > 0) {
-    CsvParts cut;
-    if (csv_parts(body, helpers + 1, cut, error))
-      return price_csv_parts(cut, limits, pool, pieces, error, in_flight);
-    if (cut.failed) return false;
-  }
+                const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error) {
   bool single = false;
-  // A JSON body is counted before it is parsed, which takes many times longer.
-  if (format == BodyFormat::kJson &&
-      json_claim_count(body, limits.most_claims) > limits.most_claims) {
-    error = too_many_claims(limits.most_claims);
-    return false;
-  }
   const std::unique_ptr<ClaimSource> source = claim_format(format).read_body(body, single, error);
   if (source == nullptr) return false;
-  if (!take_in_flight(source->count(limits.most_claims), limits, in_flight, error)) return false;
+  std::string records;
+  std::size_t claims = 0;
+  ClaimsInFlight::Held held;
+  if (!read_claims(*source, limits, records, claims, held, error)) return false;
 
-  pieces.assign(1, std::string());
-  std::string& answer = pieces[0];
   // One JSON object is answered as one object: a JSON line without its line end.
   const ClaimFormatEntry& writer = claim_format(single ? ClaimFormat::kJsonl : format);
-  answer = writer.header(true);
-  BodyPricing pricing(*source, writer, pool, limits.most_claims, answer);
-
-  if (helpers > 0)
-    limits.helpers->run(helpers, [&](std::size_t) { pricing.run(); });
-  else
-    pricing.run();
-
-  if (pricing.failed()) {
-    error = pricing.error();
-    pieces.clear();
-    return false;
+  answer.text = writer.header(true);
+  const std::size_t blocks = (claims + writer.block_claims - 1) / writer.block_claims;
+  if (blocks <= kOneThreadBlocks) {
+    answer_on_this_thread(records, writer, pool, answer.text);
+    answer.text.append(writer.finish());
+    if (single && !answer.text.empty()) answer.text.pop_back();
+    answer.held = std::move(held);
+    return true;
   }
-  answer.append(writer.finish());
-  if (single && !answer.empty()) answer.pop_back();
+  PricingThreads::Held threads;
+  if (limits.threads != nullptr)
+    limits.threads->take_up_to(std::min(blocks, std::max<std::size_t>(1, limits.most_threads)) - 1,
+                               threads);
+  auto stream = std::make_shared<AnswerStream>(std::move(records), writer, pool, std::move(threads),
+                                               std::move(held));
+  stream->start();
+  answer.more = [stream](std::string& piece) { return stream->next(piece); };
   return true;
 }
 

@@ -2,16 +2,15 @@
 // The body of a pricing request in, the priced claims out, in the forms batch pricing writes.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "formats/claim_formats.hpp"
 #include "formats/claim_sources.hpp"
-#include "serve/claims_in_flight.hpp"
-#include "serve/helper_threads.hpp"
 #include "serve/service_tables.hpp"
+#include "serve/shared_bound.hpp"
 
 namespace quorvelin {
 
@@ -37,18 +36,26 @@ inline constexpr std::size_t kDefaultMostClaimsInFlight = 200000;
 // What one request may ask of the service.
 struct PricingLimits {
   std::size_t most_claims = kDefaultMostClaims;  // the answer of a claim is many times its body
-  HelperThreads* helpers = nullptr;              // shared by every request; null: none
-  std::size_t most_helpers = 0;                  // helpers one request may take
+  PricingThreads* threads = nullptr;             // shared by every request; null: one each
+  std::size_t most_threads = 1;                  // threads one request may price with
   ClaimsInFlight* in_flight = nullptr;           // shared by every request; null: no bound
 };
 
-// Prices every claim of `body`, each from its start-up state, in order; the answer is the
-// pieces of `answer` one after another. The claims are counted before any is priced: more
-// than the limit is a 413, more than the claims in flight leave room for a 503. A claim that
-// does not fit stops the request: nothing is answered then, and `error` says which claim and
-// why. `held` keeps the request's claims in flight until the answer has been sent.
+// A priced body: `text` is the whole answer, or its start when `more` is set; `more` then gives
+// the rest a piece at a time, each as soon as it has been priced, and false once none is left.
+struct PricedBody {
+  std::string text;
+  std::function<bool(std::string& piece)> more;
+  ClaimsInFlight::Held held;  // the claims of a whole answer, until it has been sent
+};
+
+// Prices every claim of `body`, each from its start-up state, in order. Every claim is read
+// before any is priced: past the limit is a 413, past the claims in flight a 503, and a claim
+// that does not fit stops the request, with nothing answered and `error` saying which claim
+// and why. A small body is priced on the calling thread; a large one by the ordered workers,
+// the answer streaming while they price. The request's claims stay in flight until its
+// answer has been given whole (or let go).
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
-                const std::shared_ptr<PricerPool>& pool, std::vector<std::string>& answer,
-                RequestError& error, ClaimsInFlight::Held* held = nullptr);
+                const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error);
 
 }  // namespace quorvelin

@@ -267,8 +267,8 @@ int run_serve(const ServeOptions& options) {
   service.body_limit = limits.body_bytes;
   service.check_host = loopback;
   service.allowed_hosts = options.allow_hosts;
-  service.limits.helpers = &service.helpers;
-  service.limits.most_helpers = cores - 1;
+  service.limits.threads = &service.threads;
+  service.limits.most_threads = cores;
   service.limits.most_claims = most_claims;
   ClaimsInFlight in_flight(most_in_flight);
   service.limits.in_flight = &in_flight;

@@ -1,4 +1,4 @@
-// Pricing a request's body with the service's shared helper threads.
+// Pricing a request's body: whole from one thread, or streamed from the ordered workers.
 
 #include "serve/price_request.hpp"
 
@@ -9,19 +9,35 @@
 namespace quorvelin {
 namespace {
 
-// Bodies large enough that the request takes helpers, each refused or answered on a path of
-// its own. A helper that a request keeps is lost to every later request: once they were all
-// gone, large bodies were priced on one thread.
-TEST(PriceBody, LargeBodyGivesItsHelpersBackHoweverItEnds) {
-  constexpr std::size_t kHelpers = 3;
-  HelperThreads helpers(kHelpers);
-  const PricingLimits limits{10, &helpers, kHelpers};
-  CalculatorModules no_modules("");
-  const auto pool =
-      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), no_modules);
-  const std::string spaces(std::size_t{1} << 20, ' ');
-  std::string many_rows = "hha_tob\n";
-  while (many_rows.size() < (std::size_t{1} << 20)) many_rows += "329\n";
+std::shared_ptr<PricerPool> test_pool() {
+  static CalculatorModules no_modules("");
+  return std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), no_modules);
+}
+
+// The whole answer: its start and every piece after it.
+std::string whole(PricedBody& priced) {
+  std::string text = priced.text;
+  std::string piece;
+  while (priced.more && priced.more(piece)) text += piece;
+  return text;
+}
+
+// A body large enough for the ordered workers is answered byte for byte as on one thread, and
+// its threads are given back however it ends, refused bodies included: a thread that a request
+// kept would be lost to every later request.
+TEST(PriceBody, LargeBodyStreamsTheOneThreadAnswerAndGivesItsThreadsBack) {
+  constexpr std::size_t kThreads = 3;
+  PricingThreads threads(kThreads);
+  PricingLimits limits;
+  limits.threads = &threads;
+  limits.most_threads = kThreads + 1;
+  PricingLimits one_thread;
+  const auto pool = test_pool();
+  std::string rows = "hha_tob,hha_cbsa\n";
+  for (int i = 0; i < 3000; ++i) rows += i % 7 == 0 ? "329,\n" : "322,10180\n";
+  std::string objects = "[";
+  for (int i = 0; i < 1000; ++i) objects += i == 0 ? "{}" : ",{\"hha_tob\":\"329\"}";
+  objects += "]";
 
   struct Case {
     const char* what;
@@ -30,89 +46,113 @@ TEST(PriceBody, LargeBodyGivesItsHelpersBackHoweverItEnds) {
     bool priced;
   };
   const std::vector<Case> cases = {
-      {"malformed JSON", BodyFormat::kJson, "[" + spaces, false},
-      {"a CSV header that names no field", BodyFormat::kCsv, "hha_nothing\n" + spaces, false},
-      {"more CSV rows than a request may hold", BodyFormat::kCsv, many_rows, false},
-      // Once read as a body cut into no parts at all, which crashed the service.
+      {"CSV", BodyFormat::kCsv, rows, true},
+      {"JSON", BodyFormat::kJson, objects, true},
+      {"malformed JSON", BodyFormat::kJson, objects + "]", false},
+      {"a CSV header that names no field", BodyFormat::kCsv, "hha_nothing\n" + rows, false},
       {"blank lines, then a CSV header and no rows", BodyFormat::kCsv,
        std::string(std::size_t{1} << 20, '\n') + "hha_tob\n", true},
   };
   for (const Case& test : cases) {
-    std::vector<std::string> answer;
+    PricedBody streamed;
     RequestError error;
-    EXPECT_EQ(price_body(test.format, test.body, limits, pool, answer, error), test.priced)
+    ASSERT_EQ(price_body(test.format, test.body, limits, pool, streamed, error), test.priced)
         << test.what << ": " << error.error;
     if (test.priced) {
-      EXPECT_EQ(answer, std::vector<std::string>{csv_output_header()}) << test.what;
+      PricedBody alone;
+      ASSERT_TRUE(price_body(test.format, test.body, one_thread, pool, alone, error));
+      EXPECT_EQ(whole(streamed), whole(alone)) << test.what;
     }
-    const std::size_t free = helpers.reserve(kHelpers);
-    EXPECT_EQ(free, kHelpers) << test.what;
-    helpers.release(free);
+    streamed = PricedBody();
+    PricingThreads::Held free;
+    EXPECT_EQ(threads.take_up_to(kThreads, free), kThreads) << test.what;
   }
 }
 
-// Before the mend the claims were counted as they were priced: a body one claim above the
-// limit was refused after every claim before it had been priced. Here the first claim is
-// malformed, so a body read before it is counted would be refused for that claim instead.
-TEST(PriceBody, ClaimsAreCountedBeforeAnyIsReadOrPriced) {
-  CalculatorModules no_modules("");
-  const auto pool =
-      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), no_modules);
-  ClaimsInFlight in_flight(5);
+// An answer let go before it is whole (its caller left) stops its workers and gives back its
+// claims and threads.
+TEST(PriceBody, StreamLetGoHalfwayStopsItsWorkers) {
+  PricingThreads threads(2);
+  ClaimsInFlight in_flight(5000);
+  PricingLimits limits;
+  limits.threads = &threads;
+  limits.most_threads = 3;
+  limits.in_flight = &in_flight;
+  std::string lines;
+  for (int i = 0; i < 4000; ++i) lines += "{}\n";
+  for (int i = 0; i < 3; ++i) {
+    PricedBody priced;
+    RequestError error;
+    ASSERT_TRUE(price_body(BodyFormat::kJsonl, lines, limits, test_pool(), priced, error))
+        << error.error;
+    ASSERT_TRUE(priced.more);
+    std::string piece;
+    EXPECT_TRUE(priced.more(piece));
+  }
+  PricingThreads::Held free;
+  EXPECT_EQ(threads.take_up_to(2, free), 2u);
+}
+
+// Claims are counted as they are read, and the one past the limit is refused before any claim
+// is priced: a body of a few claims too many is refused at the first of them, whatever follows.
+// Before, the claims were counted as they were priced, and a body one claim above the limit was
+// refused only after every claim before it had been priced.
+TEST(PriceBody, ClaimsPastTheLimitAreRefusedBeforeAnyIsPriced) {
+  const auto pool = test_pool();
   PricingLimits limits;
   limits.most_claims = 3;
-  limits.in_flight = &in_flight;
   struct Case {
     const char* what;
     BodyFormat format;
-    std::string three;  // three claims, the first malformed
-    std::string four;
+    std::string three;  // three claims, the last malformed
+    std::string more;   // more than three, malformed after the third
   };
   const Case cases[] = {
-      {"JSON array", BodyFormat::kJson, R"([{"hha_nothing":"],["},{},{}])",
-       R"( [ {"hha_nothing":"\",{"}, {"a":[{},{}]},{} ,{}])"},
-      {"JSON lines", BodyFormat::kJsonl, "{\"hha_nothing\":1}\n\n{}\n{}",
-       "{\"hha_nothing\":1}\n{}\n \n{}\r\n{}\n"},
-      {"CSV", BodyFormat::kCsv, "hha_hrg_no_of_days_1\n6x\n\n1\n\"2\"\n",
-       "hha_hrg_no_of_days_1\n6x\n1\n\"2\n\"\n3\n"},
+      {"JSON array", BodyFormat::kJson, R"([{},{"hha_tob":"],["},{"hha_nothing":1}])",
+       R"( [ {"hha_tob":"\",{"}, {},{} ,{}, {"hha_nothing":1}])"},
+      {"JSON lines", BodyFormat::kJsonl, "{}\n\n{}\n{\"hha_nothing\":1}",
+       "{}\n{}\n \n{}\r\n{}\n{\"hha_nothing\":1}\n"},
+      {"CSV", BodyFormat::kCsv, "hha_hrg_no_of_days_1\n1\n\n\"2\"\n6x\n",
+       "hha_hrg_no_of_days_1\n1\n\"2\"\n\n3\n4\n6x\n"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> answer;
+    PricedBody answer;
     RequestError error;
-    EXPECT_FALSE(price_body(c.format, c.four, limits, pool, answer, error)) << c.what;
+    EXPECT_FALSE(price_body(c.format, c.more, limits, pool, answer, error)) << c.what;
     EXPECT_EQ(error.status, 413) << c.what << ": " << error.error;
     EXPECT_NE(error.error.find("more than 3 claims"), std::string::npos) << error.error;
 
     error = {};
     EXPECT_FALSE(price_body(c.format, c.three, limits, pool, answer, error)) << c.what;
-    EXPECT_EQ(error.status, 400) << c.what << ": the malformed claim, once counted";
+    EXPECT_EQ(error.status, 400) << c.what << ": the malformed claim, within the limit";
+    EXPECT_NE(error.error.find("claim 3"), std::string::npos) << c.what << ": " << error.error;
   }
 }
 
 TEST(PriceBody, ClaimsInFlightAcrossRequestsAreBounded) {
-  CalculatorModules no_modules("");
-  const auto pool =
-      std::make_shared<PricerPool>(make_pricing_tables(make_reference_tables()), no_modules);
+  const auto pool = test_pool();
   ClaimsInFlight in_flight(5);
   PricingLimits limits;
   limits.in_flight = &in_flight;
   const std::string three = "[{},{},{}]";
-  std::vector<std::string> answer;
   RequestError error;
   {
-    ClaimsInFlight::Held first;
-    ASSERT_TRUE(price_body(BodyFormat::kJson, three, limits, pool, answer, error, &first));
+    PricedBody first;
+    ASSERT_TRUE(price_body(BodyFormat::kJson, three, limits, pool, first, error));
     // While the first answer is being sent, its three claims are in flight.
-    EXPECT_FALSE(price_body(BodyFormat::kJson, three, limits, pool, answer, error));
+    PricedBody second;
+    EXPECT_FALSE(price_body(BodyFormat::kJson, three, limits, pool, second, error));
     EXPECT_EQ(error.status, 503);
     EXPECT_GT(error.retry_after, 0);
     EXPECT_NE(error.error.find("QUORVELIN_MAX_INFLIGHT_CLAIMS"), std::string::npos);
-    EXPECT_TRUE(price_body(BodyFormat::kJson, "[{},{}]", limits, pool, answer, error));
+    EXPECT_TRUE(price_body(BodyFormat::kJson, "[{},{}]", limits, pool, second, error));
   }
   // Given back once sent, or when refused; a request that holds none gives none back.
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3; ++i) {
+    PricedBody answer;
     EXPECT_TRUE(price_body(BodyFormat::kJson, "[{},{},{},{},{}]", limits, pool, answer, error))
         << error.error;
+  }
 }
 
 }  // namespace

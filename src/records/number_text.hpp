@@ -1,0 +1,307 @@
+#pragma once
+// A number's text, read and written at its field's scale, once for every front end: a field's
+// digit characters "000141326" of scale 2 are written "1413.26", and "1413.26", "1413.260" or
+// "001413.26" read back as those nine digits; an exact value of units at a scale ("-1234.56")
+// is written the same way. Writers put the characters at a caller's buffer and return where
+// they end: a claim carries some hundred numbers, and no number builds a string of its own.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "records/field_types.hpp"
+
+namespace quorvelin::number_text {
+
+// The most characters a number of a field (at most 30 digits) or an exact value (a 128-bit
+// count of units, at most 39 digits, of a scale up to kMostChars - 3) takes: digits, a zero
+// before the point, the point, a sign.
+inline constexpr std::size_t kMostChars = 48;
+
+namespace detail {
+
+// Copies n bytes by whole words, the last word overlapping the one before it.
+inline void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// Eight characters in memory order as one word whose first character is its lowest byte.
+inline std::uint64_t word_at(const char* p) {
+  return field_digits::load_in_reading_order<std::uint64_t>(p);
+}
+
+// The number of '0' characters that lead the n characters at p.
+inline std::size_t leading_zeros(const char* p, std::size_t n) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t other = word_at(p + i) ^ kZeros;
+    if (other != 0) return i + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+  }
+  while (i < n && p[i] == '0') ++i;
+  return i;
+}
+
+// u (below 10^16) as its digits without leading zeros (one digit for 0), ending at `end`;
+// returns where they begin. Eight digits at a time are worked out in their byte lanes.
+inline char* digits_before(char* end, std::uint64_t u) {
+  constexpr std::uint64_t kEight = 100'000'000;
+  char* p = end;
+  if (u >= kEight) {
+    const std::uint64_t high = u / kEight;
+    p -= 8;
+    field_digits::write<8>(p, static_cast<std::uint32_t>(u - high * kEight));
+    u = high;
+  }
+  char low[8];
+  field_digits::write<8>(low, static_cast<std::uint32_t>(u));
+  std::size_t zeros = leading_zeros(low, 7);
+  std::memcpy(p - 8, low, 8);
+  return p - 8 + zeros;
+}
+
+// The digits [first, end) of a count of units with its sign and the point before its last
+// `places` digits, zeros put before them where there are not more digits than places; [first,
+// end) has room before it for those zeros.
+inline char* with_point(char* out, bool negative, char* first, char* end, std::size_t places) {
+  while (static_cast<std::size_t>(end - first) <= places) *--first = '0';
+  char* p = out;
+  if (negative) *p++ = '-';
+  const auto whole = static_cast<std::size_t>(end - first) - places;
+  copy_short(p, first, whole);
+  p += whole;
+  if (places > 0) {
+    *p++ = '.';
+    copy_short(p, end - places, places);
+    p += places;
+  }
+  return p;
+}
+
+}  // namespace detail
+
+// Why a number's text does not fit a field.
+enum class ReadFault {
+  kNone,
+  kNotANumber,  // not digits with at most one point, or nothing but a point
+  kTooWide,     // more digits before the point, or more decimals (beyond trailing zeros), than
+                // the field holds
+};
+
+// True when every one of the n characters is '0' to '9'.
+inline bool all_digits(const char* p, std::size_t n) {
+  if (n >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 < n; i += 8)
+      if (!field_digits::all_digits(detail::word_at(p + i))) return false;
+    return field_digits::all_digits(detail::word_at(p + n - 8));
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] < '0' || p[i] > '9') return false;
+  return true;
+}
+
+// The width digit characters of a field of `scale` decimals as the number people write:
+// leading zeros dropped but the one before the point, the point before the last `scale`
+// digits ("0.5500", "3", "1413.26"). The caller has seen that they are all digits. At most
+// width + 1 characters.
+inline char* write_field(char* out, const char* digits, std::size_t width, std::size_t scale) {
+  const std::size_t point = width - scale;
+  const std::size_t first = point == 0 ? 0 : detail::leading_zeros(digits, point - 1);
+  const std::size_t whole = point - first;
+  if (scale == 0) {
+    detail::copy_short(out, digits + first, whole);
+    return out + whole;
+  }
+  char* p = out;
+  if (whole == 0) {
+    *p++ = '0';
+  } else {
+    detail::copy_short(p, digits + first, whole);
+    p += whole;
+  }
+  *p++ = '.';
+  detail::copy_short(p, digits + point, scale);
+  return p + scale;
+}
+
+// Units of 10^-scale with exactly `scale` decimals: "-1234.56", "0.0500", "7".
+char* write_wide_units(char* out, __int128 units, int scale);
+inline char* write_units(char* out, std::int64_t units, int scale) {
+  const std::uint64_t magnitude =
+      units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  constexpr std::uint64_t kSixteenDigits = 10'000'000'000'000'000ull;
+  if (magnitude >= kSixteenDigits || scale < 0 || scale > 15)
+    return write_wide_units(out, units, scale);
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* first = detail::digits_before(end, magnitude);
+  return detail::with_point(out, units < 0, first, end, static_cast<std::size_t>(scale));
+}
+inline char* write_decimal(char* out, const Decimal& value) {
+  const Decimal::Units u = value.units();
+  if (u >= INT64_MIN && u <= INT64_MAX)
+    return write_units(out, static_cast<std::int64_t>(u), value.scale());
+  return write_wide_units(out, u, value.scale());
+}
+
+// "1413.26", "5" or "003" into the width digits of a field of `scale` decimals, right-aligned
+// and zero-filled; zeros beyond the field's decimals change nothing. The field is left as it
+// was when the text does not fit.
+ReadFault read_field(std::string_view text, char* digits, std::size_t width, std::size_t scale);
+
+// The same at the picture of a field type: its width and scale are known when the program is
+// built, so every copy is of a fixed size and the leading zeros are counted without a branch
+// for each; the claim formats call these through the field's entry in the catalogue.
+namespace detail {
+
+// The number of '0' characters leading the Count characters at p (a word at a time).
+template <std::size_t Count>
+inline std::size_t leading_zeros_of(const char* p) {
+  if constexpr (Count == 0) {
+    return 0;
+  } else {
+    constexpr std::size_t kFirst = Count < 8 ? Count : 8;
+    std::uint64_t other = field_digits::chars_word<kFirst>(p) >> (8 * (8 - kFirst));
+    other ^= 0x3030303030303030ull >> (8 * (8 - kFirst));
+    if constexpr (Count <= 8) {
+      return other == 0 ? Count : static_cast<std::size_t>(std::countr_zero(other)) / 8;
+    } else {
+      return other == 0 ? 8 + leading_zeros_of<Count - 8>(p + 8)
+                        : static_cast<std::size_t>(std::countr_zero(other)) / 8;
+    }
+  }
+}
+
+}  // namespace detail
+
+template <std::size_t N, std::size_t S>
+inline bool all_digits(const Unsigned<N, S>& field) {
+  return field.numeric();
+}
+
+// write_field at the picture of Unsigned<N, S>; the digits are all '0' to '9'. A text of up to
+// sixteen characters is formed in one 128-bit word, its first character in the lowest byte,
+// and its leading zeros shifted out; it is stored whole (the caller's room is that wide).
+template <std::size_t N, std::size_t S>
+inline char* write_field(char* out, const char* digits) {
+  static_assert(S < N, "a number has a digit before its point");
+  constexpr std::size_t kPoint = N - S;
+  constexpr std::size_t kLength = N + (S > 0 ? 1 : 0);
+  const std::size_t first = detail::leading_zeros_of<kPoint - 1>(digits);
+  if constexpr (kLength <= 16) {
+    using Word = unsigned __int128;
+    constexpr std::size_t kLow = N < 8 ? N : 8;
+    Word chars = field_digits::chars_word<kLow>(digits) >> (8 * (8 - kLow));
+    if constexpr (N > 8)
+      chars |= static_cast<Word>(field_digits::chars_word<N - 8>(digits + 8) >> (8 * (16 - N)))
+               << 64;
+    if constexpr (S > 0) {
+      const Word whole = chars & ((Word{1} << (8 * kPoint)) - 1);
+      chars = whole | Word{'.'} << (8 * kPoint) | (chars >> (8 * kPoint)) << (8 * (kPoint + 1));
+    }
+    chars >>= 8 * first;
+    if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap128(chars);
+    std::memcpy(out, &chars, sizeof chars);
+  } else {
+    char text[2 * kLength];
+    std::memcpy(text, digits, kPoint);
+    if constexpr (S > 0) {
+      text[kPoint] = '.';
+      std::memcpy(text + kPoint + 1, digits + kPoint, S);
+    }
+    std::memcpy(out, text + first, kLength);
+  }
+  return out + (kLength - first);
+}
+
+// The most bytes write_field<N, S> stores at once (the characters past its end are not text).
+inline constexpr std::size_t kMostFieldBytes = 32;
+
+// read_field at the picture of Unsigned<N, S>.
+template <std::size_t N, std::size_t S>
+inline ReadFault read_field(std::string_view text, char* digits) {
+  constexpr std::size_t kPoint = N - S;
+  if constexpr (kPoint > 18 || S > 18) {
+    return read_field(text, digits, N, S);
+  } else {
+    // Digits and one point at most, the value before and after it gathered as they are read;
+    // zeros that lead the whole part or end the decimals change nothing.
+    std::uint64_t whole = 0;
+    std::uint64_t fraction = 0;
+    std::size_t whole_digits = 0;     // from the first that is not a leading zero
+    std::size_t fraction_digits = 0;  // up to the last that is not a zero
+    std::size_t seen = 0;             // decimals read
+    bool point = false;
+    bool too_wide = false;  // told only once the whole text is seen to be a number
+    for (const char c : text) {
+      const auto d = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+      if (d <= 9) {
+        if (!point) {
+          if (whole_digits > 0 || d != 0) {
+            too_wide |= ++whole_digits > kPoint;
+            whole = whole * 10 + d;  // beyond the field's digits it is not used
+          }
+        } else if (++seen, d != 0) {
+          too_wide |= seen > S;
+          if (seen <= S) {
+            fraction = fraction * static_cast<std::uint64_t>(
+                                      Decimal::pow10(static_cast<int>(seen - fraction_digits))) +
+                       d;
+            fraction_digits = seen;
+          }
+        }
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        return ReadFault::kNotANumber;
+      }
+    }
+    if (text.empty() || (point && text.size() == 1)) return ReadFault::kNotANumber;
+    if (too_wide) return ReadFault::kTooWide;
+    if constexpr (kPoint > 0) field_digits::write_wide<kPoint>(digits, whole);
+    if constexpr (S > 0)
+      field_digits::write_wide<S>(
+          digits + kPoint, fraction * static_cast<std::uint64_t>(
+                                          Decimal::pow10(static_cast<int>(S - fraction_digits))));
+    return ReadFault::kNone;
+  }
+}
+
+// A field type's text, as the catalogue of a record's fields carries it for each number field.
+struct FieldNumberText {
+  // Null, writing nothing, when the field's characters are not all digits.
+  char* (*write)(char* out, const char* digits);
+  ReadFault (*read)(std::string_view text, char* digits);
+};
+
+template <std::size_t N, std::size_t S>
+inline char* write_field_if_digits(char* out, const char* digits) {
+  if (!all_digits(*reinterpret_cast<const Unsigned<N, S>*>(digits))) return nullptr;
+  return write_field<N, S>(out, digits);
+}
+
+template <std::size_t N, std::size_t S>
+inline constexpr FieldNumberText kFieldNumberText = {
+    &write_field_if_digits<N, S>,
+    &read_field<N, S>,
+};
+
+// The text of a number field.
+template <std::size_t N, std::size_t S>
+inline char* write_field(char* out, const Unsigned<N, S>& field) {
+  return write_field<N, S>(out, field.digits);
+}
+
+}  // namespace quorvelin::number_text
