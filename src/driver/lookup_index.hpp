@@ -187,8 +187,7 @@ struct RunIndex {
 
   template <typename Table, typename CodeOf, typename RowOf>
   static RunIndex of_table(const Table& table, CodeOf code_of, RowOf row_of) {
-    RunIndex index;
-    index.by_code = CodeIndex<N, Row>::of_table(table, code_of);
+    RunIndex index(table, code_of);
     index.rows.reserve(Table::capacity);
     for (std::size_t n = 1; n <= Table::capacity; ++n) index.rows.push_back(row_of(table.entry(n)));
     index.by_code.keep_last_rows(
@@ -231,6 +230,12 @@ struct RunIndex {
   Selected last_row_of_run(const Text<N>& code, Take take) const {
     return lookup().last_row_of_run(code, take);
   }
+
+ private:
+  // The codes built where they are kept: an index is copied rather than moved.
+  template <typename Table, typename CodeOf>
+  RunIndex(const Table& table, CodeOf code_of)
+      : by_code(CodeIndex<N, Row>::of_table(table, code_of)) {}
 };
 
 // A row of an effective date and one six-digit figure (a wage index, a weight), the figure's

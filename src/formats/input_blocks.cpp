@@ -13,6 +13,9 @@
 namespace quorvelin {
 namespace {
 
+// Reads start small and double up to the largest, so that a small file costs no buffer of the
+// largest read's size (nor of a whole block of records).
+constexpr std::size_t kFirstReadBytes = std::size_t{1} << 14;
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
 // A row is empty when it holds nothing but the CR of a CR LF.
@@ -37,9 +40,10 @@ bool BlockInput::read_more() {
     start_ = 0;
   }
   const std::size_t old = pending_.size();
-  pending_.resize(old + kReadBytes);
+  read_bytes_ = read_bytes_ == 0 ? kFirstReadBytes : std::min(2 * read_bytes_, kReadBytes);
+  pending_.resize(old + read_bytes_);
   for (;;) {
-    const long n = read_some(pending_.data() + old, kReadBytes);
+    const long n = read_some(pending_.data() + old, read_bytes_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) error_ = std::string("read failed: ") + std::strerror(errno);
@@ -116,9 +120,11 @@ bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
   if (ended_) return false;
   // One byte more than the records, for the newline of a last record that lacks it.
   const std::size_t want = claims * kRecordBytes;
-  if (block.bytes.size() < want + 1) block.bytes.resize(want + 1);
   while (block.size < want) {
-    const long n = read_some(block.bytes.data() + block.size, want - block.size);
+    if (block.bytes.size() < block.size + 2)
+      block.bytes.resize(std::min(want, std::max(kFirstReadBytes, 2 * block.size)) + 1);
+    const std::size_t room = std::min(want, block.bytes.size() - 1) - block.size;
+    const long n = read_some(block.bytes.data() + block.size, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) {
