@@ -48,6 +48,9 @@ constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
 
 // The rest of a large answer, piece by piece; what it held is let go, and then handed back.
 struct LargeAnswerRest {
+  explicit LargeAnswerRest(std::function<bool(std::string&)> rest) : more(std::move(rest)) {}
+  LargeAnswerRest(const LargeAnswerRest&) = delete;
+  LargeAnswerRest& operator=(const LargeAnswerRest&) = delete;
   std::function<bool(std::string&)> more;
   ~LargeAnswerRest() {
     more = nullptr;
