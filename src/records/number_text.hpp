@@ -144,6 +144,11 @@ inline char* write_units(char* out, std::int64_t units, int scale) {
   constexpr std::uint64_t kSixteenDigits = 10'000'000'000'000'000ull;
   if (magnitude >= kSixteenDigits || scale < 0 || scale > 15)
     return write_wide_units(out, units, scale);
+  if (magnitude == 0) {
+    // Most amounts of a trace are zero: "0", "0.00", "0.0000".
+    std::memcpy(out, "0.000000000000000", 17);
+    return out + (scale > 0 ? scale + 2 : 1);
+  }
   char digits[24];
   char* const end = digits + sizeof digits;
   char* first = detail::digits_before(end, magnitude);
