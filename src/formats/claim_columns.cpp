@@ -1,5 +1,6 @@
 #include "formats/claim_columns.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 namespace quorvelin {
@@ -73,7 +74,23 @@ std::span<const ClaimColumn> reserved_columns() {
   return columns().reserved;
 }
 
+// Every column by its name in lower case: a request's claims name their fields one by one, and
+// the names of one claim may differ from the last one's.
+const std::unordered_map<std::string_view, const ClaimColumn*>& columns_by_name() {
+  static const auto by_name = [] {
+    std::unordered_map<std::string_view, const ClaimColumn*> map;
+    for (const auto* list : {&columns().claim, &columns().reserved})
+      for (const ClaimColumn& column : *list) map.emplace(column.name, &column);
+    return map;
+  }();
+  return by_name;
+}
+
 const ClaimColumn* find_claim_column(std::string_view name) {
+  const auto& by_name = columns_by_name();
+  if (const auto found = by_name.find(name); found != by_name.end()) return found->second;
+  // Names are matched without regard to case; a name not written in lower case is looked for
+  // name by name.
   for (const auto* list : {&columns().claim, &columns().reserved})
     for (const ClaimColumn& column : *list)
       if (same_name(name, column.name)) return &column;
