@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "formats/claim_csv.hpp"
-#include "formats/claim_readers.hpp"
+#include "formats/record_checks.hpp"
 
 namespace quorvelin {
 namespace {
@@ -91,6 +92,19 @@ bool BlockInput::read_header(std::string& header, std::size_t& line, std::string
     header.assign(begin, stop);
     return true;
   }
+}
+
+bool read_csv_columns(BlockInput& input, CsvColumns& columns, std::string& error) {
+  std::string header;
+  std::size_t line = 0;
+  if (!input.read_header(header, line, error)) return error.empty();
+  std::vector<std::string_view> cells;
+  ClaimError fault;
+  if (split_csv_row(header.data(), header.data() + header.size(), cells, fault.error) &&
+      read_csv_header(cells, columns, fault))
+    return true;
+  error = "header (line " + std::to_string(line) + "): " + fault.error;
+  return false;
 }
 
 bool BlockInput::next(InputBlock& block, std::size_t claims, std::size_t bytes) {

@@ -60,4 +60,10 @@ class BlockInput {
   std::size_t consumed_ = 0;
 };
 
+struct CsvColumns;
+// CSV: the header row read and its claim columns taken into `columns`. False when it is refused
+// or the read failed, `error` then saying why ("header (line 1): ..."); a file without a row
+// has no header and no error.
+bool read_csv_columns(BlockInput& input, CsvColumns& columns, std::string& error);
+
 }  // namespace quorvelin
