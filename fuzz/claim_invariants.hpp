@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.hpp"
 #include "records/claim_fields.hpp"
@@ -38,44 +39,67 @@ inline bool pricing_may_rewrite(const ClaimField& field) {
          is_add_on_line_date(field);
 }
 
+// What the checks ask of each field, worked out from the names once for the process: the
+// checks run on every claim priced, and comparing names was most of their cost.
+struct ClaimChecks {
+  std::vector<const ClaimField*> output_block;  // reset to '0' before anything is written to it
+  std::vector<const ClaimField*> add_on_dates;
+  std::vector<const ClaimField*> calculated;
+  const ClaimField* add_on = nullptr;
+  // 0xFF on every byte that pricing may rewrite, 0 elsewhere.
+  unsigned char rewritable[sizeof(ClaimRecord)] = {};
+};
+
+inline const ClaimChecks& claim_checks() {
+  static const ClaimChecks* checks = [] {
+    auto* c = new ClaimChecks;
+    for (const ClaimField& field : claim_fields()) {
+      if (field.name == "hha_rtc" || field.name == "hha_therapy_visits" ||
+          field.name == "hha_total_visits" || field.name == "hha_outlier_payment" ||
+          field.name == "hha_total_payment")
+        c->output_block.push_back(&field);
+      if (is_add_on_line_date(field)) c->add_on_dates.push_back(&field);
+      if (is_calculated_amount(field)) c->calculated.push_back(&field);
+      if (pricing_may_rewrite(field)) std::memset(c->rewritable + field.offset, 0xFF, field.width);
+    }
+    c->add_on = find_claim_field("hha_add_on_payment");
+    return c;
+  }();
+  return *checks;
+}
+
 // `calculated`: the 2017 calculator ran on the claim, so every amount it owns was reset and
 // stored by it.
 inline void check_priced_claim(const ClaimRecord& before, const ClaimRecord& after,
                                bool calculated) {
-  const auto chars = [&](const ClaimField& f) { return f.chars(after); };
-  for (const ClaimField& field : claim_fields()) {
-    const std::string_view now = chars(field);
-    if (field.name == "hha_rtc" || field.name == "hha_therapy_visits" ||
-        field.name == "hha_total_visits" || field.name == "hha_outlier_payment" ||
-        field.name == "hha_total_payment") {
-      // The output block is reset to '0' before anything is written to it.
-      QUORVELIN_FUZZ_CHECK(all_digits(now), "every field of the output block is digits",
-                           field.name + " = " + shown(now));
-    }
-    if (is_add_on_line_date(field) && now != field.chars(before))
+  const ClaimChecks& checks = claim_checks();
+  for (const ClaimField* field : checks.output_block)
+    QUORVELIN_FUZZ_CHECK(all_digits(field->chars(after)),
+                         "every field of the output block is digits",
+                         field->name + " = " + shown(field->chars(after)));
+  for (const ClaimField* field : checks.add_on_dates) {
+    const std::string_view now = field->chars(after);
+    if (now != field->chars(before))
       QUORVELIN_FUZZ_CHECK(
           now == "00000000", "a missing earliest date comes back as zeros",
-          field.name + ": " + shown(field.chars(before)) + " became " + shown(now));
-    if (calculated && is_calculated_amount(field))
-      QUORVELIN_FUZZ_CHECK(all_digits(now), "every amount the calculator wrote is digits",
-                           field.name + " = " + shown(now));
+          field->name + ": " + shown(field->chars(before)) + " became " + shown(now));
   }
   if (calculated) {
-    const ClaimField* add_on = find_claim_field("hha_add_on_payment");
-    QUORVELIN_FUZZ_CHECK(add_on->chars(after) == "00000",
+    for (const ClaimField* field : checks.calculated)
+      QUORVELIN_FUZZ_CHECK(all_digits(field->chars(after)),
+                           "every amount the calculator wrote is digits",
+                           field->name + " = " + shown(field->chars(after)));
+    QUORVELIN_FUZZ_CHECK(checks.add_on->chars(after) == "00000",
                          "the calculator hands back a zero add-on sum",
-                         shown(add_on->chars(after)));
+                         shown(checks.add_on->chars(after)));
   }
-  // With what pricing may rewrite put back, the claim is byte for byte what it was: no other
-  // field, no filler and nothing of the reserved identification was touched.
-  ClaimRecord restored = after;
-  for (const ClaimField& field : claim_fields())
-    if (pricing_may_rewrite(field))
-      std::memcpy(field.data(restored), field.chars(before).data(), field.width);
+  // Outside what pricing may rewrite, the claim is byte for byte what it was: no other field,
+  // no filler and nothing of the reserved identification was touched.
   const auto* was = reinterpret_cast<const unsigned char*>(&before);
-  const auto* now = reinterpret_cast<const unsigned char*>(&restored);
+  const auto* now = reinterpret_cast<const unsigned char*>(&after);
   for (std::size_t i = 0; i < sizeof(ClaimRecord); ++i)
-    QUORVELIN_FUZZ_CHECK(was[i] == now[i], "pricing writes only its own fields",
+    QUORVELIN_FUZZ_CHECK(((was[i] ^ now[i]) & ~checks.rewritable[i]) == 0,
+                         "pricing writes only its own fields",
                          "byte " + std::to_string(i) + " changed");
 }
 

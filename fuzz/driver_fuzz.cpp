@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <list>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -25,6 +27,7 @@ namespace {
 constexpr std::uint8_t kCalculatorDirect = 1;  // mode bit: call HHCAL170 itself
 constexpr std::uint8_t kEntriesAtTheEnd = 2;   // mode bit: the entries fill the tables' last rows
 constexpr std::size_t kMostEntries = 8;
+constexpr std::size_t kIndexesKept = 16;
 
 class Input {
  public:
@@ -95,6 +98,11 @@ struct Run {
   CalculatorModules modules{""};  // no older calculator is installed
   CalculatorRoutes routes{kRates2017};
   PricingTrace trace;
+  // Pricers over the tables of the last inputs priced through the index, by the rows placed
+  // in them, the latest first: an input that places the same rows is priced with the same
+  // index, as the claims of one run are. Building the index of full tables costs far more
+  // than pricing a claim.
+  std::list<std::pair<std::string, Pricer>> indexed;
 
   Run() {
     tables.msa.arm();
@@ -111,6 +119,34 @@ struct Run {
 Run& run() {
   static Run* the_run = new Run;  // lives for the whole fuzzing process
   return *the_run;
+}
+
+template <typename Table>
+void append_placed(std::string& key, const Placed<Table>& placed) {
+  key.append(reinterpret_cast<const char*>(&placed.count), sizeof placed.count);
+  key.append(reinterpret_cast<const char*>(placed.rows), placed.count * sizeof placed.rows[0]);
+}
+
+// A pricer over a copy of the tables as this input placed them, with their index.
+Pricer& indexed_pricer(Run& r, bool at_the_end) {
+  std::string rows(1, at_the_end ? 'E' : 'S');
+  append_placed(rows, r.cbsa);
+  append_placed(rows, r.hrg);
+  append_placed(rows, r.rev);
+  for (auto at = r.indexed.begin(); at != r.indexed.end(); ++at)
+    if (at->first == rows) {
+      r.indexed.splice(r.indexed.begin(), r.indexed, at);
+      return r.indexed.front().second;
+    }
+  auto tables = make_reference_tables();
+  tables->cbsa = r.tables.cbsa.area;
+  tables->msa = r.tables.msa.area;
+  tables->hrg = r.tables.hrg.area;
+  tables->rev = r.tables.rev.area;
+  if (r.indexed.size() == kIndexesKept) r.indexed.pop_back();
+  r.indexed.emplace_front(std::move(rows),
+                          Pricer(make_pricing_tables(std::move(tables)), r.modules));
+  return r.indexed.front().second;
 }
 
 void check_guards(const Run& r) {
@@ -161,12 +197,7 @@ void price_by_the_driver(Run& r, Input& input, bool at_the_end) {
   }
   // The same claim priced as the front ends price it, through the index of the same tables,
   // comes out byte for byte the same.
-  auto tables = make_reference_tables();
-  tables->cbsa = r.tables.cbsa.area;
-  tables->msa = r.tables.msa.area;
-  tables->hrg = r.tables.hrg.area;
-  tables->rev = r.tables.rev.area;
-  Pricer pricer(make_pricing_tables(std::move(tables)), r.modules);
+  Pricer& pricer = indexed_pricer(r, at_the_end);
   ClaimRecord indexed_claim = before;
   PricingTrace indexed_trace;
   const PricingResult indexed = pricer.price(indexed_claim, &indexed_trace);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -112,6 +114,20 @@ class MemoryFile {
 
  private:
   int fd_;
+};
+
+// What std::cerr receives while it lives.
+class CapturedErrors {
+ public:
+  CapturedErrors() : was_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~CapturedErrors() { std::cerr.rdbuf(was_); }
+  CapturedErrors(const CapturedErrors&) = delete;
+  CapturedErrors& operator=(const CapturedErrors&) = delete;
+  std::string str() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* was_;
 };
 
 }  // namespace quorvelin::fuzz

@@ -1,7 +1,8 @@
-// `quorvelin price --from csv` on arbitrary bytes. The first byte sets the size of the read
-// buffer; the rest is the file. Each claim read is priced and written in the three formats in
-// this process; a malformed row stops the read with a message naming it, and the priced CSV
-// reads back to the same fields.
+// `quorvelin price --from csv` on arbitrary bytes. The first byte chooses what is written
+// (bit 0: JSON lines as well as records and CSV); the rest is the file. The file is read as
+// the program reads it, at one job; each claim read is priced and checked in this process and
+// the first ones written; a malformed row stops the read with a message naming it, and the
+// priced CSV reads back to the same fields.
 
 #include <cstdint>
 #include <string_view>
@@ -11,34 +12,23 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvelin;
   using namespace quorvelin::fuzz;
-  static MemoryFile* file = new MemoryFile("claims-csv");
   if (size == 0) return 0;
-  const std::size_t buffer = 64 + std::size_t{data[0]} * 64;
-  file->assign(data + 1, size - 1);
+  const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
+  const Converted read = convert(file, "csv", "record");
+  const std::vector<ClaimRecord> claims = claims_of_records(read.output);
+  QUORVELIN_FUZZ_CHECK(read.status == 0 || read.status == 2, "a CSV file is read or refused",
+                       std::to_string(read.status));
+  if (read.status == 0) {
+    QUORVELIN_FUZZ_CHECK(read.errors.empty(), "a file read whole tells nothing",
+                         shown(read.errors.substr(0, 200)));
+  } else if (!read.errors.starts_with("quorvelin convert: header (line ") &&
+             !read.errors.starts_with("quorvelin convert: the header is longer than ")) {
+    check_stopped(read, "claim " + std::to_string(claims.size() + 1) + " (line ");
+  }
 
   PricedOutputs out;
-  const int fd = file->open_for_reading();
-  {
-    LineInput lines(fd, buffer);
-    CsvClaimReader reader(lines);
-    for (;;) {
-      ClaimRecord claim;
-      std::string error;
-      const ReadResult got = reader.next(claim, error);
-      if (got == ReadResult::kEnd) {
-        QUORVELIN_FUZZ_CHECK(error.empty(), "the end of the file is no error", error);
-        break;
-      }
-      if (got == ReadResult::kMalformed) {
-        const std::string row = "claim " + std::to_string(out.claims.size() + 1) + " (line ";
-        QUORVELIN_FUZZ_CHECK(error.starts_with("header: ") || error.starts_with(row),
-                             "a malformed row is named", error);
-        break;
-      }
-      price_claim(claim, out);
-    }
-  }
-  ::close(fd);
+  out.jsonl = (data[0] & 1) != 0;
+  for (const ClaimRecord& claim : claims) price_claim(claim, out);
   check_csv_reads_back(out);
   return 0;
 }

@@ -6,12 +6,15 @@
 //   bit 0     the file is CSV (otherwise records)
 //   bits 1-2  the output: records, CSV, JSON lines (3 is records again)
 //   bit 3     the stand-in calculator of 2016 is installed (QUORVELIN_MODULES)
-//   bit 4     a record file priced to records is repeated to a few thousand claims, enough
-//             for several threads to price at once (the other outputs are written by the same
-//             threads and turns, at a far higher cost a claim)
+//   bit 4     a record file priced to records at 8 jobs is repeated to 600 claims,
+//             enough for two blocks to be priced at once (the other outputs are written by
+//             the same threads and turns, at a far higher cost a claim)
 //   bits 5-7  the number of jobs, from kJobs
-// The file is priced at one job and at the chosen number: both give the same status, the same
-// output bytes and the same diagnostics, and each output is whole.
+// The file is priced at one job and, when it holds more than one block of claims, at the chosen
+// number: both give the same status, the same output bytes and the same diagnostics, and each
+// output is whole.
+
+#include <pthread.h>
 
 #include <array>
 #include <cstdint>
@@ -28,6 +31,7 @@
 #include "batch/price_command.hpp"
 #include "driver/calculator_modules.hpp"
 #include "formats/claim_csv.hpp"
+#include "formats/claim_formats.hpp"
 #include "fuzz_support.hpp"
 #include "pipeline/pricing_tables_load.hpp"
 #include "records/claim_record.hpp"
@@ -40,15 +44,19 @@ constexpr std::uint8_t kFromCsv = 1;
 constexpr std::uint8_t kWithModule = 8;
 constexpr std::uint8_t kManyClaims = 16;
 constexpr std::array<const char*, 4> kOutputs = {"record", "csv", "jsonl", "record"};
-constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 5, 8, 16, 64, 0};  // 0: one a core
+// Mostly a few: each run starts its threads, whose start under the sanitizers costs more than
+// pricing a small file.
+constexpr std::array<unsigned, 8> kJobs = {2, 3, 4, 2, 3, 4, 5, 8};
+constexpr std::size_t kManyJobs = 7;  // kJobs from here on price a repeated file
 
 // The stand-in module runs in a host process started from this executable, which links the
 // module-host mode with the driver as the program does; false would leave it never installed.
 constexpr bool kStandInModuleRuns = true;
 
 constexpr std::size_t kRecordLine = sizeof(ClaimRecord) + 1;
-// More claims than one pricing thread takes at a time, so that several price at once.
-constexpr std::size_t kManyBytes = 2500 * kRecordLine;
+constexpr std::size_t kLinesLexed = 1;
+// More claims than one pricing thread takes at a time (512 records), so that two price at once.
+constexpr std::size_t kManyBytes = 600 * kRecordLine;
 
 std::string repeated(std::string_view file) {
   std::string out;
@@ -57,20 +65,6 @@ std::string repeated(std::string_view file) {
   while (out.size() < kManyBytes) out += file;
   return out;
 }
-
-// What std::cerr receives while it lives.
-class CapturedErrors {
- public:
-  CapturedErrors() : was_(std::cerr.rdbuf(text_.rdbuf())) {}
-  ~CapturedErrors() { std::cerr.rdbuf(was_); }
-  CapturedErrors(const CapturedErrors&) = delete;
-  CapturedErrors& operator=(const CapturedErrors&) = delete;
-  std::string str() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* was_;
-};
 
 struct PriceRun {
   int status;
@@ -138,11 +132,13 @@ void check_output(const PriceOptions& options, std::string_view file, const Pric
   } else {
     QUORVELIN_FUZZ_CHECK(run.output.empty() || run.output.back() == '\n',
                          "the JSON lines end with a whole line", "");
+    // Lexed in full for the first lines only: each claim is the first of some other input.
     std::string_view rest = run.output;
-    while (!rest.empty()) {
+    for (std::size_t n = 0; !rest.empty(); ++n) {
       const std::size_t newline = rest.find('\n');
       const std::string_view line = rest.substr(0, newline);
-      QUORVELIN_FUZZ_CHECK(line.starts_with('{') && nlohmann::json::accept(line),
+      QUORVELIN_FUZZ_CHECK(line.starts_with('{') && line.ends_with('}') &&
+                               (n >= kLinesLexed || nlohmann::json::accept(line)),
                            "each JSON line is an object", shown(line.substr(0, 80)));
       rest.remove_prefix(newline + 1);
     }
@@ -152,10 +148,39 @@ void check_output(const PriceOptions& options, std::string_view file, const Pric
   }
 }
 
+// Whether the file may hold more claims than one thread takes at a time: a file of one block
+// is worked by one thread at any number of jobs, so it is priced at one job only.
+bool more_than_a_block(std::string_view file, bool csv, const char* to) {
+  const std::size_t claims =
+      csv ? count_lines(file) + 1 : (file.size() + kRecordLine - 1) / kRecordLine;
+  return claims > claim_format_named(to)->block_claims;
+}
+
+int check_module_called(bool with_module, const PriceRun& run) {
+  if (!with_module) return 0;
+  // A claim that was not priced is reported by its record number; the messages of a CSV
+  // file that cannot be read may quote any bytes of it.
+  std::istringstream lines(run.errors);
+  for (std::string line; std::getline(lines, line);)
+    QUORVELIN_FUZZ_CHECK(
+        !line.starts_with("quorvelin price: record ") || line.find("HHCAL160") == std::string::npos,
+        "the installed stand-in is called", line);
+  return 0;
+}
+
 }  // namespace
 }  // namespace quorvelin::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every run starts its pricing threads afresh. With stacks of a smaller default size than
+  // the usual 8 MB, the C library keeps the stacks of ended threads for the next run, rather
+  // than mapping and unmapping each one.
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0 ||
+      ::pthread_attr_setstacksize(&attributes, std::size_t{2} << 20) != 0 ||
+      ::pthread_setattr_default_np(&attributes) != 0)
+    quorvelin::fuzz::broken("the default thread attributes are set", "");
+  ::pthread_attr_destroy(&attributes);
   // The reference tables come from the settings, as an operator would give them.
   const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
   ::setenv("CBSAXFILE", (data + "CBSAX.txt").c_str(), 1);
@@ -174,7 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t run = data[0];
   const bool csv = (run & kFromCsv) != 0;
   const char* const to = kOutputs[(run >> 1) & 3];
-  const bool repeat = !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0;
+  const std::size_t jobs_at = run >> 5;
+  const bool repeat =
+      !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0 && jobs_at >= kManyJobs;
   const std::string_view given(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string file = repeat ? repeated(given) : std::string(given);
   input->assign(file);
@@ -187,11 +214,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.to = to;
   // The summary tells the time taken, which no two runs share.
   options.quiet = true;
-  const unsigned jobs = kJobs[run >> 5];
+  const unsigned jobs = kJobs[jobs_at];
   const PriceRun one = price(options, 1, with_module, *output_one);
-  const PriceRun many = price(options, jobs, with_module, *output_many);
-
   check_output(options, file, one);
+  if (!more_than_a_block(file, csv, to)) return check_module_called(with_module, one);
+  const PriceRun many = price(options, jobs, with_module, *output_many);
   const std::string at = " at jobs 1 and " + std::to_string(jobs);
   QUORVELIN_FUZZ_CHECK(one.status == many.status, "the same exit status at any jobs",
                        std::to_string(one.status) + " and " + std::to_string(many.status) + at);
@@ -205,14 +232,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++byte;
     broken("the same output at any jobs", "first difference at byte " + std::to_string(byte) + at);
   }
-  if (with_module) {
-    // A claim that was not priced is reported by its record number; the messages of a CSV
-    // file that cannot be read may quote any bytes of it.
-    std::istringstream lines(one.errors);
-    for (std::string line; std::getline(lines, line);)
-      QUORVELIN_FUZZ_CHECK(!line.starts_with("quorvelin price: record ") ||
-                               line.find("HHCAL160") == std::string::npos,
-                           "the installed stand-in is called", line);
-  }
-  return 0;
+  return check_module_called(with_module, one);
 }

@@ -1,9 +1,9 @@
-// `quorvelin price` on a record file of arbitrary bytes. The first byte sets the read buffer
-// just above one record, so records meet its edges; the rest is the file. Claims are read,
-// priced and written in the three formats in this process, and checked: records are read by
-// length, 650 bytes of data (newlines included) and a newline, each as its bytes; a record
-// whose 651st byte is no newline stops the read with its record number, and the outputs carry
-// every claim.
+// `quorvelin price` on a record file of arbitrary bytes. The first byte chooses what is written
+// (bit 0: JSON lines as well as records and CSV); the rest is the file. The file is read as the
+// program reads it, at one job; claims are priced and checked in this process and the first
+// ones written: records are read by length, 650 bytes of data (newlines included) and a
+// newline, each as its bytes; a record whose 651st byte is no newline stops the read with its
+// record number, and the outputs carry every claim.
 
 #include <cstdint>
 #include <string_view>
@@ -13,47 +13,40 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvelin;
   using namespace quorvelin::fuzz;
-  static MemoryFile* file = new MemoryFile("claims");
   if (size == 0) return 0;
-  const std::size_t buffer = sizeof(ClaimRecord) + 1 + data[0];
-  std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  file->assign(data + 1, size - 1);
+  const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
+  const Converted read = convert(file, "record", "record");
+  const std::vector<ClaimRecord> claims = claims_of_records(read.output);
+
+  // The records the reader must have seen: whole ones, the last of them perhaps without its
+  // newline, up to the first that is not whole.
+  std::size_t whole = 0;
+  for (std::string_view rest = file; !rest.empty(); ++whole) {
+    const std::string_view record = rest.substr(0, kRecordLine);
+    if (record.size() != sizeof(ClaimRecord) &&
+        !(record.size() == kRecordLine && record.back() == '\n'))
+      break;
+    QUORVELIN_FUZZ_CHECK(whole < claims.size() &&
+                             std::memcmp(&claims[whole], record.data(), sizeof(ClaimRecord)) == 0,
+                         "a claim is its record's bytes", "record " + std::to_string(whole + 1));
+    rest.remove_prefix(record.size());
+  }
+  QUORVELIN_FUZZ_CHECK(
+      claims.size() == whole, "every whole record is read, and no other",
+      std::to_string(claims.size()) + " read, " + std::to_string(whole) + " whole");
+  if (whole * kRecordLine >= file.size()) {
+    QUORVELIN_FUZZ_CHECK(read.status == 0 && read.errors.empty(), "a file of whole records is read",
+                         shown(read.errors.substr(0, 200)));
+  } else {
+    QUORVELIN_FUZZ_CHECK(read.status == 2, "a record without its newline stops the run",
+                         std::to_string(read.status));
+    check_stopped(read, "record " + std::to_string(whole + 1) + ": ");
+  }
 
   PricedOutputs out;
-  const int fd = file->open_for_reading();
-  {
-    LineInput lines(fd, buffer);
-    RecordClaimReader reader(lines);
-    for (std::size_t number = 1;; ++number) {
-      // The record the reader must see next.
-      const std::string_view record = text.substr(0, sizeof(ClaimRecord) + 1);
-      ClaimRecord claim;
-      std::string error;
-      const ReadResult got = reader.next(claim, error);
-      if (text.empty()) {
-        QUORVELIN_FUZZ_CHECK(got == ReadResult::kEnd, "the end of the file ends the claims", error);
-        break;
-      }
-      const bool whole = record.size() == sizeof(ClaimRecord) ||
-                         (record.size() == sizeof(ClaimRecord) + 1 && record.back() == '\n');
-      if (!whole) {
-        QUORVELIN_FUZZ_CHECK(got == ReadResult::kMalformed,
-                             "a record without its newline is malformed",
-                             std::to_string(record.size()) + " bytes");
-        QUORVELIN_FUZZ_CHECK(error.starts_with("record " + std::to_string(number) + ": "),
-                             "a malformed record is named by its number", error);
-        break;
-      }
-      QUORVELIN_FUZZ_CHECK(got == ReadResult::kClaim, "a 650-byte record is a claim", error);
-      QUORVELIN_FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(&claim), sizeof claim) ==
-                               record.substr(0, sizeof(ClaimRecord)),
-                           "a claim is its record's bytes", "");
-      text.remove_prefix(record.size());
-      price_claim(claim, out);
-    }
-  }
-  ::close(fd);
-  QUORVELIN_FUZZ_CHECK(out.records.size() == out.claims.size() * (sizeof(ClaimRecord) + 1),
+  out.jsonl = (data[0] & 1) != 0;
+  for (const ClaimRecord& claim : claims) price_claim(claim, out);
+  QUORVELIN_FUZZ_CHECK(out.records.size() == out.seen.size() * kRecordLine,
                        "one output record a claim", "");
   check_csv_reads_back(out);
   return 0;

@@ -12,8 +12,8 @@
 
 #include "batch/claim_files.hpp"
 #include "batch/compare_columns.hpp"
-#include "formats/byte_streams.hpp"
 #include "formats/claim_json.hpp"
+#include "records/write_all.hpp"
 
 namespace quorvelin {
 namespace {
@@ -90,19 +90,8 @@ ClaimRunResult run_claim_files(const ClaimRun& run) {
   plan.columns.digits = run.digits;
   BlockInput input(in.get(), run.from == ClaimFormat::kCsv ? BlockInput::Kind::kCsvRows
                                                            : BlockInput::Kind::kRecords);
-  if (run.from == ClaimFormat::kCsv) {
-    std::string header;
-    std::size_t line = 0;
-    if (input.read_header(header, line, error)) {
-      std::vector<std::string_view> cells;
-      ClaimError fault;
-      if (!split_csv_row(header.data(), header.data() + header.size(), cells, fault.error) ||
-          !read_csv_header(cells, plan.columns, fault))
-        return fail("header (line " + std::to_string(line) + "): " + fault.error);
-    } else if (!error.empty()) {
-      return fail(error);
-    }
-  }
+  if (run.from == ClaimFormat::kCsv && !read_csv_columns(input, plan.columns, error))
+    return fail(error);
   const ClaimFormatEntry& writer = claim_format(run.to);
   const std::string header = run.proposed != nullptr ? compare_header(run.to, run.full)
                                                      : writer.header(run.pricing != nullptr);

@@ -45,8 +45,16 @@ class CodeIndex {
 
   template <typename Table, typename CodeOf>
   static CodeIndex of_table(const Table& table, CodeOf code_of) {
+    // Sized by the runs of loaded entries (no fewer than the codes), not by the table's
+    // capacity, which most tables fill a small part of; twice the room keeps probes short.
+    std::size_t runs = 0;
+    for (std::size_t n = 1; n <= Table::capacity; ++n) {
+      const Text<N>& code = code_of(table.entry(n));
+      runs += !is_unloaded_code(code) &&
+              (n == 1 || key_of(code_of(table.entry(n - 1))) != key_of(code));
+    }
     CodeIndex index;
-    index.reserve(Table::capacity);
+    index.reserve(2 * runs);
     // In table order, so the entry kept for a code is its first; the run is counted on from
     // it while the entries carry the code.
     Slot* run = nullptr;
@@ -187,10 +195,11 @@ struct RunIndex {
 
   template <typename Table, typename CodeOf, typename RowOf>
   static RunIndex of_table(const Table& table, CodeOf code_of, RowOf row_of) {
-    RunIndex index;
-    index.by_code = CodeIndex<N, Row>::of_table(table, code_of);
-    index.rows.reserve(Table::capacity);
-    for (std::size_t n = 1; n <= Table::capacity; ++n) index.rows.push_back(row_of(table.entry(n)));
+    RunIndex index(table, code_of);
+    // The row of an unloaded entry is never read: no code's run holds it.
+    index.rows.resize(Table::capacity);
+    for (std::size_t n = 1; n <= Table::capacity; ++n)
+      if (!is_unloaded_code(code_of(table.entry(n)))) index.rows[n - 1] = row_of(table.entry(n));
     index.by_code.keep_last_rows(
         [&index](const CodeRun& run, Row& last) { last = index.rows[run.end - 1]; });
     return index;
@@ -231,6 +240,12 @@ struct RunIndex {
   Selected last_row_of_run(const Text<N>& code, Take take) const {
     return lookup().last_row_of_run(code, take);
   }
+
+ private:
+  // The codes built where they are kept: an index is copied rather than moved.
+  template <typename Table, typename CodeOf>
+  RunIndex(const Table& table, CodeOf code_of)
+      : by_code(CodeIndex<N, Row>::of_table(table, code_of)) {}
 };
 
 // A row of an effective date and one six-digit figure (a wage index, a weight), the figure's

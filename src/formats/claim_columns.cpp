@@ -1,5 +1,7 @@
 #include "formats/claim_columns.hpp"
 
+#include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +36,9 @@ ClaimColumn filler_column(std::string name, std::size_t offset, std::size_t widt
 struct Columns {
   std::vector<ClaimColumn> claim;
   std::vector<ClaimColumn> reserved;
+  // Every column by its name: a CSV header names some hundreds of them.
+  std::unordered_map<std::string_view, const ClaimColumn*> by_name;
+  std::size_t longest_name = 0;
 };
 
 const Columns& columns() {
@@ -50,19 +55,15 @@ const Columns& columns() {
                                        sizeof(ClaimRecord::filler_50)));
     c.reserved.push_back(filler_column("filler_599", offsetof(ClaimRecord, filler_599),
                                        sizeof(ClaimRecord::filler_599)));
+    for (const auto* list : {&c.claim, &c.reserved}) {
+      for (const ClaimColumn& column : *list) {
+        c.by_name.emplace(column.name, &column);
+        c.longest_name = std::max(c.longest_name, column.name.size());
+      }
+    }
     return c;
   }();
   return all;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -74,27 +75,15 @@ std::span<const ClaimColumn> reserved_columns() {
   return columns().reserved;
 }
 
-// Every column by its name in lower case: a request's claims name their fields one by one, and
-// the names of one claim may differ from the last one's.
-const std::unordered_map<std::string_view, const ClaimColumn*>& columns_by_name() {
-  static const auto by_name = [] {
-    std::unordered_map<std::string_view, const ClaimColumn*> map;
-    for (const auto* list : {&columns().claim, &columns().reserved})
-      for (const ClaimColumn& column : *list) map.emplace(column.name, &column);
-    return map;
-  }();
-  return by_name;
-}
-
 const ClaimColumn* find_claim_column(std::string_view name) {
-  const auto& by_name = columns_by_name();
-  if (const auto found = by_name.find(name); found != by_name.end()) return found->second;
-  // Names are matched without regard to case; a name not written in lower case is looked for
-  // name by name.
-  for (const auto* list : {&columns().claim, &columns().reserved})
-    for (const ClaimColumn& column : *list)
-      if (same_name(name, column.name)) return &column;
-  return nullptr;
+  const Columns& all = columns();
+  if (name.size() > all.longest_name) return nullptr;
+  // Names are matched without regard to case; the columns' own are in lower case.
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const auto found = all.by_name.find(lower);
+  return found == all.by_name.end() ? nullptr : found->second;
 }
 
 }  // namespace quorvelin

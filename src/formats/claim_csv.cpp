@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 #include "formats/column_values.hpp"
 #include "formats/text_buffer.hpp"
@@ -175,6 +176,7 @@ bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
 bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& columns,
                      ClaimError& fault) {
   columns.fields.clear();
+  std::unordered_set<const ClaimColumn*> named;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string_view name = cells[i];
     const ClaimColumn* column = find_claim_column(name);
@@ -184,12 +186,10 @@ bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& column
       fault.field = name;
       return false;
     }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (column != nullptr && columns.fields[j] == column) {
-        fault.error = "the field " + quoted_for_message(name) + " is named twice; name it once";
-        fault.field = name;
-        return false;
-      }
+    if (column != nullptr && !named.insert(column).second) {
+      fault.error = "the field " + quoted_for_message(name) + " is named twice; name it once";
+      fault.field = name;
+      return false;
     }
     columns.fields.push_back(column);
   }

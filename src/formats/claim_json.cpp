@@ -91,9 +91,6 @@ char* write_key(char* out, const char (&key)[N]) {
   return out + N + 2;
 }
 
-// Room for a key, an exact amount and the comma after it.
-constexpr std::size_t kMostMemberBytes = 64 + number_text::kMostChars;
-
 // A column's key as written, "name":, in a row of fixed size copied in one step.
 struct ColumnKey {
   static constexpr std::size_t kMost = 64;

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "formats/claim_csv.hpp"
-#include "formats/claim_readers.hpp"
+#include "formats/record_checks.hpp"
 
 namespace quorvelin {
 namespace {
 
+// Reads start small and double up to the largest, so that a small file costs no buffer of the
+// largest read's size (nor of a whole block of records).
+constexpr std::size_t kFirstReadBytes = std::size_t{1} << 14;
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
 // A row is empty when it holds nothing but the CR of a CR LF.
@@ -36,9 +40,10 @@ bool BlockInput::read_more() {
     start_ = 0;
   }
   const std::size_t old = pending_.size();
-  pending_.resize(old + kReadBytes);
+  read_bytes_ = read_bytes_ == 0 ? kFirstReadBytes : std::min(2 * read_bytes_, kReadBytes);
+  pending_.resize(old + read_bytes_);
   for (;;) {
-    const long n = read_some(pending_.data() + old, kReadBytes);
+    const long n = read_some(pending_.data() + old, read_bytes_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) error_ = std::string("read failed: ") + std::strerror(errno);
@@ -89,6 +94,19 @@ bool BlockInput::read_header(std::string& header, std::size_t& line, std::string
   }
 }
 
+bool read_csv_columns(BlockInput& input, CsvColumns& columns, std::string& error) {
+  std::string header;
+  std::size_t line = 0;
+  if (!input.read_header(header, line, error)) return error.empty();
+  std::vector<std::string_view> cells;
+  ClaimError fault;
+  if (split_csv_row(header.data(), header.data() + header.size(), cells, fault.error) &&
+      read_csv_header(cells, columns, fault))
+    return true;
+  error = "header (line " + std::to_string(line) + "): " + fault.error;
+  return false;
+}
+
 bool BlockInput::next(InputBlock& block, std::size_t claims, std::size_t bytes) {
   block.read_error.clear();
   block.row_unfinished = false;
@@ -102,9 +120,11 @@ bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
   if (ended_) return false;
   // One byte more than the records, for the newline of a last record that lacks it.
   const std::size_t want = claims * kRecordBytes;
-  if (block.bytes.size() < want + 1) block.bytes.resize(want + 1);
   while (block.size < want) {
-    const long n = read_some(block.bytes.data() + block.size, want - block.size);
+    if (block.bytes.size() < block.size + 2)
+      block.bytes.resize(std::min(want, std::max(kFirstReadBytes, 2 * block.size)) + 1);
+    const std::size_t room = std::min(want, block.bytes.size() - 1) - block.size;
+    const long n = read_some(block.bytes.data() + block.size, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) {

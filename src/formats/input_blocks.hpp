@@ -10,7 +10,7 @@
 namespace quorvelin {
 
 struct InputBlock {
-  std::string bytes;  // sized once to the largest block; `size` of them are the block
+  std::string bytes;  // grown to the largest block as needed; `size` of them are the block
   std::size_t size = 0;
   std::size_t first_claim = 1;  // number of the block's first record, or first non-empty row
   std::size_t first_line = 1;   // CSV: line of the file on which the block begins
@@ -51,6 +51,7 @@ class BlockInput {
   Kind kind_;
   std::string_view memory_;  // when fd_ is -1: the bytes not yet read
   bool ended_ = false;
+  std::size_t read_bytes_ = 0;  // of the last read
   std::string error_;
   std::string pending_;  // CSV: bytes read and not yet handed out, from `start_`
   std::size_t start_ = 0;
@@ -58,5 +59,11 @@ class BlockInput {
   std::size_t lines_ = 0;   // CSV: lines handed out
   std::size_t consumed_ = 0;
 };
+
+struct CsvColumns;
+// CSV: the header row read and its claim columns taken into `columns`. False when it is refused
+// or the read failed, `error` then saying why ("header (line 1): ..."); a file without a row
+// has no header and no error.
+bool read_csv_columns(BlockInput& input, CsvColumns& columns, std::string& error);
 
 }  // namespace quorvelin

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/claim_readers.hpp"
+#include "formats/record_checks.hpp"
 
 namespace quorvelin {
 namespace {

@@ -217,7 +217,10 @@ inline char* write_field(char* out, const char* digits) {
       chars = whole | Word{'.'} << (8 * kPoint) | (chars >> (8 * kPoint)) << (8 * (kPoint + 1));
     }
     chars >>= 8 * first;
-    if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap128(chars);
+    // By halves: not every compiler has a 128-bit byte swap.
+    if constexpr (std::endian::native == std::endian::big)
+      chars = Word{__builtin_bswap64(static_cast<std::uint64_t>(chars))} << 64 |
+              __builtin_bswap64(static_cast<std::uint64_t>(chars >> 64));
     std::memcpy(out, &chars, sizeof chars);
   } else {
     char text[2 * kLength];

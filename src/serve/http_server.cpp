@@ -100,12 +100,19 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
       log.write("quorvelin serve: " + printable(request.method) + " " + printable(request.path) +
                 " failed\n");
     }
-    return error_answer(500, "the server failed on this request; the failure has been logged");
+    return own_answer(
+        error_answer(500, "the server failed on this request; the failure has been logged"));
+  }
+
+  // An answer the server makes itself, with the headers of every answer.
+  Answer own_answer(Answer answer) const {
+    return answer_headers ? answer_headers(std::move(answer)) : answer;
   }
 
   ServerLimits limits;
   RequestHandler handler;
   HeaderCheck header_check;
+  AnswerHeaders answer_headers;
   LogQueue& log;
   net::io_context io;
   net::thread_pool workers;
@@ -328,7 +335,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     keep_alive_ = false;
     version_ = 11;
     head_ = false;
-    write_answer(error_answer(status, error));
+    write_answer(server_->own_answer(error_answer(status, error)));
   }
 
   void write_answer(Answer answer) {
@@ -602,6 +609,10 @@ HttpServer::~HttpServer() {
 
 void HttpServer::check_headers(HeaderCheck check) {
   state_->header_check = std::move(check);
+}
+
+void HttpServer::add_headers(AnswerHeaders headers) {
+  state_->answer_headers = std::move(headers);
 }
 
 bool HttpServer::use_tls(const std::string& certificate, const std::string& key, std::string& why) {

@@ -39,6 +39,8 @@ using RequestHandler = std::function<Answer(const Request&)>;
 // Runs on a network thread once a request's header is whole, with the request as yet without
 // its body: an answer refuses the request before its body is read, and ends the connection.
 using HeaderCheck = std::function<std::optional<Answer>(const Request&)>;
+// Adds the headers every answer of the service carries to an answer the server makes itself.
+using AnswerHeaders = std::function<Answer(Answer)>;
 
 class HttpServer {
  public:
@@ -52,6 +54,8 @@ class HttpServer {
   bool use_tls(const std::string& certificate, const std::string& key, std::string& why);
   // Checks each request's header with `check` before its body is read.
   void check_headers(HeaderCheck check);
+  // The answers the server makes itself (a refused framing, a failed handler) get `headers`.
+  void add_headers(AnswerHeaders headers);
   // Binds the address for this process alone; the port bound (the one asked for, or a free
   // one for 0), or -1 with the reason.
   int listen(const ListenAddress& address, std::string& why);

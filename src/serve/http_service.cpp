@@ -48,6 +48,9 @@ constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
 
 // The rest of a large answer, piece by piece; what it held is let go, and then handed back.
 struct LargeAnswerRest {
+  explicit LargeAnswerRest(std::function<bool(std::string&)> rest) : more(std::move(rest)) {}
+  LargeAnswerRest(const LargeAnswerRest&) = delete;
+  LargeAnswerRest& operator=(const LargeAnswerRest&) = delete;
   std::function<bool(std::string&)> more;
   ~LargeAnswerRest() {
     more = nullptr;
@@ -173,7 +176,8 @@ Answer route_answer(const Request& req, Service& service) {
   return error_answer(404, "no such resource: " + req.path);
 }
 
-// The headers every answer carries.
+}  // namespace
+
 Answer with_service_headers(Answer answer, Service& service) {
   answer.set_header("X-Quorvelin-Tables", "sha256=" + service.tables.current()->tables_sha256());
   answer.set_header("X-Content-Type-Options", "nosniff");
@@ -184,8 +188,6 @@ Answer with_service_headers(Answer answer, Service& service) {
   }
   return answer;
 }
-
-}  // namespace
 
 Answer respond(Service& service, const Request& request) {
   Answer answer = with_service_headers(route_answer(request, service), service);

@@ -35,6 +35,8 @@ struct Service {
 
 // The answer to one request; runs on a worker thread.
 Answer respond(Service& service, const Request& request);
+// The headers every answer carries: the tables it was priced with, and what browsers are told.
+Answer with_service_headers(Answer answer, Service& service);
 // Run once a request's header is whole, before its body is read: the answer that refuses it
 // then (401 without the token), or nothing.
 std::optional<Answer> check_request_head(Service& service, const Request& head);

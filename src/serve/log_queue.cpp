@@ -4,7 +4,7 @@
 #include <deque>
 #include <mutex>
 
-#include "formats/byte_streams.hpp"
+#include "records/write_all.hpp"
 
 namespace quorvelin {
 

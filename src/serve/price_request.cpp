@@ -9,7 +9,7 @@
 #include "driver/field_checks.hpp"
 #include "formats/claim_csv.hpp"
 #include "formats/claim_json.hpp"
-#include "formats/claim_readers.hpp"
+#include "formats/record_checks.hpp"
 #include "formats/priced_claim.hpp"
 #include "pipeline/block_claims.hpp"
 #include "pipeline/ordered_workers.hpp"

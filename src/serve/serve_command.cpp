@@ -278,6 +278,8 @@ int run_serve(const ServeOptions& options) {
   LogQueue log(STDERR_FILENO);
   HttpServer server(
       limits, [&service](const Request& request) { return respond(service, request); }, log);
+  server.add_headers(
+      [&service](Answer answer) { return with_service_headers(std::move(answer), service); });
   if (!token.empty())
     server.check_headers(
         [&service](const Request& head) { return check_request_head(service, head); });

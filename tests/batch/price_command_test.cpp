@@ -17,7 +17,7 @@
 #include <random>
 #include <sstream>
 
-#include "formats/claim_readers.hpp"
+#include "formats/claims_read_back.hpp"
 #include "records/claim_builder.hpp"
 #include "tables/scoped_env.hpp"
 
@@ -107,24 +107,18 @@ constexpr bool kMemoryMeasured = false;
 constexpr bool kMemoryMeasured = true;
 #endif
 
-// The claims of a CSV file as records, and the error that stopped the reading, as one reader
-// going through the file in order finds them.
+// The claims of a claim file as records, and the error that stopped the reading, as one
+// reader going through the file a claim at a time finds them.
 struct ReadBackOfFile {
   std::string records;
   std::string error;
 };
 
-ReadBackOfFile read_csv_in_order(const TempFolder& folder, const std::string& csv) {
-  const std::string path = folder.write("in-order.csv", csv);
-  FILE* f = std::fopen(path.c_str(), "rb");
-  LineInput input(fileno(f), std::size_t{1} << 20);
-  CsvClaimReader reader(input);
-  ReadBackOfFile back;
-  ClaimRecord claim;
-  while (reader.next(claim, back.error) == ReadResult::kClaim)
-    back.records += testing::record_line(claim);
-  std::fclose(f);
-  return back;
+ReadBackOfFile read_in_order(const std::string& text, ClaimFormat from) {
+  testing::ReadBack back = testing::read_claims_back(text, from);
+  ReadBackOfFile file{{}, std::move(back.error)};
+  for (const ClaimRecord& claim : back.claims) file.records += testing::record_line(claim);
+  return file;
 }
 
 TEST(PriceCommand, EchoesA650ByteRecordAsItStandsAfterPricing) {
@@ -715,7 +709,8 @@ TEST(PriceCommand, AFileInTheOtherFormatGetsAHint) {
 }
 
 // The threads cut a CSV file into blocks of whole rows; whatever the rows, they read the same
-// claims and stop at the same row and line as one reader going through the file in order.
+// claims and stop at the same row and line as one reader going through the file a row at a
+// time.
 // (A last row without its line end was once counted from bytes that the read had moved.)
 TEST(ConvertCommand, ThreadsReadCsvLikeOneReaderInOrder) {
   PriceRun run;
@@ -738,7 +733,7 @@ TEST(ConvertCommand, ThreadsReadCsvLikeOneReaderInOrder) {
       csv += ends[random() % std::size(ends)];
     }
     if (random() % 2) csv.pop_back();  // the last row without its line end, or half of it
-    const ReadBackOfFile expected = read_csv_in_order(run.folder, csv);
+    const ReadBackOfFile expected = read_in_order(csv, ClaimFormat::kCsv);
     const int status = run.run("convert", csv, "--from csv --to record --jobs 3");
     EXPECT_EQ(status, expected.error.empty() ? 0 : 2) << csv << run.err;
     EXPECT_TRUE(run.out == expected.records) << "file " << file << ": " << run.err;
@@ -763,14 +758,7 @@ TEST(ConvertCommand, ThreadsReadRecordsLikeOneReaderInOrder) {
       if (random() % 3000 == 0) records.back() = 'x';
     }
     records.resize(records.size() - random() % 3 * (random() % 700));
-    const std::string path = run.folder.write("in-order.dat", records);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    LineInput input(fileno(f), std::size_t{1} << 16);
-    RecordClaimReader reader(input);
-    std::string expected, error;
-    ClaimRecord read;
-    while (reader.next(read, error) == ReadResult::kClaim) expected += testing::record_line(read);
-    std::fclose(f);
+    const auto [expected, error] = read_in_order(records, ClaimFormat::kRecord);
     EXPECT_EQ(run.run("convert", records, "--to record --jobs 3"), error.empty() ? 0 : 2);
     EXPECT_TRUE(run.out == expected) << "file " << file << ": " << run.err;
     EXPECT_NE(run.err.find(error), std::string::npos) << error << " / " << run.err;

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/claim_json.hpp"
-#include "formats/claim_readers.hpp"
+#include "formats/claims_read_back.hpp"
 #include "formats/column_values.hpp"
 #include "records/claim_builder.hpp"
 #include "records/hostile_claims.hpp"
@@ -18,30 +18,11 @@ namespace {
 
 using testing::claim_bytes;
 using testing::ClaimBuilder;
-using testing::TempFolder;
 
-// Reads every claim of `text` in `format`; stops at the first malformed one.
-struct ReadBack {
-  std::vector<ClaimRecord> claims;
-  std::string error;
-};
+using testing::ReadBack;
 
-template <typename Reader>
-ReadBack read_all(const std::string& text) {
-  TempFolder folder;
-  const std::string path = folder.write("in", text);
-  FILE* f = std::fopen(path.c_str(), "rb");
-  LineInput input(fileno(f), 4096);
-  Reader reader(input);
-  ReadBack back;
-  ClaimRecord claim;
-  for (;;) {
-    const ReadResult got = reader.next(claim, back.error);
-    if (got != ReadResult::kClaim) break;
-    back.claims.push_back(claim);
-  }
-  std::fclose(f);
-  return back;
+ReadBack read_all(const std::string& text, ClaimFormat from) {
+  return testing::read_claims_back(text, from, 3);
 }
 
 const ClaimColumn& column(std::string_view name) {
@@ -201,7 +182,7 @@ TEST(ClaimCsv, HostileRecordsComeBackByteForByte) {
   }
   EXPECT_TRUE(ascii_lines(csv));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(written.size() + 1));
-  const ReadBack back = read_all<CsvClaimReader>(csv);
+  const ReadBack back = read_all(csv, ClaimFormat::kCsv);
   EXPECT_EQ(back.error, "");
   ASSERT_EQ(back.claims.size(), written.size());
   for (std::size_t i = 0; i < written.size(); ++i)
@@ -209,12 +190,13 @@ TEST(ClaimCsv, HostileRecordsComeBackByteForByte) {
 }
 
 TEST(ClaimCsv, HeadersAndRowsAsPeopleWriteThem) {
-  const ReadBack back = read_all<CsvClaimReader>(
+  const ReadBack back = read_all(
       "\xEF\xBB\xBFHHA_TOB,hha_revenue_qty_cov_visits_1,Hha_Revenue_Doll_Rate_1,hha_claim_id,"
       "pricing_status\r\n"
       "329,5,155.05,,priced\r\n"
       "\r\n"
-      "\"32\"\"\",012,7,\"A\r\nB\",\n");
+      "\"32\"\"\",012,7,\"A\r\nB\",\n",
+      ClaimFormat::kCsv);
   ASSERT_EQ(back.error, "");
   ASSERT_EQ(back.claims.size(), 2u);
   ClaimBuilder expected;
@@ -244,11 +226,11 @@ TEST(ClaimCsv, MalformedRowsNameTheRowAndTheReason) {
       {header + "329,\"1\"x,1\n", 0, "characters after the closing quote"},
       {header + "329,1\"2\",1\n", 0, "holds a quote but does not begin with one"},
       {header + "329,1," + std::string(2000, '9') + "\n", 0, "longer than 1024 characters"},
-      {"hha_tob,hha_bogus\n329,1\n", 0, "header: column 2 \"hha_bogus\" is not a field"},
+      {"hha_tob,hha_bogus\n329,1\n", 0, "header (line 1): column 2 \"hha_bogus\" is not a field"},
       {"hha_tob,HHA_TOB\n", 0, "\"HHA_TOB\" is named twice"},
   };
   for (const Case& c : cases) {
-    const ReadBack back = read_all<CsvClaimReader>(c.text);
+    const ReadBack back = read_all(c.text, ClaimFormat::kCsv);
     EXPECT_EQ(back.claims.size(), c.claims_before) << c.text;
     EXPECT_NE(back.error.find(c.error), std::string::npos) << c.text << " gave: " << back.error;
   }
@@ -276,7 +258,7 @@ TEST(ClaimRecords, RecordsAreReadByLengthAndTheNewlineAfterEachIsChecked) {
       {"hha_tob,hha_cbsa\n329,10180\n", 0, "looks like CSV: use --from csv"},
   };
   for (const Case& c : cases) {
-    const ReadBack back = read_all<RecordClaimReader>(c.text);
+    const ReadBack back = read_all(c.text, ClaimFormat::kRecord);
     EXPECT_EQ(back.claims.size(), c.claims_before) << c.error;
     if (c.error.empty()) {
       EXPECT_EQ(back.error, "");

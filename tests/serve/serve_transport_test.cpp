@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "serve/http_client.hpp"
 #include "serve/server_process.hpp"
@@ -89,6 +91,7 @@ TEST_F(ServeTransport, FramingAndMethodsAreAnsweredWithTheirOwnStatus) {
        400, "", true},
       {"a coding other than chunked", head + "Transfer-Encoding: gzip\r\n\r\n{}", 400, "", true},
       {"POST without a length", head + "\r\n", 411, "", true},
+      {"a body above the limit", head + "Content-Length: 99999999999\r\n\r\n{}", 413, "", true},
       {"a header section too large",
        get("/healthz", "X-Filler: " + std::string(20000, 'a') + "\r\n"), 431, "", true},
       {"HTTP/1.1 without Host", "GET /healthz HTTP/1.1\r\n\r\n", 400, "", true},
@@ -115,6 +118,8 @@ TEST_F(ServeTransport, FramingAndMethodsAreAnsweredWithTheirOwnStatus) {
     ASSERT_TRUE(answer) << c.what;
     EXPECT_EQ(answer->status, c.status) << c.what << ": " << answer->body;
     EXPECT_EQ(answer->get_header_value("Allow"), c.allow) << c.what;
+    // Refused by the transport or by a route, every answer names the tables.
+    EXPECT_TRUE(answer->get_header_value("X-Quorvelin-Tables").starts_with("sha256=")) << c.what;
     if (c.status != 200) {
       EXPECT_TRUE(nlohmann::json::parse(answer->body, nullptr, false).contains("error"))
           << c.what << ": " << answer->body;
@@ -213,6 +218,56 @@ TEST(ServeLimits, ConnectionsPastTheCapWaitUntilOneEnds) {
   const auto answer = waiting.read_answer();
   ASSERT_TRUE(answer) << "not answered once a connection ended";
   EXPECT_EQ(answer->status, 200);
+}
+
+// The claims in flight are bounded across connections: while one caller's large answer is still
+// being sent (here it reads none of it), another body finds no room and is told to come back
+// with 503 and Retry-After; once the first caller has gone, its claims are given back.
+TEST(ServeLimits, ClaimsInFlightPastTheBoundAreRefusedUntilTheyAreGivenBack) {
+  std::map<std::string, std::string> env = kShortDeadlines;
+  env["QUORVELIN_BODY_TIMEOUT"] = "30";
+  env["QUORVELIN_MAX_CLAIMS"] = "10000";
+  env["QUORVELIN_MAX_INFLIGHT_CLAIMS"] = "10000";
+  ServerProcess server({}, env);
+  ASSERT_GT(server.port(), 0) << server.log();
+  std::string lines;
+  for (int i = 0; i < 10000; ++i) lines += "{}\n";
+  auto reading_nothing = std::make_unique<HttpConnection>(server.port());
+  ASSERT_TRUE(reading_nothing->send(
+      "POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-ndjson\r\n"
+      "Content-Length: " +
+      std::to_string(lines.size()) + "\r\n\r\n" + lines));
+  // The answer has begun: the body's claims are held while the rest of it waits to be sent.
+  std::string head;
+  char byte = 0;
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    pollfd p{reading_nothing->fd(), POLLIN, 0};
+    ASSERT_GT(::poll(&p, 1, 30000), 0) << "no answer begun";
+    ASSERT_EQ(::recv(reading_nothing->fd(), &byte, 1, 0), 1);
+    head.push_back(byte);
+  }
+  ASSERT_EQ(head.compare(0, 12, "HTTP/1.1 200"), 0) << head;
+
+  HttpConnection refused(server.port());
+  ASSERT_TRUE(refused.send(post_claim()));
+  const std::optional<HttpAnswer> answer = refused.read_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 503) << answer->body;
+  EXPECT_EQ(answer->get_header_value("Retry-After"), "1");
+  EXPECT_TRUE(answer->has_header("X-Quorvelin-Tables"));
+  EXPECT_NE(answer->body.find("QUORVELIN_MAX_INFLIGHT_CLAIMS"), std::string::npos) << answer->body;
+
+  reading_nothing.reset();
+  int status = 0;
+  for (int i = 0; i < 100 && status != 200; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HttpConnection later(server.port());
+    ASSERT_TRUE(later.send(post_claim()));
+    const std::optional<HttpAnswer> next = later.read_answer();
+    ASSERT_TRUE(next);
+    status = next->status;
+  }
+  EXPECT_EQ(status, 200) << "the claims of a caller that left were never given back";
 }
 
 TEST(ServeLimits, TerminateCutsARequestThatOutlastsTheGraceAndExits) {
