@@ -33,6 +33,21 @@ std::string plural_bytes(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
+// `value` (at most `width` bytes) and blanks after it, a word at a time where it can.
+void padded_copy(char* to, std::size_t width, std::string_view value) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t i = 0;
+  for (; i + 8 <= width; i += 8) std::memcpy(to + i, &kBlanks, 8);
+  for (; i < width; ++i) to[i] = ' ';
+  const std::size_t n = value.size();
+  if (n >= 8) {
+    for (i = 0; i + 8 < n; i += 8) std::memcpy(to + i, value.data() + i, 8);
+    std::memcpy(to + n - 8, value.data() + n - 8, 8);
+  } else {
+    for (i = 0; i < n; ++i) to[i] = value[i];
+  }
+}
+
 // The bytes of a raw value (after its prefix) into exactly `width` bytes at `to`; a text
 // field's value may be shorter and is padded with blanks, as its plain text is.
 bool store_raw(std::string_view text, char* to, std::size_t width, bool text_field,
@@ -432,8 +447,7 @@ bool store_column_value(const ClaimColumn& column, std::string_view value, Claim
               " characters, the field holds " + std::to_string(column.width);
       return false;
     }
-    std::memcpy(to, value.data(), value.size());
-    std::memset(to + value.size(), ' ', column.width - value.size());
+    padded_copy(to, column.width, value);
     return true;
   }
   if (column.form == ColumnForm::kFiller) {
