@@ -158,7 +158,8 @@ void pipeline_seeds(const std::vector<ClaimRecord>& claims) {
   const std::string csv = priced_csv(claims, claims.size());
   write("price_pipeline_fuzz", "csv-to-jsonl", run(kFromCsv | kToJsonl | kModule | kJobs3) + csv);
   write("price_pipeline_fuzz", "csv-to-csv", run(kFromCsv | kToCsv | kModule | kJobs8) + csv);
-  write("price_pipeline_fuzz", "many-records-no-module", run(kMany | kJobs8) + records);
+  // At 5 jobs the file is not repeated: a repeated file costs some hundred small ones.
+  write("price_pipeline_fuzz", "many-records-no-module", run(kMany | (6 << 5)) + records);
 }
 
 }  // namespace
