@@ -1,10 +1,12 @@
 # Shared by the benchmark scripts (sourced): best() prints the best of $runs wall-clock seconds
-# of a shell command, after a first run that warms the page cache.
+# of a shell command, after a first run that warms the page cache; a second command, if given,
+# runs untimed before each run (to remove the last run's output file).
 best() {
   sh -c "$1" >/dev/null
   best_time=
   i=0
   while [ $i -lt "$runs" ]; do
+    if [ -n "${2:-}" ]; then sh -c "$2"; fi
     start=$(date +%s.%N)
     sh -c "$1"
     end=$(date +%s.%N)

@@ -2,16 +2,18 @@
 # `quorvelin price` in each format on the same generated claims, writing a file, measured in one
 # run so that the ratios to record in and record out hold even where the machine's speed moves:
 # record out, CSV out, JSON Lines out (with the trace), CSV in; at the default --jobs and at
-# --jobs 1. The output file is written again on each run (OUT_DIR, default the bench folder).
-# After `make build`. CLAIMS=n (default 1000000), RUNS=n (best of, default 5), BUILD=folder,
-# JOBS="default 1" (the --jobs settings measured; "default" is the program's own).
+# --jobs 1. The output file is removed (untimed) before each run and written anew, in OUT_DIR:
+# by default /dev/shm, so that what is measured is the program's writing and not the disk's
+# write-back of the gigabytes a run of JSON Lines leaves. After `make build`.
+# CLAIMS=n (default 1000000), RUNS=n (best of, default 5), BUILD=folder, JOBS="default 1" (the
+# --jobs settings measured; "default" is the program's own).
 set -eu
 
 CLAIMS=${CLAIMS:-1000000}
 . "$(dirname "$0")/bench_env.sh"
 runs=${RUNS:-5}
-out_dir=${OUT_DIR:-$work}
-out=$out_dir/formats-out.tmp
+if [ -d /dev/shm ]; then out_dir=${OUT_DIR:-/dev/shm}; else out_dir=${OUT_DIR:-$work}; fi
+out=$out_dir/quorvelin-formats-$$.out
 trap 'rm -f "$out"' EXIT
 
 generated_records
@@ -32,11 +34,11 @@ for jobs in ${JOBS:-default 1}; do
   if [ "$jobs" = default ]; then jobs_flag=; else jobs_flag="--jobs $jobs"; fi
   price="env -u CBSAXFILE -u HRGFILE -u REVFILE '$bin' price --quiet $jobs_flag"
   echo "== formats, $claims claims, --jobs $jobs, output to a file, best of $runs"
-  t_cat=$(best "cat '$records' > '$out'")
-  t_record=$(best "$price < '$records' > '$out'")
-  t_csv_out=$(best "$price --to csv < '$records' > '$out'")
-  t_jsonl_out=$(best "$price --to jsonl < '$records' > '$out'")
-  t_csv_in=$(best "$price --from csv < '$csv' > '$out'")
+  t_cat=$(best "cat '$records' > '$out'" "rm -f '$out'")
+  t_record=$(best "$price < '$records' > '$out'" "rm -f '$out'")
+  t_csv_out=$(best "$price --to csv < '$records' > '$out'" "rm -f '$out'")
+  t_jsonl_out=$(best "$price --to jsonl < '$records' > '$out'" "rm -f '$out'")
+  t_csv_in=$(best "$price --from csv < '$csv' > '$out'" "rm -f '$out'")
   line() {
     printf '%-34s %8s s  %6.2f x record  %9.0f claims/s  %s\n' "$1" "$2" \
       "$(ratio "$2" "$t_record")" "$(echo "$claims / $2" | bc -l)" "${3:-}"

@@ -7,7 +7,8 @@
 #      /healthz, and against a minimal server on the same network library answering a fixed
 #      3 KB body, with p50 and p99;
 #   3. bulk claims/s for CSV, JSON Lines and a JSON array at 1,000 and 10,000 claims a
-#      request, best of RUNS.
+#      request, best of RUNS, each JSON form against CSV (goal: at least half its rate).
+# PARTS=bulk runs the third part alone.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +20,7 @@ runs=${RUNS:-5}
 seconds=${DURATION:-10}
 threads=${WRK_THREADS:-4}
 slow=${SLOW:-2000}
+parts=${PARTS:-all}
 mkdir -p "$work"
 
 command -v wrk >/dev/null || { echo "wrk is not installed (Debian package wrk)"; exit 1; }
@@ -60,6 +62,7 @@ port=${service##*:}
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')"
 echo
+if [ "$parts" != bulk ]; then
 echo "== one-claim POST /v1/price from 16 callers, ${seconds}s"
 printf "alone:                      "
 post 16
@@ -87,6 +90,7 @@ ratio() { echo "scale=2; $(rate "$1") / $(rate "$2")" | bc; }
 echo "POST against /healthz: $(ratio post health); POST against the minimal server:" \
   "$(ratio post fixed); /healthz against the minimal server: $(ratio health fixed)"
 echo
+fi
 
 echo "== bulk pricing, claims per second, best of $runs"
 for count in 1000 10000; do
@@ -101,7 +105,9 @@ for count in 1000 10000; do
       if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
       i=$((i + 1))
     done
-    printf "%6d claims as %-6s %8.3f s  %10.0f claims/s\n" "$count" "$ext" "$best" \
-      "$(echo "$count / $best" | bc -l)"
+    rate=$(echo "$count / $best" | bc -l)
+    [ "$ext" = csv ] && csv_rate=$rate
+    printf "%6d claims as %-6s %8.3f s  %10.0f claims/s  %5.2f x CSV\n" "$count" "$ext" "$best" \
+      "$rate" "$(echo "$rate / $csv_rate" | bc -l)"
   done
 done

@@ -124,7 +124,7 @@ void batch_seeds(const std::vector<ClaimRecord>& claims) {
   using namespace quorvelin;
   std::string records;
   for (std::size_t i = 0; i < 3; ++i) records += testing::record_line(claims[i]);
-  write("price_record_fuzz", "three-claims", char(0) + records);
+  write("price_record_fuzz", "three-claims", char(1) + records);
   write("price_record_fuzz", "no-last-newline", char(200) + records.substr(0, records.size() - 1));
   write("price_record_fuzz", "cut-short", char(7) + records.substr(0, 1000));
 
@@ -137,14 +137,14 @@ void batch_seeds(const std::vector<ClaimRecord>& claims) {
       "C1,329,10180,20170301,20170429,20170301,1AFKS,60,0420,3,0550,5,\"AB,\"\"C\"\r\n"
       "C2,322,99905,20170301,20170429,20170301,1AFKS,60,,,,,\r\n";
   write("price_csv_fuzz", "hand-written", char(4) + csv);
-  write("price_csv_fuzz", "all-columns", char(40) + priced_csv(claims, 2));
+  write("price_csv_fuzz", "all-columns", char(41) + priced_csv(claims, 2));
 }
 
 // `quorvelin price` whole: the first byte chooses the formats, the stand-in module, repeating
 // the claims and the jobs (see price_pipeline_fuzz.cpp).
 void pipeline_seeds(const std::vector<ClaimRecord>& claims) {
   constexpr unsigned char kFromCsv = 1, kToCsv = 2, kToJsonl = 4, kModule = 8, kMany = 16;
-  constexpr unsigned char kJobs3 = 1 << 5, kJobs4 = 2 << 5, kJobs8 = 4 << 5;
+  constexpr unsigned char kJobs3 = 1 << 5, kJobs4 = 2 << 5, kJobs8 = 7 << 5;
   const auto run = [](unsigned flags) { return std::string(1, static_cast<char>(flags)); };
   ClaimRecord of_2015 = claims[0];
   quorvelin::testing::set_field(of_2015, "hha_serv_thru_date", "20150430");
@@ -158,6 +158,7 @@ void pipeline_seeds(const std::vector<ClaimRecord>& claims) {
   const std::string csv = priced_csv(claims, claims.size());
   write("price_pipeline_fuzz", "csv-to-jsonl", run(kFromCsv | kToJsonl | kModule | kJobs3) + csv);
   write("price_pipeline_fuzz", "csv-to-csv", run(kFromCsv | kToCsv | kModule | kJobs8) + csv);
+  // At 5 jobs the file is not repeated: a repeated file costs some hundred small ones.
   write("price_pipeline_fuzz", "many-records-no-module", run(kMany | (6 << 5)) + records);
 }
 

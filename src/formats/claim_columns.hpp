@@ -49,6 +49,10 @@ struct ClaimColumn {
   const number_text::FieldNumberText* number = nullptr;
   ColumnWriters writers{};
 
+  // Its value is always text (a JSON string), but for the raw form of a number.
+  bool writes_text(bool digits) const {
+    return digits || (form != ColumnForm::kWhole && form != ColumnForm::kDecimal);
+  }
   std::string_view chars(const ClaimRecord& claim) const {
     return std::string_view(reinterpret_cast<const char*>(&claim) + offset, width);
   }

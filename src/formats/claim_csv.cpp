@@ -1,6 +1,8 @@
 #include "formats/claim_csv.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -64,14 +66,18 @@ void write_text_cell(TextBuffer& buffer, std::string_view text) {
 
 void write_columns(TextBuffer& buffer, std::span<const ClaimColumn> columns,
                    const ClaimRecord& claim, bool digits) {
+  // Room for the whole list at once; each column's writer is called as it was chosen.
+  char* p = buffer.room(most_columns_bytes(columns, 1));
+  const auto writer = digits ? &ColumnWriters::digits : &ColumnWriters::plain;
+  const char* const bytes = reinterpret_cast<const char*>(&claim);
   for (const ClaimColumn& column : columns) {
-    char* const p = buffer.room(most_value_bytes(column.width) + 1);
     Written written = Written::kText;
-    char* end = write_column_value(p, column, claim, digits, written);
+    char* end = (column.writers.*writer)(p, column, bytes + column.offset, written);
     if (written == Written::kText) end = quote_in_place(p, end);
     *end++ = ',';
-    buffer.done(end);
+    p = end;
   }
+  buffer.done(p);
 }
 
 // The row's last comma becomes its newline.
@@ -82,6 +88,21 @@ void end_row(std::string& out, TextBuffer& buffer) {
 
 void append_names(std::string& header, std::span<const ClaimColumn> columns) {
   for (const ClaimColumn& column : columns) header.append(column.name).push_back(',');
+}
+
+// The first comma or quote in [p, end), or end: eight bytes at a time while there are eight.
+char* comma_or_quote(char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  // A zero byte flagged in its high bit; the lowest flag is always a zero byte.
+  const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  for (; end - p >= 8; p += 8) {
+    const auto word = field_digits::load_in_reading_order<std::uint64_t>(p);
+    const std::uint64_t found = zero_bytes(word ^ (kOnes * ',')) | zero_bytes(word ^ (kOnes * '"'));
+    if (found != 0) return p + std::countr_zero(found) / 8;
+  }
+  while (p < end && *p != ',' && *p != '"') ++p;
+  return p;
 }
 
 }  // namespace
@@ -137,13 +158,11 @@ bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
         return false;
       }
     } else {
-      while (p < end && *p != ',') {
-        if (*p == '"') {
-          error = "value " + std::to_string(cells.size() + 1) +
-                  " holds a quote but does not begin with one";
-          return false;
-        }
-        ++p;
+      p = comma_or_quote(p, end);
+      if (p < end && *p == '"') {
+        error = "value " + std::to_string(cells.size() + 1) +
+                " holds a quote but does not begin with one";
+        return false;
       }
       to = p;
     }

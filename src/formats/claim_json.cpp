@@ -80,6 +80,17 @@ char* write_key(char* out, std::string_view key) {
   return out + key.size() + 3;
 }
 
+// A key known when the program is built, copied in one step of its known size: a traced claim
+// has some hundred of them.
+template <std::size_t N>
+char* write_key(char* out, const char (&key)[N]) {
+  out[0] = '"';
+  std::memcpy(out + 1, key, N - 1);
+  out[N] = '"';
+  out[N + 1] = ':';
+  return out + N + 2;
+}
+
 // A column's key as written, "name":, in a row of fixed size copied in one step.
 struct ColumnKey {
   static constexpr std::size_t kMost = 64;
@@ -100,29 +111,33 @@ std::vector<ColumnKey> keys_of(std::span<const ClaimColumn> columns) {
   return keys;
 }
 
-void write_amount(TextBuffer& buffer, std::string_view key, const Decimal& value) {
-  char* p = write_key(buffer.room(key.size() + 3 + number_text::kMostChars + 1), key);
+template <std::size_t N>
+void write_amount(TextBuffer& buffer, const char (&key)[N], const Decimal& value) {
+  char* p = write_key(buffer.room((N - 1) + 3 + number_text::kMostChars + 1), key);
   p = number_text::write_decimal(p, value);
   *p++ = ',';
   buffer.done(p);
 }
 
-void write_flag(TextBuffer& buffer, std::string_view key, bool value) {
-  char* p = write_key(buffer.room(key.size() + 3 + 6), key);
+template <std::size_t N>
+void write_flag(TextBuffer& buffer, const char (&key)[N], bool value) {
+  char* p = write_key(buffer.room((N - 1) + 3 + 6), key);
   const std::string_view text = value ? "true," : "false,";
   std::memcpy(p, text.data(), text.size());
   buffer.done(p + text.size());
 }
 
-void write_count(TextBuffer& buffer, std::string_view key, long long value) {
-  char* p = write_key(buffer.room(key.size() + 3 + number_text::kMostChars + 1), key);
+template <std::size_t N>
+void write_count(TextBuffer& buffer, const char (&key)[N], long long value) {
+  char* p = write_key(buffer.room((N - 1) + 3 + number_text::kMostChars + 1), key);
   p = number_text::write_units(p, value, 0);
   *p++ = ',';
   buffer.done(p);
 }
 
-void write_amounts(TextBuffer& buffer, std::string_view key, const std::array<Decimal, 6>& values) {
-  char* p = write_key(buffer.room(key.size() + 5 + 6 * (number_text::kMostChars + 1)), key);
+template <std::size_t N>
+void write_amounts(TextBuffer& buffer, const char (&key)[N], const std::array<Decimal, 6>& values) {
+  char* p = write_key(buffer.room((N - 1) + 5 + 6 * (number_text::kMostChars + 1)), key);
   *p++ = '[';
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) *p++ = ',';
@@ -139,8 +154,9 @@ void write_bytes(TextBuffer& buffer, std::string_view bytes) {
   buffer.done(p + bytes.size());
 }
 
-void write_key_only(TextBuffer& buffer, std::string_view key) {
-  buffer.done(write_key(buffer.room(key.size() + 3), key));
+template <std::size_t N>
+void write_key_only(TextBuffer& buffer, const char (&key)[N]) {
+  buffer.done(write_key(buffer.room(N + 2), key));
 }
 
 // A member "key":"text" of the program's own words, in the raw form when they are not
@@ -156,25 +172,35 @@ void write_text_member(TextBuffer& buffer, std::string_view key, std::string_vie
 // fillers and raw values are strings.
 void write_members(TextBuffer& buffer, std::span<const ClaimColumn> columns,
                    const std::vector<ColumnKey>& keys, const ClaimRecord& claim, bool digits) {
+  // Room for the whole list at once; each column's writer is called as it was chosen.
+  char* p = buffer.room(most_columns_bytes(columns, ColumnKey::kMost + 1));
+  const auto writer = digits ? &ColumnWriters::digits : &ColumnWriters::plain;
+  const char* const bytes = reinterpret_cast<const char*>(&claim);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ClaimColumn& column = columns[i];
-    char* const p = buffer.room(ColumnKey::kMost + most_value_bytes(column.width) + 1);
     std::memcpy(p, keys[i].text, ColumnKey::kMost);
     char* const value = p + keys[i].size;
+    const char* const chars = bytes + column.offset;
     Written written = Written::kText;
-    char* end = write_column_value(value, column, claim, digits, written);
-    if (written == Written::kText) {
-      end = quote_in_place(value, end);
-    } else if (written == Written::kPlainText) {
-      // Nothing to escape: the quotes go round it.
-      std::memmove(value + 1, value, static_cast<std::size_t>(end - value));
+    char* end;
+    if (column.writes_text(digits)) {
+      // A string: written after its opening quote, closed when nothing in it needs an escape.
       *value = '"';
-      end[1] = '"';
-      end += 2;
+      end = (column.writers.*writer)(value + 1, column, chars, written);
+      if (written == Written::kText) {
+        const std::string text(value + 1, end);
+        end = write_string(value, text);
+      } else {
+        *end++ = '"';
+      }
+    } else {
+      end = (column.writers.*writer)(value, column, chars, written);
+      if (written == Written::kText) end = quote_in_place(value, end);
     }
     *end++ = ',';
-    buffer.done(end);
+    p = end;
   }
+  buffer.done(p);
 }
 
 const std::vector<ColumnKey>& claim_keys() {

@@ -33,6 +33,21 @@ std::string plural_bytes(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
+// `value` (at most `width` bytes) and blanks after it, a word at a time where it can.
+void padded_copy(char* to, std::size_t width, std::string_view value) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t i = 0;
+  for (; i + 8 <= width; i += 8) std::memcpy(to + i, &kBlanks, 8);
+  for (; i < width; ++i) to[i] = ' ';
+  const std::size_t n = value.size();
+  if (n >= 8) {
+    for (i = 0; i + 8 < n; i += 8) std::memcpy(to + i, value.data() + i, 8);
+    std::memcpy(to + n - 8, value.data() + n - 8, 8);
+  } else {
+    for (i = 0; i < n; ++i) to[i] = value[i];
+  }
+}
+
 // The bytes of a raw value (after its prefix) into exactly `width` bytes at `to`; a text
 // field's value may be shorter and is padded with blanks, as its plain text is.
 bool store_raw(std::string_view text, char* to, std::size_t width, bool text_field,
@@ -372,6 +387,21 @@ char* write_number(char* out, std::string_view chars, int scale, ValueKind& kind
   return number_text::write_field(out, chars.data(), chars.size(), static_cast<std::size_t>(scale));
 }
 
+std::size_t most_columns_bytes(std::span<const ClaimColumn> columns, std::size_t each) {
+  // The two lists every claim is written from are summed once.
+  const auto sum = [](std::span<const ClaimColumn> list) {
+    std::size_t bytes = 0;
+    for (const ClaimColumn& column : list) bytes += most_value_bytes(column.width);
+    return bytes;
+  };
+  static const std::size_t claim = sum(claim_columns());
+  static const std::size_t reserved = sum(reserved_columns());
+  const std::size_t values = columns.data() == claim_columns().data()      ? claim
+                             : columns.data() == reserved_columns().data() ? reserved
+                                                                           : sum(columns);
+  return values + each * columns.size();
+}
+
 ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number) {
   const ColumnWriter text = by_width(kTextWriters, width, &write_text_any);
   const ColumnWriter digits = by_width(kDigitsWriters, width, &write_digits_any);
@@ -432,8 +462,7 @@ bool store_column_value(const ClaimColumn& column, std::string_view value, Claim
               " characters, the field holds " + std::to_string(column.width);
       return false;
     }
-    std::memcpy(to, value.data(), value.size());
-    std::memset(to + value.size(), ' ', column.width - value.size());
+    padded_copy(to, column.width, value);
     return true;
   }
   if (column.form == ColumnForm::kFiller) {

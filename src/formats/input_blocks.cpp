@@ -13,8 +13,8 @@
 namespace quorvelin {
 namespace {
 
-// Reads start small and double up to the largest, so that a small file costs no buffer of the
-// largest read's size (nor of a whole block of records).
+// Reads start small (CSV reads double up to the largest), so that a small file costs no buffer
+// of the largest read's size, nor of a whole block of records.
 constexpr std::size_t kFirstReadBytes = std::size_t{1} << 14;
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
@@ -121,8 +121,9 @@ bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
   // One byte more than the records, for the newline of a last record that lacks it.
   const std::size_t want = claims * kRecordBytes;
   while (block.size < want) {
+    // A small first read, then the rest of the block at once when the file holds more.
     if (block.bytes.size() < block.size + 2)
-      block.bytes.resize(std::min(want, std::max(kFirstReadBytes, 2 * block.size)) + 1);
+      block.bytes.resize((block.size == 0 ? std::min(want, kFirstReadBytes) : want) + 1);
     const std::size_t room = std::min(want, block.bytes.size() - 1) - block.size;
     const long n = read_some(block.bytes.data() + block.size, room);
     if (n < 0 && errno == EINTR) continue;

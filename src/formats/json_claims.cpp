@@ -101,7 +101,8 @@ class ObjectReader {
       named_ = count;
       if (!columns_read_) return false;
     }
-    return claim_from_csv_row(cells_, count, columns_, claim, fault);
+    views_.assign(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(count));
+    return claim_from_csv_row(views_, columns_, claim, fault);
   }
 
  private:
@@ -142,6 +143,7 @@ class ObjectReader {
 
   std::vector<std::string> names_;
   std::vector<std::string> cells_;
+  std::vector<std::string_view> views_;  // of cells_, as the row reader takes them
   std::size_t named_ = 0;
   bool columns_read_ = false;
   CsvColumns columns_;

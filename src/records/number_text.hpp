@@ -144,6 +144,11 @@ inline char* write_units(char* out, std::int64_t units, int scale) {
   constexpr std::uint64_t kSixteenDigits = 10'000'000'000'000'000ull;
   if (magnitude >= kSixteenDigits || scale < 0 || scale > 15)
     return write_wide_units(out, units, scale);
+  if (magnitude == 0) {
+    // Most amounts of a trace are zero: "0", "0.00", "0.0000".
+    std::memcpy(out, "0.000000000000000", 17);
+    return out + (scale > 0 ? scale + 2 : 1);
+  }
   char digits[24];
   char* const end = digits + sizeof digits;
   char* first = detail::digits_before(end, magnitude);
@@ -239,45 +244,33 @@ inline ReadFault read_field(std::string_view text, char* digits) {
   if constexpr (kPoint > 18 || S > 18) {
     return read_field(text, digits, N, S);
   } else {
-    // Digits and one point at most, the value before and after it gathered as they are read;
-    // zeros that lead the whole part or end the decimals change nothing.
-    std::uint64_t whole = 0;
-    std::uint64_t fraction = 0;
-    std::size_t whole_digits = 0;     // from the first that is not a leading zero
-    std::size_t fraction_digits = 0;  // up to the last that is not a zero
-    std::size_t seen = 0;             // decimals read
-    bool point = false;
-    bool too_wide = false;  // told only once the whole text is seen to be a number
-    for (const char c : text) {
-      const auto d = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-      if (d <= 9) {
-        if (!point) {
-          if (whole_digits > 0 || d != 0) {
-            too_wide |= ++whole_digits > kPoint;
-            whole = whole * 10 + d;  // beyond the field's digits it is not used
-          }
-        } else if (++seen, d != 0) {
-          too_wide |= seen > S;
-          if (seen <= S) {
-            fraction = fraction * static_cast<std::uint64_t>(
-                                      Decimal::pow10(static_cast<int>(seen - fraction_digits))) +
-                       d;
-            fraction_digits = seen;
-          }
-        }
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        return ReadFault::kNotANumber;
-      }
+    // Digits and one point at most; then the zeros that lead the whole part or end the
+    // decimals are passed over, and what is left must fit the field's two parts.
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    std::size_t point = n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (static_cast<unsigned>(p[i] - '0') <= 9) continue;
+      if (p[i] != '.' || point != n) return ReadFault::kNotANumber;
+      point = i;
     }
-    if (text.empty() || (point && text.size() == 1)) return ReadFault::kNotANumber;
-    if (too_wide) return ReadFault::kTooWide;
+    if (n == 0 || (point == 0 && n == 1)) return ReadFault::kNotANumber;
+    std::size_t first = 0;
+    while (first < point && p[first] == '0') ++first;
+    std::size_t last = n;  // the end of the decimals kept
+    if (point < n)
+      while (last - point - 1 > S && p[last - 1] == '0') --last;
+    const std::size_t decimals = point < n ? last - point - 1 : 0;
+    if (point - first > kPoint || decimals > S) return ReadFault::kTooWide;
+    std::uint64_t whole = 0;
+    for (std::size_t i = first; i < point; ++i)
+      whole = whole * 10 + static_cast<unsigned>(p[i] - '0');
+    std::uint64_t fraction = 0;
+    for (std::size_t i = point + 1; i < last; ++i)
+      fraction = fraction * 10 + static_cast<unsigned>(p[i] - '0');
+    fraction *= static_cast<std::uint64_t>(Decimal::pow10(static_cast<int>(S - decimals)));
     if constexpr (kPoint > 0) field_digits::write_wide<kPoint>(digits, whole);
-    if constexpr (S > 0)
-      field_digits::write_wide<S>(
-          digits + kPoint, fraction * static_cast<std::uint64_t>(
-                                          Decimal::pow10(static_cast<int>(S - fraction_digits))));
+    if constexpr (S > 0) field_digits::write_wide<S>(digits + kPoint, fraction);
     return ReadFault::kNone;
   }
 }
