@@ -38,6 +38,10 @@ constexpr std::chrono::seconds kClosingTime{2};  // to read what a refused calle
 constexpr std::chrono::milliseconds kAcceptPause{100};
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kChunkEnd = "\r\n";
+// Each read takes what room the buffer has: a few kilobytes serve a header, a body is read in
+// reads of this size (fewer wake-ups of the threads), and the room goes back between requests.
+constexpr std::size_t kHeaderReadBytes = 4096;
+constexpr std::size_t kBodyReadBytes = 65536;
 
 // What the server asks of each connection; both run on the connection's own strand.
 class Connection {
@@ -185,9 +189,10 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void wait_request() {
     if (server_->stopping) return closing();
     if (buffer_.size() > 0) return read_header();
+    if (buffer_.capacity() > kHeaderReadBytes) buffer_.shrink_to_fit();
     phase_ = Phase::kIdle;
     tcp().expires_after(limits().idle);
-    stream_.async_read_some(buffer_.prepare(4096),
+    stream_.async_read_some(buffer_.prepare(kHeaderReadBytes),
                             [self = this->shared_from_this()](error_code ec, std::size_t n) {
                               self->buffer_.commit(n);
                               if (self->phase_ == Phase::kClosed) return;
@@ -283,6 +288,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void read_body() {
     tcp().expires_after(limits().body);
+    buffer_.reserve(buffer_.size() + kBodyReadBytes);
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](error_code ec, std::size_t) {
                        if (self->phase_ == Phase::kClosed) return;
