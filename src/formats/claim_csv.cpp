@@ -66,14 +66,18 @@ void write_text_cell(TextBuffer& buffer, std::string_view text) {
 
 void write_columns(TextBuffer& buffer, std::span<const ClaimColumn> columns,
                    const ClaimRecord& claim, bool digits) {
+  // Room for the whole list at once; each column's writer is called as it was chosen.
+  char* p = buffer.room(most_columns_bytes(columns, 1));
+  const auto writer = digits ? &ColumnWriters::digits : &ColumnWriters::plain;
+  const char* const bytes = reinterpret_cast<const char*>(&claim);
   for (const ClaimColumn& column : columns) {
-    char* const p = buffer.room(most_value_bytes(column.width) + 1);
     Written written = Written::kText;
-    char* end = write_column_value(p, column, claim, digits, written);
+    char* end = (column.writers.*writer)(p, column, bytes + column.offset, written);
     if (written == Written::kText) end = quote_in_place(p, end);
     *end++ = ',';
-    buffer.done(end);
+    p = end;
   }
+  buffer.done(p);
 }
 
 // The row's last comma becomes its newline.

@@ -172,17 +172,21 @@ void write_text_member(TextBuffer& buffer, std::string_view key, std::string_vie
 // fillers and raw values are strings.
 void write_members(TextBuffer& buffer, std::span<const ClaimColumn> columns,
                    const std::vector<ColumnKey>& keys, const ClaimRecord& claim, bool digits) {
+  // Room for the whole list at once; each column's writer is called as it was chosen.
+  char* p = buffer.room(most_columns_bytes(columns, ColumnKey::kMost + 1));
+  const auto writer = digits ? &ColumnWriters::digits : &ColumnWriters::plain;
+  const char* const bytes = reinterpret_cast<const char*>(&claim);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const ClaimColumn& column = columns[i];
-    char* const p = buffer.room(ColumnKey::kMost + most_value_bytes(column.width) + 1);
     std::memcpy(p, keys[i].text, ColumnKey::kMost);
     char* const value = p + keys[i].size;
+    const char* const chars = bytes + column.offset;
     Written written = Written::kText;
     char* end;
     if (column.writes_text(digits)) {
       // A string: written after its opening quote, closed when nothing in it needs an escape.
       *value = '"';
-      end = write_column_value(value + 1, column, claim, digits, written);
+      end = (column.writers.*writer)(value + 1, column, chars, written);
       if (written == Written::kText) {
         const std::string text(value + 1, end);
         end = write_string(value, text);
@@ -190,12 +194,13 @@ void write_members(TextBuffer& buffer, std::span<const ClaimColumn> columns,
         *end++ = '"';
       }
     } else {
-      end = write_column_value(value, column, claim, digits, written);
+      end = (column.writers.*writer)(value, column, chars, written);
       if (written == Written::kText) end = quote_in_place(value, end);
     }
     *end++ = ',';
-    buffer.done(end);
+    p = end;
   }
+  buffer.done(p);
 }
 
 const std::vector<ColumnKey>& claim_keys() {

@@ -44,6 +44,8 @@ class CsvTextRows {
   }
   // The line the last row began on.
   std::size_t row_line() const { return row_line_; }
+  // The bytes not yet read.
+  std::size_t left() const { return rest_.size(); }
 
  private:
   // One row taken from the front of `rest`: its size without the line end, the line ends
@@ -88,6 +90,9 @@ class CsvClaims : public ClaimSource {
     }
     return true;
   }
+  const CsvColumns& columns() const { return columns_; }
+  std::size_t left() const { return rows_.left(); }
+
   Result next(ClaimRecord& claim, ClaimError& error) override {
     error.field.clear();
     const CsvTextRows::Result got = rows_.next(cells_, error.error);
@@ -113,6 +118,15 @@ std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error
   auto claims = std::make_unique<CsvClaims>(body);
   if (!claims->read_header(error)) return nullptr;
   return claims;
+}
+
+bool csv_body_header(std::string_view body, CsvColumns& columns, std::size_t& rows_at,
+                     ClaimError& error) {
+  CsvClaims claims(body);
+  if (!claims.read_header(error)) return false;
+  columns = claims.columns();
+  rows_at = body.size() - claims.left();
+  return true;
 }
 
 }  // namespace quorvelin

@@ -29,5 +29,9 @@ std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, Cl
 std::unique_ptr<ClaimSource> json_line_claims(std::string_view body);
 // CSV as batch pricing reads it. Nothing when the header does not name claim fields.
 std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error);
+// The header of a CSV body as csv_claims reads it: its columns, and where the rows after it
+// begin. False with the reason csv_claims would give.
+bool csv_body_header(std::string_view body, CsvColumns& columns, std::size_t& rows_at,
+                     ClaimError& error);
 
 }  // namespace quorvelin

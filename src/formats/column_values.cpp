@@ -387,6 +387,21 @@ char* write_number(char* out, std::string_view chars, int scale, ValueKind& kind
   return number_text::write_field(out, chars.data(), chars.size(), static_cast<std::size_t>(scale));
 }
 
+std::size_t most_columns_bytes(std::span<const ClaimColumn> columns, std::size_t each) {
+  // The two lists every claim is written from are summed once.
+  const auto sum = [](std::span<const ClaimColumn> list) {
+    std::size_t bytes = 0;
+    for (const ClaimColumn& column : list) bytes += most_value_bytes(column.width);
+    return bytes;
+  };
+  static const std::size_t claim = sum(claim_columns());
+  static const std::size_t reserved = sum(reserved_columns());
+  const std::size_t values = columns.data() == claim_columns().data()      ? claim
+                             : columns.data() == reserved_columns().data() ? reserved
+                                                                           : sum(columns);
+  return values + each * columns.size();
+}
+
 ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number) {
   const ColumnWriter text = by_width(kTextWriters, width, &write_text_any);
   const ColumnWriter digits = by_width(kDigitsWriters, width, &write_digits_any);

@@ -6,6 +6,7 @@
 // a string (`append_*`, for the few values outside a claim's columns).
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ enum class ValueKind { kNumber, kText };
 constexpr std::size_t most_value_bytes(std::size_t width) {
   return 2 * (kRawPrefix.size() + 4 * width) + 16;
 }
+
+// The most bytes the values of `columns` take, with `each` bytes more for every one of them (a
+// separator, a key).
+std::size_t most_columns_bytes(std::span<const ClaimColumn> columns, std::size_t each);
 
 // `digits`: numbers as the record's own digit strings (text), not with their point. Room for
 // most_value_bytes(column.width) bytes, and at least 16 (a number is stored a word at a time).

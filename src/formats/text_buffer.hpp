@@ -4,6 +4,7 @@
 // each of its some hundred values.
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 
 namespace quorvelin {
@@ -18,6 +19,7 @@ class TextBuffer {
   // Where the next bytes go, with room for at least `n` of them (at most kBytes).
   char* room(std::size_t n) {
     if (n > static_cast<std::size_t>(bytes_ + kBytes - at_)) flush();
+    if (n > kBytes) throw std::length_error("more text at once than a claim's buffer holds");
     return at_;
   }
   // The bytes up to `end` (from the last room()) are written.
@@ -35,7 +37,8 @@ class TextBuffer {
     at_ = bytes_;
   }
 
-  static constexpr std::size_t kBytes = 16384;
+  // A claim's columns with their keys, every value in the raw form, take less than half of it.
+  static constexpr std::size_t kBytes = 32768;
 
  private:
   std::string& out_;

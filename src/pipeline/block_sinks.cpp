@@ -33,8 +33,11 @@ bool PieceQueue::next(std::string& piece) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return finished_ || !pieces_.empty(); });
   if (pieces_.empty()) return false;
+  // Every block waiting goes as one piece: a reader slower than the writers takes fewer, larger
+  // pieces rather than falling further behind.
   piece = std::move(pieces_.front());
   pieces_.pop_front();
+  for (; !pieces_.empty(); pieces_.pop_front()) piece.append(pieces_.front());
   changed_.notify_all();
   return true;
 }

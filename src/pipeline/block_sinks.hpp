@@ -53,7 +53,8 @@ class PieceQueue : public BlockSink {
   // No piece follows the last one written.
   void finish();
 
-  // The reader's side: the next piece, waiting for it; false when none is left.
+  // The reader's side: the blocks written since the last call as one piece, waiting for one;
+  // false when none is left.
   bool next(std::string& piece);
   // The reader takes no more: the writer's next write fails, and nothing waits for it.
   void leave();

@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 
+#include <array>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -36,6 +37,7 @@ using boost::system::error_code;
 constexpr std::chrono::seconds kClosingTime{2};  // to read what a refused caller still sends
 constexpr std::chrono::milliseconds kAcceptPause{100};
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::string_view kChunkEnd = "\r\n";
 
 // What the server asks of each connection; both run on the connection's own strand.
 class Connection {
@@ -377,8 +379,13 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   template <class Then>
   void write_bytes(const std::string& text, Then then) {
+    write_buffers(net::buffer(text), then);
+  }
+
+  template <class Buffers, class Then>
+  void write_buffers(const Buffers& buffers, Then then) {
     tcp().expires_after(limits().write);
-    net::async_write(stream_, net::buffer(text),
+    net::async_write(stream_, buffers,
                      [self = this->shared_from_this(), then](error_code ec, std::size_t n) {
                        self->bytes_ += n;
                        if (self->phase_ == Phase::kClosed) return;
@@ -391,12 +398,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   // is never built whole and the network threads never wait for it.
   void send_piece() {
     if (!pending_piece_.empty()) {
+      // The chunk's size line, the piece as it is, and the line end after it.
       char size[24];
       std::snprintf(size, sizeof size, "%zx\r\n", pending_piece_.size());
       chunk_ = size;
-      chunk_.append(pending_piece_).append("\r\n");
+      sending_ = std::move(pending_piece_);
       pending_piece_.clear();
-      return write_bytes(chunk_, [self = this->shared_from_this()] { self->send_piece(); });
+      const std::array<net::const_buffer, 3> chunk = {net::buffer(chunk_), net::buffer(sending_),
+                                                      net::buffer(kChunkEnd.data(), 2)};
+      return write_buffers(chunk, [self = this->shared_from_this()] { self->send_piece(); });
     }
     if (!more_) {
       chunk_ = "0\r\n\r\n";
@@ -486,6 +496,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::string pending_piece_;
   std::string head_text_;
   std::string chunk_;
+  std::string sending_;  // the piece being sent
   std::array<char, 4096> scratch_{};
   Phase phase_ = Phase::kIdle;
   Clock::time_point started_;

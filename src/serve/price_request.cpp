@@ -1,5 +1,6 @@
 #include "serve/price_request.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -9,8 +10,8 @@
 #include "driver/field_checks.hpp"
 #include "formats/claim_csv.hpp"
 #include "formats/claim_json.hpp"
-#include "formats/record_checks.hpp"
 #include "formats/priced_claim.hpp"
+#include "formats/record_checks.hpp"
 #include "pipeline/block_claims.hpp"
 #include "pipeline/ordered_workers.hpp"
 
@@ -23,6 +24,10 @@ constexpr std::size_t kClaimsTakenAtOnce = 1024;
 // A body of more claims than this many blocks of its answer is priced by the ordered workers,
 // and its answer streamed as they price; a smaller one is answered whole from one thread.
 constexpr std::size_t kOneThreadBlocks = 4;
+// A CSV body this large is read by the ordered workers, about a thread for each
+// `kBytesPerThread` of it; a smaller one, and every JSON body, by its reader in order.
+constexpr std::size_t kCsvOnThreadsBytes = std::size_t{1} << 18;
+constexpr std::size_t kBytesPerThread = std::size_t{1} << 17;
 // Blocks of a streamed answer written and waiting for the connection; past it the workers
 // wait, so a slow caller holds the pricing back rather than the answer growing in memory.
 constexpr std::size_t kWaitingBlocks = 8;
@@ -71,6 +76,51 @@ bool read_claims(ClaimSource& source, const PricingLimits& limits, std::string& 
     }
   }
   return take_in_flight(claims - taken, limits, held, error);
+}
+
+struct RowsRead {
+  std::size_t claims = 0;
+};
+struct RowAreas {
+  RowScratch rows;
+};
+
+// The rows of a large CSV body, once its header has been read.
+struct CsvRows {
+  CsvColumns columns;
+  std::size_t at = 0;  // where the rows after the header begin
+};
+
+// The claims of a large CSV body counted by the ordered workers, each thread reading blocks of
+// its rows as its reader cuts and reads them. False when a row does not read or the claims
+// pass `most`: the body is then read again in order by its reader, which refuses it in its own
+// words, so that where a body is read makes no difference to its answer.
+bool count_csv_on_threads(std::string_view body, std::size_t threads, std::size_t most,
+                          CsvRows& rows, std::size_t& claims) {
+  ClaimError fault;
+  if (!csv_body_header(body, rows.columns, rows.at, fault)) return false;
+  BlockInput input(body.substr(rows.at), BlockInput::Kind::kCsvRows);
+  bool whole = true;
+  OrderedWork<RowsRead, RowAreas> work;
+  work.block_claims = claim_format(ClaimFormat::kCsv).block_claims;
+  work.process = [&](WorkChunk<RowsRead>& chunk, RowAreas& areas) {
+    chunk.extra.claims = 0;
+    std::size_t ended = 0;
+    read_block_claims(
+        chunk.block, ClaimFormat::kCsv, rows.columns, areas.rows,
+        [&](ClaimRecord&, std::size_t) { ++chunk.extra.claims; }, chunk.stopped, ended);
+  };
+  work.written = [&](WorkChunk<RowsRead>& chunk) {
+    claims += chunk.extra.claims;
+    if (chunk.stopped.empty() && claims <= most) return;
+    whole = false;
+    chunk.stopped = "read again in order";  // nothing more is read
+  };
+  std::vector<RowAreas> areas(threads);
+  std::string nothing;
+  TextSink sink(nothing);
+  run_ordered(input, sink, areas, work);
+  return whole;
 }
 
 // A JSON string member "key":"text" and the comma or brace after it.
@@ -123,12 +173,57 @@ void answer_on_this_thread(std::string& records, const ClaimFormatEntry& writer,
 // The answer of a large body, priced by the ordered workers over its records in memory and
 // handed to the connection a block at a time, in order, as each is written. Let go before it
 // is whole (the caller left), it stops the workers and waits for them.
+// The claims of a body as the ordered workers read them: the records read from it in order, or a
+// large CSV body's own rows.
+struct ClaimBlocks {
+  std::string bytes;
+  ClaimFormat from = ClaimFormat::kRecord;
+  CsvColumns columns;
+};
+
+struct PricingAreas {
+  PricerPool::Lease pricer;
+  PricingTrace trace;
+  RowScratch rows;
+};
+struct Nothing {};
+
+// Prices the claims of `claims` on as many threads as `areas` has, writing them to `sink` in
+// order; false when the sink failed.
+bool price_claim_blocks(const ClaimBlocks& claims, const ClaimFormatEntry& writer,
+                        std::vector<PricingAreas>& areas, BlockSink& sink) {
+  OrderedWork<Nothing, PricingAreas> work;
+  work.block_claims = writer.block_claims;
+  work.process = [&](WorkChunk<Nothing>& chunk, PricingAreas& a) {
+    read_block_claims(
+        chunk.block, claims.from, claims.columns, a.rows,
+        [&](ClaimRecord& claim, std::size_t number) {
+          answer_claim(chunk.out, writer, claim, number == 1, *a.pricer, a.trace);
+        },
+        chunk.stopped, chunk.output_size);
+  };
+  BlockInput input(std::string_view(claims.bytes), claims.from == ClaimFormat::kCsv
+                                                       ? BlockInput::Kind::kCsvRows
+                                                       : BlockInput::Kind::kRecords);
+  return !run_ordered(input, sink, areas, work).write_failed;
+}
+
+std::vector<PricingAreas> pricing_areas(const std::shared_ptr<PricerPool>& pool,
+                                        std::size_t threads) {
+  std::vector<PricingAreas> areas;
+  areas.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) areas.push_back({PricerPool::lease(pool), {}, {}});
+  return areas;
+}
+
+// The answer of a large body, priced by the ordered workers and handed to the connection a
+// block at a time, in order, as each is written. Let go before it is whole (the caller left),
+// it stops the workers and waits for them.
 class AnswerStream {
  public:
-  AnswerStream(std::string records, const ClaimFormatEntry& writer,
-               std::shared_ptr<PricerPool> pool, PricingThreads::Held threads,
-               ClaimsInFlight::Held held)
-      : records_(std::move(records)),
+  AnswerStream(ClaimBlocks claims, const ClaimFormatEntry& writer, std::shared_ptr<PricerPool> pool,
+               PricingThreads::Held threads, ClaimsInFlight::Held held)
+      : claims_(std::move(claims)),
         writer_(writer),
         pool_(std::move(pool)),
         threads_(std::move(threads)),
@@ -141,7 +236,7 @@ class AnswerStream {
   void start() {
     thread_ = std::jthread([this] { price(); });
   }
-  // The next block of the answer; false when none is left. Throws when the pricing failed, so
+  // The next blocks of the answer; false when none is left. Throws when the pricing failed, so
   // that the answer is cut rather than ended as if whole.
   bool next(std::string& piece) {
     if (blocks_.next(piece)) return true;
@@ -150,43 +245,17 @@ class AnswerStream {
   }
 
  private:
-  struct Areas {
-    PricerPool::Lease pricer;
-    PricingTrace trace;
-    RowScratch rows;
-  };
-  struct Nothing {};
-
   void price() {
     try {
-      price_blocks();
+      std::vector<PricingAreas> areas = pricing_areas(pool_, 1 + threads_.count());
+      if (price_claim_blocks(claims_, writer_, areas, blocks_)) blocks_.write(writer_.finish());
     } catch (const std::exception&) {
       failed_ = true;
     }
     blocks_.finish();
   }
 
-  void price_blocks() {
-    std::vector<Areas> areas;
-    areas.reserve(1 + threads_.count());
-    for (std::size_t i = 0; i <= threads_.count(); ++i)
-      areas.push_back({PricerPool::lease(pool_), {}, {}});
-    const CsvColumns no_columns;
-    OrderedWork<Nothing, Areas> work;
-    work.block_claims = writer_.block_claims;
-    work.process = [&](WorkChunk<Nothing>& chunk, Areas& a) {
-      read_block_claims(
-          chunk.block, ClaimFormat::kRecord, no_columns, a.rows,
-          [&](ClaimRecord& claim, std::size_t number) {
-            answer_claim(chunk.out, writer_, claim, number == 1, *a.pricer, a.trace);
-          },
-          chunk.stopped, chunk.output_size);
-    };
-    BlockInput input(std::string_view(records_), BlockInput::Kind::kRecords);
-    if (!run_ordered(input, blocks_, areas, work).write_failed) blocks_.write(writer_.finish());
-  }
-
-  const std::string records_;
+  const ClaimBlocks claims_;
   const ClaimFormatEntry& writer_;
   const std::shared_ptr<PricerPool> pool_;
   const PricingThreads::Held threads_;
@@ -210,30 +279,57 @@ const char* content_type_of(BodyFormat format) {
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
                 const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error) {
-  bool single = false;
-  const std::unique_ptr<ClaimSource> source = claim_format(format).read_body(body, single, error);
-  if (source == nullptr) return false;
-  std::string records;
-  std::size_t claims = 0;
+  ClaimBlocks claims;
+  std::size_t count = 0;
   ClaimsInFlight::Held held;
-  if (!read_claims(*source, limits, records, claims, held, error)) return false;
+  PricingThreads::Held threads;  // kept for the pricing too
+  const auto take_threads = [&](std::size_t wanted) {
+    wanted = std::min(wanted, std::max<std::size_t>(1, limits.most_threads));
+    if (limits.threads != nullptr && wanted > 1 + threads.count())
+      limits.threads->take_up_to(wanted - 1 - threads.count(), threads);
+  };
+  // A large CSV body is counted on threads and priced from its own rows; any other is read in
+  // order into records.
+  bool counted = false;
+  if (format == BodyFormat::kCsv && body.size() >= kCsvOnThreadsBytes) {
+    take_threads(body.size() / kBytesPerThread);
+    CsvRows rows;
+    counted = count_csv_on_threads(body, 1 + threads.count(), limits.most_claims, rows, count);
+    if (counted) {
+      if (!take_in_flight(count, limits, held, error)) return false;
+      claims.bytes.assign(body.substr(rows.at));
+      claims.from = ClaimFormat::kCsv;
+      claims.columns = rows.columns;
+    } else {
+      count = 0;
+    }
+  }
+  bool single = false;
+  if (!counted) {
+    const std::unique_ptr<ClaimSource> source = claim_format(format).read_body(body, single, error);
+    if (source == nullptr || !read_claims(*source, limits, claims.bytes, count, held, error))
+      return false;
+  }
 
   // One JSON object is answered as one object: a JSON line without its line end.
   const ClaimFormatEntry& writer = claim_format(single ? ClaimFormat::kJsonl : format);
   answer.text = writer.header(true);
-  const std::size_t blocks = (claims + writer.block_claims - 1) / writer.block_claims;
+  const std::size_t blocks = (count + writer.block_claims - 1) / writer.block_claims;
   if (blocks <= kOneThreadBlocks) {
-    answer_on_this_thread(records, writer, pool, answer.text);
+    if (claims.from == ClaimFormat::kRecord) {
+      answer_on_this_thread(claims.bytes, writer, pool, answer.text);
+    } else {
+      std::vector<PricingAreas> areas = pricing_areas(pool, 1);
+      TextSink sink(answer.text);
+      price_claim_blocks(claims, writer, areas, sink);
+    }
     answer.text.append(writer.finish());
     if (single && !answer.text.empty()) answer.text.pop_back();
     answer.held = std::move(held);
     return true;
   }
-  PricingThreads::Held threads;
-  if (limits.threads != nullptr)
-    limits.threads->take_up_to(std::min(blocks, std::max<std::size_t>(1, limits.most_threads)) - 1,
-                               threads);
-  auto stream = std::make_shared<AnswerStream>(std::move(records), writer, pool, std::move(threads),
+  take_threads(blocks);
+  auto stream = std::make_shared<AnswerStream>(std::move(claims), writer, pool, std::move(threads),
                                                std::move(held));
   stream->start();
   answer.more = [stream](std::string& piece) { return stream->next(piece); };

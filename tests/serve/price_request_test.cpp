@@ -69,6 +69,73 @@ TEST(PriceBody, LargeBodyStreamsTheOneThreadAnswerAndGivesItsThreadsBack) {
   }
 }
 
+// A large CSV body is read by the ordered workers, and answered as its rows are in small bodies
+// read in order; a body that does not read is refused in the words and with the field of the
+// reader in order, and one of too many claims with 413, whatever follows the limit.
+TEST(PriceBody, LargeCsvBodyReadOnThreadsReadsAsItsReaderInOrder) {
+  PricingThreads threads(3);
+  PricingLimits limits;
+  limits.threads = &threads;
+  limits.most_threads = 4;
+  limits.most_claims = 30000;
+  const auto pool = test_pool();
+  const std::string header = "hha_tob,hha_cbsa,hha_claim_id\n";
+  const char* rows[] = {"322,10180,A\n", "\"329\",\"10180\",\"B,1\"\r\n", "\n",
+                        "329,10180,\"C\nD\"\n", "322,,\n"};
+  std::string first = header, second = header;
+  for (int i = 0; i < 25000; ++i) (i < 12500 ? first : second) += rows[i % std::size(rows)];
+  const std::string body = first + second.substr(header.size());
+  ASSERT_GE(body.size(), std::size_t{1} << 18) << "large enough to be read on threads";
+  ASSERT_LT(first.size(), std::size_t{1} << 18) << "small enough to be read in order";
+
+  PricedBody large, one, two;
+  RequestError error;
+  ASSERT_TRUE(price_body(BodyFormat::kCsv, body, limits, pool, large, error)) << error.error;
+  ASSERT_TRUE(price_body(BodyFormat::kCsv, first, limits, pool, one, error)) << error.error;
+  ASSERT_TRUE(price_body(BodyFormat::kCsv, second, limits, pool, two, error)) << error.error;
+  EXPECT_EQ(whole(large), whole(one) + whole(two).substr(csv_output_header().size()));
+  // Few claims in a large body are priced on one thread from its rows, as in a small body.
+  std::string few = header, spaced = header;
+  for (int i = 0; i < 500; ++i) {
+    few += rows[i % std::size(rows)];
+    spaced += rows[i % std::size(rows)] + std::string(600, '\n');
+  }
+  PricedBody small, large_few;
+  ASSERT_TRUE(price_body(BodyFormat::kCsv, few, limits, pool, small, error)) << error.error;
+  ASSERT_TRUE(price_body(BodyFormat::kCsv, spaced, limits, pool, large_few, error)) << error.error;
+  EXPECT_FALSE(large_few.more);
+  EXPECT_EQ(whole(large_few), whole(small));
+
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+  };
+  const std::size_t middle = body.size() / 2;
+  const std::size_t row_end = body.find('\n', middle) + 1;
+  const Case cases[] = {
+      {"a value that does not fit, deep inside",
+       body.substr(0, row_end) + "322,101800,E\n" + body.substr(row_end), 400},
+      {"a quoted value the body ends in", body + "329,10180,\"F", 400},
+      {"more claims than a request may hold, the last malformed",
+       body + body.substr(header.size()) + "x,y\n", 413},
+  };
+  for (const Case& c : cases) {
+    PricedBody refused;
+    error = {};
+    EXPECT_FALSE(price_body(BodyFormat::kCsv, c.body, limits, pool, refused, error)) << c.what;
+    EXPECT_EQ(error.status, c.status) << c.what << ": " << error.error;
+    if (c.status != 400) continue;
+    ClaimError in_order;
+    const std::unique_ptr<ClaimSource> source = csv_claims(c.body, in_order);
+    ClaimRecord claim;
+    while (source->next(claim, in_order) == ClaimSource::Result::kClaim) {
+    }
+    EXPECT_EQ(error.error, in_order.error) << c.what;
+    EXPECT_EQ(error.field, in_order.field) << c.what;
+  }
+}
+
 // An answer let go before it is whole (its caller left) stops its workers and gives back its
 // claims and threads.
 TEST(PriceBody, StreamLetGoHalfwayStopsItsWorkers) {
