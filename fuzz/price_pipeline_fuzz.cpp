@@ -6,7 +6,7 @@
 //   bit 0     the file is CSV (otherwise records)
 //   bits 1-2  the output: records, CSV, JSON lines (3 is records again)
 //   bit 3     the stand-in calculator of 2016 is installed (QUORVELIN_MODULES)
-//   bit 4     a record file priced to records at 8 jobs is repeated to 600 claims,
+//   bit 4     a record file priced to records at 8 jobs is repeated to 540 claims,
 //             enough for two blocks to be priced at once (the other outputs are written by
 //             the same threads and turns, at a far higher cost a claim)
 //   bits 5-7  the number of jobs, from kJobs
@@ -56,7 +56,7 @@ constexpr bool kStandInModuleRuns = true;
 constexpr std::size_t kRecordLine = sizeof(ClaimRecord) + 1;
 constexpr std::size_t kLinesLexed = 1;
 // More claims than one pricing thread takes at a time (512 records), so that two price at once.
-constexpr std::size_t kManyBytes = 600 * kRecordLine;
+constexpr std::size_t kManyBytes = 540 * kRecordLine;
 
 std::string repeated(std::string_view file) {
   std::string out;
