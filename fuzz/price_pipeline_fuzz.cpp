@@ -2,7 +2,7 @@
 // through `run_price_with`, with the claim file and the outputs in memory. The reference tables
 // with their index, and the older-period modules with their host process, are set up once for
 // the process, as one run of the program prices all its claims with them; each input is a run. The
-// first byte chooses the run and the rest is the claim file:
+// first byte chooses the run and the rest is the claim file (a CSV one cut after 600 lines):
 //   bit 0     the file is CSV (otherwise records)
 //   bits 1-2  the output: records, CSV, JSON lines (3 is records again)
 //   bit 3     the stand-in calculator of 2016 is installed (QUORVELIN_MODULES)
@@ -106,6 +106,21 @@ std::size_t count_lines(std::string_view text) {
   return lines;
 }
 
+// A CSV file is cut after this many lines: several blocks of the smallest (64 claims, in JSON
+// lines) show the ordering, and a file of thousands of rows of a character or two costs the
+// time of some hundred other inputs.
+constexpr std::size_t kMostCsvLines = 600;
+
+std::string_view first_lines(std::string_view text, std::size_t most) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < most && at < text.size(); ++n) {
+    const std::size_t newline = text.find('\n', at);
+    if (newline == std::string_view::npos) return text;
+    at = newline + 1;
+  }
+  return text.substr(0, at);
+}
+
 void check_output(const PriceOptions& options, std::string_view file, const PriceRun& run) {
   QUORVELIN_FUZZ_CHECK(run.status == 0 || run.status == 1 || run.status == 2,
                        "the exit status is 0, 1 or 2",
@@ -202,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t jobs_at = run >> 5;
   const bool repeat =
       !csv && std::string_view(to) == "record" && (run & kManyClaims) != 0 && jobs_at >= kManyJobs;
-  const std::string_view given(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string_view given(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (csv) given = first_lines(given, kMostCsvLines);
   const std::string file = repeat ? repeated(given) : std::string(given);
   input->assign(file);
 
