@@ -47,6 +47,12 @@ constexpr std::size_t kBodyReadBytes = 65536;
 // is read so) can read it where it lies.
 constexpr std::size_t kBodyPadding = 64;
 
+// A whole read or write in steps as large as the kernel takes, rather than the library's
+// default of 64 KB a step: each step is a turn through the network threads.
+std::size_t in_large_steps(const error_code& ec, std::size_t) {
+  return ec ? 0 : std::size_t{1} << 30;
+}
+
 // What the server asks of each connection; both run on the connection's own strand.
 class Connection {
  public:
@@ -315,7 +321,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     body.append(static_cast<const char*>(buffer_.data().data()), have);
     buffer_.consume(have);
     body.resize(length);
-    net::async_read(stream_, net::buffer(body.data() + have, length - have),
+    net::async_read(stream_, net::buffer(body.data() + have, length - have), in_large_steps,
                     [self = this->shared_from_this()](error_code ec, std::size_t) {
                       if (self->phase_ == Phase::kClosed) return;
                       if (ec) return self->read_failed(ec);
@@ -417,7 +423,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   template <class Buffers, class Then>
   void write_buffers(const Buffers& buffers, Then then) {
     tcp().expires_after(limits().write);
-    net::async_write(stream_, buffers,
+    net::async_write(stream_, buffers, in_large_steps,
                      [self = this->shared_from_this(), then](error_code ec, std::size_t n) {
                        self->bytes_ += n;
                        if (self->phase_ == Phase::kClosed) return;
