@@ -38,6 +38,15 @@ struct ColumnWriters {
   ColumnWriter digits;  // numbers as the record's digit strings (--digits)
 };
 
+// Stores a value that is not empty in the column's field bytes `to`, or says in `error` why it
+// does not fit; made for the column's form and width once, as the writers are.
+using ColumnReader = bool (*)(const ClaimColumn& column, std::string_view value, char* to,
+                              std::string& error);
+struct ColumnReaders {
+  ColumnReader plain;   // numbers as people write them
+  ColumnReader digits;  // numbers as the field's digit strings (--digits)
+};
+
 struct ClaimColumn {
   std::string name;
   std::size_t offset;
@@ -48,6 +57,7 @@ struct ClaimColumn {
   // A number field's text at its picture; null for text and fillers.
   const number_text::FieldNumberText* number = nullptr;
   ColumnWriters writers{};
+  ColumnReaders readers{};
 
   // Its value is always text (a JSON string), but for the raw form of a number.
   bool writes_text(bool digits) const {
@@ -59,8 +69,10 @@ struct ClaimColumn {
   char* data(ClaimRecord& claim) const { return reinterpret_cast<char*>(&claim) + offset; }
 };
 
-// The writers of a column of that form and width (`number`: it has a number's text).
+// The writers and the readers of a column of that form and width (`number`: it has a number's
+// text).
 ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number);
+ColumnReaders column_readers(ColumnForm form, std::size_t width, bool number);
 
 // Every input field, then every output field, in record order within each.
 std::span<const ClaimColumn> claim_columns();
