@@ -53,8 +53,9 @@ class BlockInput {
   bool ended_ = false;
   std::size_t read_bytes_ = 0;  // of the last read
   std::string error_;
-  std::string pending_;  // CSV: bytes read and not yet handed out, from `start_`
+  std::string pending_;  // CSV: bytes read and not yet handed out, from `start_` to `filled_`
   std::size_t start_ = 0;
+  std::size_t filled_ = 0;
   std::size_t claims_ = 0;  // records or non-empty rows handed out
   std::size_t lines_ = 0;   // CSV: lines handed out
   std::size_t consumed_ = 0;
