@@ -211,10 +211,19 @@ std::size_t trimmed_size(const char* chars, std::size_t size) {
   return size;
 }
 
+// Every byte zero: the bytes or'ed a word at a time (a filler of fifty-one bytes is seven looks).
 bool all_zero_bytes(std::string_view bytes) {
-  for (char c : bytes)
-    if (c != '\0') return false;
-  return true;
+  const char* const p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+  return any == 0;
 }
 
 // Text without its trailing blanks, or its raw form.
