@@ -91,6 +91,35 @@ void append_names(std::string& header, std::span<const ClaimColumn> columns) {
   for (const ClaimColumn& column : columns) header.append(column.name).push_back(',');
 }
 
+// A quoted value from its opening quote at `p`: doubled quotes become one, and only a comma or
+// the row's end may follow its closing quote. Its characters are written at `to` (at most as
+// many as it has, so `to` may be where the value begins: it is then unquoted in place), and `p`
+// is left after its closing quote. `number` is the value's, for the reason it is refused.
+bool unquote_value(char*& p, const char* end, char*& to, std::size_t number, std::string& error) {
+  ++p;
+  for (;;) {
+    if (p == end) {
+      error = "value " + std::to_string(number) + ": its closing quote is missing";
+      return false;
+    }
+    if (*p == '"') {
+      if (p + 1 < end && p[1] == '"') {
+        *to++ = '"';
+        p += 2;
+        continue;
+      }
+      ++p;
+      break;
+    }
+    *to++ = *p++;
+  }
+  if (p < end && *p != ',') {
+    error = "characters after the closing quote of value " + std::to_string(number);
+    return false;
+  }
+  return true;
+}
+
 // A row's bytes without the CR of a CR LF.
 char* without_return(char* begin, char* end) {
   return end > begin && end[-1] == '\r' ? end - 1 : end;
@@ -106,11 +135,11 @@ const ClaimRecord& start_up_claim() {
   return start_up;
 }
 
-// The values of a row without quotes, each stored as soon as the comma after it is found;
-// false, with nothing said, when the row holds a quote, a value does not read, or the values
-// do not match the header, for the careful reading to say why.
-bool claim_from_plain_text(const char* begin, const char* end, const CsvColumns& columns,
-                           ClaimRecord& claim) {
+// The values of a row, each stored as soon as the comma after it is found, a quoted one unquoted
+// into `unquoted` (the row's bytes are left as they are); false, with nothing said, when a value
+// does not read or the values do not match the header, for the careful reading to say why.
+bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
+                            std::string& unquoted, ClaimRecord& claim) {
   claim = start_up_claim();
   const auto reader = columns.digits ? &ColumnReaders::digits : &ColumnReaders::plain;
   char* const bytes = reinterpret_cast<char*>(&claim);
@@ -119,20 +148,38 @@ bool claim_from_plain_text(const char* begin, const char* end, const CsvColumns&
   std::string unused;
   const auto store = [&](const char* value, const char* value_end) {
     const auto size = static_cast<std::size_t>(value_end - value);
-    if (size > kMostCsvValueBytes) return false;
+    if (size > kMostCsvValueBytes || column == last) return false;
     const ClaimColumn* c = *column++;
     return c == nullptr || size == 0 ||
            (c->readers.*reader)(*c, std::string_view(value, size), bytes + c->offset, unused);
   };
-  const char* value = begin;
-  for (const char* base = begin;; base += csv_marks::kSpan) {
+  char* value = begin;
+  for (char* base = begin;;) {
+    char* next = base + csv_marks::kSpan;
     for (std::uint64_t marks = csv_marks::comma_quote_bits(base, end); marks != 0;
          marks &= marks - 1) {
-      const char* mark = base + std::countr_zero(marks);
-      if (*mark == '"' || column == last || !store(value, mark)) return false;
+      char* mark = base + std::countr_zero(marks);
+      if (*mark == '"') {
+        // Only at a value's start; the marks are looked for again after it.
+        unquoted.resize(static_cast<std::size_t>(end - mark));
+        char* to = unquoted.data();
+        if (mark != value || !unquote_value(mark, end, to, 0, unused) ||
+            !store(unquoted.data(), to))
+          return false;
+        if (mark == end) return column == last;
+        value = next = mark + 1;
+        break;
+      }
+      if (!store(value, mark)) return false;
       value = mark + 1;
     }
-    if (static_cast<std::size_t>(end - base) <= csv_marks::kSpan) break;
+    if (next == value) {
+      base = next;
+    } else if (static_cast<std::size_t>(end - base) > csv_marks::kSpan) {
+      base = next;
+    } else {
+      break;
+    }
   }
   return column + 1 == last && store(value, end);
 }
@@ -168,28 +215,7 @@ bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
     char* value = p;
     char* to = p;
     if (p < end && *p == '"') {
-      // A quoted value: doubled quotes become one; only a comma or the row's end may follow.
-      ++p;
-      for (;;) {
-        if (p == end) {
-          error = "value " + std::to_string(cells.size() + 1) + ": its closing quote is missing";
-          return false;
-        }
-        if (*p == '"') {
-          if (p + 1 < end && p[1] == '"') {
-            *to++ = '"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        *to++ = *p++;
-      }
-      if (p < end && *p != ',') {
-        error = "characters after the closing quote of value " + std::to_string(cells.size() + 1);
-        return false;
-      }
+      if (!unquote_value(p, end, to, cells.size() + 1, error)) return false;
     } else {
       p = begin + (marks.next(p) - begin);
       if (p < end && *p == '"') {
@@ -269,9 +295,10 @@ bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count
 }
 
 bool claim_from_csv_text(char* begin, char* end, const CsvColumns& columns,
-                         std::vector<std::string_view>& cells, ClaimRecord& claim,
-                         ClaimError& fault) {
-  if (claim_from_plain_text(begin, without_return(begin, end), columns, claim)) return true;
+                         std::vector<std::string_view>& cells, std::string& unquoted,
+                         ClaimRecord& claim, ClaimError& fault) {
+  if (claim_from_marked_text(begin, without_return(begin, end), columns, unquoted, claim))
+    return true;
   return split_csv_row(begin, end, cells, fault.error) &&
          claim_from_csv_row(cells, columns, claim, fault);
 }
