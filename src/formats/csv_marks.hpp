@@ -1,7 +1,8 @@
 #pragma once
-// Where the commas and double quotes of CSV text are, found 64 bytes at a time as one bit a
-// byte: a value's end is then one look at a word, not one at each of its bytes. Only the marks
-// are found here; what they mean (a value's end, a quoted value) is the row rule's.
+// Where the commas, double quotes and line ends of CSV text are, found 64 bytes at a time as one
+// bit a byte: a value's or a row's end is then one look at a word, not one at each of its bytes.
+// Only the marks are found here; what they mean (a value's end, a quoted value, a row's end) is
+// the row rule's.
 
 #include <bit>
 #include <cstddef>
@@ -26,14 +27,15 @@ inline std::uint64_t bytes_equal(std::uint64_t word, unsigned char c) {
   return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
 }
 
-// The commas and quotes of the 64 bytes at p as bits, byte i as bit i: a word at a time, the
-// eight high-bit flags of a word gathered into a byte by one multiplication (every flag lands
-// on its own bit, so nothing carries).
-inline std::uint64_t comma_quote_bits_by_words(const char* p) {
+// The bytes of the 64 at p that are one of Marks as bits, byte i as bit i: a word at a time,
+// the eight high-bit flags of a word gathered into a byte by one multiplication (every flag
+// lands on its own bit, so nothing carries).
+template <char... Marks>
+inline std::uint64_t mark_bits_by_words(const char* p) {
   std::uint64_t bits = 0;
   for (std::size_t i = 0; i < kSpan; i += 8) {
     const auto word = field_digits::load_in_reading_order<std::uint64_t>(p + i);
-    const std::uint64_t flags = bytes_equal(word, ',') | bytes_equal(word, '"');
+    const std::uint64_t flags = (bytes_equal(word, static_cast<unsigned char>(Marks)) | ...);
     bits |= (((flags >> 7) * 0x0102040810204080ull) >> 56) << i;
   }
   return bits;
@@ -41,35 +43,40 @@ inline std::uint64_t comma_quote_bits_by_words(const char* p) {
 
 #if defined(__SSE2__)
 // The same sixteen bytes at a time.
-inline std::uint64_t comma_quote_bits_by_vectors(const char* p) {
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i quote = _mm_set1_epi8('"');
+template <char... Marks>
+inline std::uint64_t mark_bits_by_vectors(const char* p) {
   std::uint64_t bits = 0;
   for (std::size_t i = 0; i < kSpan; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote));
+    const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(Marks)) | ...);
     bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits))) << i;
   }
   return bits;
 }
 #endif
 
-inline std::uint64_t comma_quote_bits(const char* p) {
+template <char... Marks>
+inline std::uint64_t mark_bits(const char* p) {
 #if defined(__SSE2__)
-  return comma_quote_bits_by_vectors(p);
+  return mark_bits_by_vectors<Marks...>(p);
 #else
-  return comma_quote_bits_by_words(p);
+  return mark_bits_by_words<Marks...>(p);
 #endif
 }
 
-// The commas and quotes of the bytes [at, end) as bits, at most the first 64 of them.
-inline std::uint64_t comma_quote_bits(const char* at, const char* end) {
+// The marks of the bytes [at, end), at most the first 64 of them.
+template <char... Marks>
+inline std::uint64_t mark_bits(const char* at, const char* end) {
   const auto left = static_cast<std::size_t>(end - at);
-  if (left >= kSpan) return comma_quote_bits(at);
+  if (left >= kSpan) return mark_bits<Marks...>(at);
   // The last bytes, copied into a span of their own; what lies past the end marks nothing.
   char tail[kSpan] = {};
   std::memcpy(tail, at, left);
-  return comma_quote_bits(tail);
+  return mark_bits<Marks...>(tail);
+}
+
+inline std::uint64_t comma_quote_bits(const char* at, const char* end) {
+  return mark_bits<',', '"'>(at, end);
 }
 
 // The commas and quotes of [begin, end) in order, for a reader that only moves forward.

@@ -147,12 +147,42 @@ bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
   return true;
 }
 
+bool BlockInput::plain_rows(std::size_t& at, std::size_t& rows, std::size_t claims,
+                            std::size_t bytes) {
+  const char* const data = pending_.data();
+  const char* const end = data + filled_;
+  // Where a byte of the pending bytes lies in the input.
+  const auto offset = [&](const char* p) {
+    return consumed_ + static_cast<std::size_t>(p - (data + start_));
+  };
+  const char* row = data + at;
+  // The next quote, looked for once over all the bytes read rather than in every row.
+  if (quote_ahead_ && quote_at_ < offset(row)) quote_ahead_ = false;
+  if (!quote_ahead_ && quote_at_ < offset(end)) {
+    const char* from = data + start_ + (std::max(quote_at_, offset(row)) - consumed_);
+    const auto* quote = static_cast<const char*>(std::memchr(from, '"', end - from));
+    quote_ahead_ = quote != nullptr;
+    quote_at_ = offset(quote_ahead_ ? quote : end);
+  }
+  const char* const stop = quote_ahead_ ? data + start_ + (quote_at_ - consumed_) : end;
+  while (const auto* row_end = static_cast<const char*>(std::memchr(row, '\n', stop - row))) {
+    lines_ += 1;
+    if (!empty_row(row, row_end)) ++claims_;
+    row = row_end + 1;
+    at = static_cast<std::size_t>(row - data);
+    if (++rows == claims || at - start_ >= bytes) return true;
+  }
+  at = static_cast<std::size_t>(row - data);
+  return false;
+}
+
 bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t bytes) {
   block.first_claim = claims_ + 1;
   block.first_line = lines_ + 1;
   std::size_t rows = 0;
   std::size_t at = start_;  // where the next row begins
   for (;;) {
+    if (plain_rows(at, rows, claims, bytes)) break;
     const char* begin = pending_.data() + at;
     const char* end = pending_.data() + filled_;
     bool open = false;

@@ -16,10 +16,10 @@ std::string random_text(std::mt19937_64& random, std::size_t size) {
   return text;
 }
 
-std::uint64_t marks_one_by_one(const char* p, std::size_t n) {
+std::uint64_t marks_one_by_one(const char* p, std::size_t n, std::string_view marks = ",\"") {
   std::uint64_t bits = 0;
   for (std::size_t i = 0; i < n; ++i)
-    if (p[i] == ',' || p[i] == '"') bits |= std::uint64_t{1} << i;
+    if (marks.find(p[i]) != std::string_view::npos) bits |= std::uint64_t{1} << i;
   return bits;
 }
 
@@ -28,9 +28,13 @@ TEST(CsvMarks, EveryKernelFindsTheCommasAndQuotesAByteAtATimeLookFinds) {
   for (int i = 0; i < 5000; ++i) {
     const std::string text = random_text(random, csv_marks::kSpan);
     const std::uint64_t expected = marks_one_by_one(text.data(), text.size());
-    ASSERT_EQ(csv_marks::comma_quote_bits_by_words(text.data()), expected) << text;
+    ASSERT_EQ((csv_marks::mark_bits_by_words<',', '"'>(text.data())), expected) << text;
+    ASSERT_EQ(csv_marks::mark_bits_by_words<'\n'>(text.data()),
+              marks_one_by_one(text.data(), text.size(), "\n"));
 #if defined(__SSE2__)
-    ASSERT_EQ(csv_marks::comma_quote_bits_by_vectors(text.data()), expected) << text;
+    ASSERT_EQ((csv_marks::mark_bits_by_vectors<',', '"'>(text.data())), expected) << text;
+    ASSERT_EQ(csv_marks::mark_bits_by_vectors<'\n'>(text.data()),
+              marks_one_by_one(text.data(), text.size(), "\n"));
 #endif
     // A shorter end marks nothing past it.
     const std::size_t n = random() % csv_marks::kSpan;
