@@ -31,7 +31,8 @@ ClaimColumn column_of(const ClaimField& field) {
           field.role == FieldRole::kOutput,
           field.number,
           column_writers(form, field.width, number),
-          column_readers(form, field.width, number)};
+          column_readers(form, field.width, number),
+          column_stores(form, field.width, field.number)};
 }
 
 ClaimColumn filler_column(std::string name, std::size_t offset, std::size_t width) {
@@ -43,7 +44,8 @@ ClaimColumn filler_column(std::string name, std::size_t offset, std::size_t widt
           false,
           nullptr,
           column_writers(ColumnForm::kFiller, width, false),
-          column_readers(ColumnForm::kFiller, width, false)};
+          column_readers(ColumnForm::kFiller, width, false),
+          column_stores(ColumnForm::kFiller, width, nullptr)};
 }
 
 struct Columns {

@@ -47,6 +47,14 @@ struct ColumnReaders {
   ColumnReader digits;  // numbers as the field's digit strings (--digits)
 };
 
+// The same for a value in its plain form only, true when it was stored: nothing is said when it
+// is not (a raw value, a value that does not fit), for the column's reader to say why.
+using ColumnStore = bool (*)(std::string_view value, char* to);
+struct ColumnStores {
+  ColumnStore plain;
+  ColumnStore digits;
+};
+
 struct ClaimColumn {
   std::string name;
   std::size_t offset;
@@ -58,6 +66,7 @@ struct ClaimColumn {
   const number_text::FieldNumberText* number = nullptr;
   ColumnWriters writers{};
   ColumnReaders readers{};
+  ColumnStores stores{};
 
   // Its value is always text (a JSON string), but for the raw form of a number.
   bool writes_text(bool digits) const {
@@ -73,6 +82,8 @@ struct ClaimColumn {
 // text).
 ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number);
 ColumnReaders column_readers(ColumnForm form, std::size_t width, bool number);
+ColumnStores column_stores(ColumnForm form, std::size_t width,
+                           const number_text::FieldNumberText* number);
 
 // Every input field, then every output field, in record order within each.
 std::span<const ClaimColumn> claim_columns();

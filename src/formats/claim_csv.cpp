@@ -135,13 +135,14 @@ const ClaimRecord& start_up_claim() {
   return start_up;
 }
 
-// The values of a row, each stored as soon as the comma after it is found, a quoted one unquoted
-// into `unquoted` (the row's bytes are left as they are); false, with nothing said, when a value
-// does not read or the values do not match the header, for the careful reading to say why.
+// The values of a row, each stored in its plain form as soon as the comma after it is found, a
+// quoted one unquoted into `unquoted` (the row's bytes are left as they are); false, with
+// nothing said, when a value is raw or does not read or the values do not match the header, for
+// the careful reading to read it or say why.
 bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
                             std::string& unquoted, ClaimRecord& claim) {
   claim = start_up_claim();
-  const auto reader = columns.digits ? &ColumnReaders::digits : &ColumnReaders::plain;
+  const auto plain = columns.digits ? &ColumnStores::digits : &ColumnStores::plain;
   char* const bytes = reinterpret_cast<char*>(&claim);
   const ClaimColumn* const* column = columns.fields.data();
   const ClaimColumn* const* const last = column + columns.fields.size();
@@ -151,7 +152,7 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
     if (size > kMostCsvValueBytes || column == last) return false;
     const ClaimColumn* c = *column++;
     return c == nullptr || size == 0 ||
-           (c->readers.*reader)(*c, std::string_view(value, size), bytes + c->offset, unused);
+           (c->stores.*plain)(std::string_view(value, size), bytes + c->offset);
   };
   char* value = begin;
   for (char* base = begin;;) {

@@ -349,21 +349,43 @@ ColumnWriter by_width(const std::array<ColumnWriter, kMostTypedWidth>& writers, 
   return false;
 }
 
+// A value in the raw form: its prefix compared as one word.
+bool is_raw(std::string_view value) {
+  return value.size() >= kRawPrefix.size() &&
+         field_digits::load_in_reading_order<std::uint32_t>(value.data()) ==
+             field_digits::load_in_reading_order<std::uint32_t>(kRawPrefix.data());
+}
+
+// Text in its plain form, blank-padded: not a raw value, and no wider than its field.
+template <std::size_t Width>
+bool store_text(std::string_view value, char* to) {
+  if (value.size() > Width || is_raw(value)) return false;
+  padded_copy<Width>(to, Width, value);
+  return true;
+}
+
+bool store_nothing(std::string_view, char*) {
+  return false;
+}
+
 // Reading a value back, one reader for each form (text by width): a raw value is read in every
 // column, a text one blank-padded.
 template <std::size_t Width>
 bool read_text_field(const ClaimColumn& column, std::string_view value, char* to,
                      std::string& error) {
   const std::size_t width = Width > 0 ? Width : column.width;
-  if (value.starts_with(kRawPrefix))
-    return store_raw(value.substr(kRawPrefix.size()), to, width, true, error);
-  if (value.size() > width) return text_refused(value, width, error);
-  padded_copy<Width>(to, width, value);
+  if (is_raw(value)) return store_raw(value.substr(kRawPrefix.size()), to, width, true, error);
+  if constexpr (Width > 0) {
+    if (!store_text<Width>(value, to)) return text_refused(value, width, error);
+  } else {
+    if (value.size() > width) return text_refused(value, width, error);
+    padded_copy(to, width, value);
+  }
   return true;
 }
 
 bool read_filler(const ClaimColumn& column, std::string_view value, char* to, std::string& error) {
-  if (value.starts_with(kRawPrefix))
+  if (is_raw(value))
     return store_raw(value.substr(kRawPrefix.size()), to, column.width, false, error);
   error = quoted_for_message(value) + " is not a raw value (raw:...), the only form of a filler";
   return false;
@@ -374,14 +396,14 @@ bool read_filler(const ClaimColumn& column, std::string_view value, char* to, st
 bool read_number(const ClaimColumn& column, std::string_view value, char* to, std::string& error) {
   const number_text::ReadFault fault = column.number->read(value, to);
   if (fault == number_text::ReadFault::kNone) return true;
-  if (value.starts_with(kRawPrefix))
+  if (is_raw(value))
     return store_raw(value.substr(kRawPrefix.size()), to, column.width, false, error);
   return number_refused(column, value, fault, error);
 }
 
 bool read_digit_string(const ClaimColumn& column, std::string_view value, char* to,
                        std::string& error) {
-  if (value.starts_with(kRawPrefix))
+  if (is_raw(value))
     return store_raw(value.substr(kRawPrefix.size()), to, column.width, false, error);
   return store_digit_string(column, value, to, error);
 }
@@ -391,6 +413,11 @@ constexpr std::array<ColumnReader, sizeof...(N)> text_readers(std::index_sequenc
   return {&read_text_field<N + 1>...};
 }
 constexpr auto kTextReaders = text_readers(std::make_index_sequence<kMostTypedWidth>());
+template <std::size_t... N>
+constexpr std::array<ColumnStore, sizeof...(N)> text_stores(std::index_sequence<N...>) {
+  return {&store_text<N + 1>...};
+}
+constexpr auto kTextStores = text_stores(std::make_index_sequence<kMostTypedWidth>());
 
 // A string's worth of room for the appending forms.
 template <typename Write>
@@ -504,6 +531,23 @@ ColumnReaders column_readers(ColumnForm form, std::size_t width, bool number) {
       return {number ? &read_number : &read_digit_string, &read_digit_string};
   }
   return {&read_filler, &read_filler};
+}
+
+ColumnStores column_stores(ColumnForm form, std::size_t width,
+                           const number_text::FieldNumberText* number) {
+  const ColumnStore text =
+      width >= 1 && width <= kMostTypedWidth ? kTextStores[width - 1] : &store_nothing;
+  switch (form) {
+    case ColumnForm::kText:
+      return {text, text};
+    case ColumnForm::kFiller:
+      break;
+    case ColumnForm::kDigits:
+    case ColumnForm::kWhole:
+    case ColumnForm::kDecimal:
+      return {number != nullptr ? number->store : &store_nothing, &store_nothing};
+  }
+  return {&store_nothing, &store_nothing};
 }
 
 char* write_column_value(char* out, const ClaimColumn& column, const ClaimRecord& claim,

@@ -289,7 +289,7 @@ inline std::uint64_t non_digit_bytes(std::uint64_t word) {
 // decimals put in place by shifts, with the '0's around them. Other texts are read by the
 // plain reader.
 template <std::size_t N, std::size_t S>
-inline ReadFault read_field(std::string_view text, char* digits) {
+[[gnu::always_inline]] inline ReadFault read_field(std::string_view text, char* digits) {
   constexpr std::size_t kPoint = N - S;
   const std::size_t n = text.size();
   if constexpr (std::endian::native != std::endian::little || kPoint == 0 || kPoint > 8 || S > 8) {
@@ -332,6 +332,8 @@ struct FieldNumberText {
   // Null, writing nothing, when the field's characters are not all digits.
   char* (*write)(char* out, const char* digits);
   ReadFault (*read)(std::string_view text, char* digits);
+  // read, true when the text was read into the field.
+  bool (*store)(std::string_view text, char* digits);
 };
 
 template <std::size_t N, std::size_t S>
@@ -341,9 +343,15 @@ inline char* write_field_if_digits(char* out, const char* digits) {
 }
 
 template <std::size_t N, std::size_t S>
+inline bool store_field(std::string_view text, char* digits) {
+  return read_field<N, S>(text, digits) == ReadFault::kNone;
+}
+
+template <std::size_t N, std::size_t S>
 inline constexpr FieldNumberText kFieldNumberText = {
     &write_field_if_digits<N, S>,
     &read_field<N, S>,
+    &store_field<N, S>,
 };
 
 // The text of a number field.
