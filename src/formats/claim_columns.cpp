@@ -22,15 +22,30 @@ ColumnForm form_of(const ClaimField& field) {
 
 ClaimColumn column_of(const ClaimField& field) {
   const ColumnForm form = form_of(field);
-  return {field.name,   field.offset,
-          field.width,  field.scale,
-          form,         field.role == FieldRole::kOutput,
-          field.number, column_writers(form, field.width, field.number != nullptr)};
+  const bool number = field.number != nullptr;
+  return {field.name,
+          field.offset,
+          field.width,
+          field.scale,
+          form,
+          field.role == FieldRole::kOutput,
+          field.number,
+          column_writers(form, field.width, number),
+          column_readers(form, field.width, number),
+          column_stores(form, field.width, field.number)};
 }
 
 ClaimColumn filler_column(std::string name, std::size_t offset, std::size_t width) {
-  return {std::move(name),     offset, width,   0,
-          ColumnForm::kFiller, false,  nullptr, column_writers(ColumnForm::kFiller, width, false)};
+  return {std::move(name),
+          offset,
+          width,
+          0,
+          ColumnForm::kFiller,
+          false,
+          nullptr,
+          column_writers(ColumnForm::kFiller, width, false),
+          column_readers(ColumnForm::kFiller, width, false),
+          column_stores(ColumnForm::kFiller, width, nullptr)};
 }
 
 struct Columns {

@@ -38,6 +38,23 @@ struct ColumnWriters {
   ColumnWriter digits;  // numbers as the record's digit strings (--digits)
 };
 
+// Stores a value that is not empty in the column's field bytes `to`, or says in `error` why it
+// does not fit; made for the column's form and width once, as the writers are.
+using ColumnReader = bool (*)(const ClaimColumn& column, std::string_view value, char* to,
+                              std::string& error);
+struct ColumnReaders {
+  ColumnReader plain;   // numbers as people write them
+  ColumnReader digits;  // numbers as the field's digit strings (--digits)
+};
+
+// The same for a value in its plain form only, true when it was stored: nothing is said when it
+// is not (a raw value, a value that does not fit), for the column's reader to say why.
+using ColumnStore = bool (*)(std::string_view value, char* to);
+struct ColumnStores {
+  ColumnStore plain;
+  ColumnStore digits;
+};
+
 struct ClaimColumn {
   std::string name;
   std::size_t offset;
@@ -48,6 +65,8 @@ struct ClaimColumn {
   // A number field's text at its picture; null for text and fillers.
   const number_text::FieldNumberText* number = nullptr;
   ColumnWriters writers{};
+  ColumnReaders readers{};
+  ColumnStores stores{};
 
   // Its value is always text (a JSON string), but for the raw form of a number.
   bool writes_text(bool digits) const {
@@ -59,8 +78,12 @@ struct ClaimColumn {
   char* data(ClaimRecord& claim) const { return reinterpret_cast<char*>(&claim) + offset; }
 };
 
-// The writers of a column of that form and width (`number`: it has a number's text).
+// The writers and the readers of a column of that form and width (`number`: it has a number's
+// text).
 ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number);
+ColumnReaders column_readers(ColumnForm form, std::size_t width, bool number);
+ColumnStores column_stores(ColumnForm form, std::size_t width,
+                           const number_text::FieldNumberText* number);
 
 // Every input field, then every output field, in record order within each.
 std::span<const ClaimColumn> claim_columns();

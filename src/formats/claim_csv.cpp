@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "formats/column_values.hpp"
+#include "formats/csv_marks.hpp"
 #include "formats/text_buffer.hpp"
 
 namespace quorvelin {
@@ -90,19 +91,98 @@ void append_names(std::string& header, std::span<const ClaimColumn> columns) {
   for (const ClaimColumn& column : columns) header.append(column.name).push_back(',');
 }
 
-// The first comma or quote in [p, end), or end: eight bytes at a time while there are eight.
-char* comma_or_quote(char* p, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  // A zero byte flagged in its high bit; the lowest flag is always a zero byte.
-  const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  for (; end - p >= 8; p += 8) {
-    const auto word = field_digits::load_in_reading_order<std::uint64_t>(p);
-    const std::uint64_t found = zero_bytes(word ^ (kOnes * ',')) | zero_bytes(word ^ (kOnes * '"'));
-    if (found != 0) return p + std::countr_zero(found) / 8;
+// A quoted value from its opening quote at `p`: doubled quotes become one, and only a comma or
+// the row's end may follow its closing quote. Its characters are written at `to` (at most as
+// many as it has, so `to` may be where the value begins: it is then unquoted in place), and `p`
+// is left after its closing quote. `number` is the value's, for the reason it is refused.
+bool unquote_value(char*& p, const char* end, char*& to, std::size_t number, std::string& error) {
+  ++p;
+  for (;;) {
+    if (p == end) {
+      error = "value " + std::to_string(number) + ": its closing quote is missing";
+      return false;
+    }
+    if (*p == '"') {
+      if (p + 1 < end && p[1] == '"') {
+        *to++ = '"';
+        p += 2;
+        continue;
+      }
+      ++p;
+      break;
+    }
+    *to++ = *p++;
   }
-  while (p < end && *p != ',' && *p != '"') ++p;
-  return p;
+  if (p < end && *p != ',') {
+    error = "characters after the closing quote of value " + std::to_string(number);
+    return false;
+  }
+  return true;
+}
+
+// A row's bytes without the CR of a CR LF.
+char* without_return(char* begin, char* end) {
+  return end > begin && end[-1] == '\r' ? end - 1 : end;
+}
+
+const ClaimRecord& start_up_claim() {
+  static const ClaimRecord start_up = [] {
+    ClaimRecord c;
+    std::memset(&c, 0, sizeof(c));
+    init_claim_record(c);
+    return c;
+  }();
+  return start_up;
+}
+
+// The values of a row, each stored in its plain form as soon as the comma after it is found, a
+// quoted one unquoted into `unquoted` (the row's bytes are left as they are); false, with
+// nothing said, when a value is raw or does not read or the values do not match the header, for
+// the careful reading to read it or say why.
+bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
+                            std::string& unquoted, ClaimRecord& claim) {
+  claim = start_up_claim();
+  const auto plain = columns.digits ? &ColumnStores::digits : &ColumnStores::plain;
+  char* const bytes = reinterpret_cast<char*>(&claim);
+  const ClaimColumn* const* column = columns.fields.data();
+  const ClaimColumn* const* const last = column + columns.fields.size();
+  std::string unused;
+  const auto store = [&](const char* value, const char* value_end) {
+    const auto size = static_cast<std::size_t>(value_end - value);
+    if (size > kMostCsvValueBytes || column == last) return false;
+    const ClaimColumn* c = *column++;
+    return c == nullptr || size == 0 ||
+           (c->stores.*plain)(std::string_view(value, size), bytes + c->offset);
+  };
+  char* value = begin;
+  for (char* base = begin;;) {
+    char* next = base + csv_marks::kSpan;
+    for (std::uint64_t marks = csv_marks::comma_quote_bits(base, end); marks != 0;
+         marks &= marks - 1) {
+      char* mark = base + std::countr_zero(marks);
+      if (*mark == '"') {
+        // Only at a value's start; the marks are looked for again after it.
+        unquoted.resize(static_cast<std::size_t>(end - mark));
+        char* to = unquoted.data();
+        if (mark != value || !unquote_value(mark, end, to, 0, unused) ||
+            !store(unquoted.data(), to))
+          return false;
+        if (mark == end) return column == last;
+        value = next = mark + 1;
+        break;
+      }
+      if (!store(value, mark)) return false;
+      value = mark + 1;
+    }
+    if (next == value) {
+      base = next;
+    } else if (static_cast<std::size_t>(end - base) > csv_marks::kSpan) {
+      base = next;
+    } else {
+      break;
+    }
+  }
+  return column + 1 == last && store(value, end);
 }
 
 }  // namespace
@@ -129,36 +209,16 @@ const char* find_csv_row_end(const char* p, const char* end, bool& quote_open,
 bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
                    std::string& error) {
   cells.clear();
-  if (end > begin && end[-1] == '\r') --end;
+  end = without_return(begin, end);
+  csv_marks::CommasAndQuotes marks(begin, end);
   char* p = begin;
   for (;;) {
     char* value = p;
     char* to = p;
     if (p < end && *p == '"') {
-      // A quoted value: doubled quotes become one; only a comma or the row's end may follow.
-      ++p;
-      for (;;) {
-        if (p == end) {
-          error = "value " + std::to_string(cells.size() + 1) + ": its closing quote is missing";
-          return false;
-        }
-        if (*p == '"') {
-          if (p + 1 < end && p[1] == '"') {
-            *to++ = '"';
-            p += 2;
-            continue;
-          }
-          ++p;
-          break;
-        }
-        *to++ = *p++;
-      }
-      if (p < end && *p != ',') {
-        error = "characters after the closing quote of value " + std::to_string(cells.size() + 1);
-        return false;
-      }
+      if (!unquote_value(p, end, to, cells.size() + 1, error)) return false;
     } else {
-      p = comma_or_quote(p, end);
+      p = begin + (marks.next(p) - begin);
       if (p < end && *p == '"') {
         error = "value " + std::to_string(cells.size() + 1) +
                 " holds a quote but does not begin with one";
@@ -214,17 +274,14 @@ bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumn
     fault.field.clear();
     return false;
   }
-  static const ClaimRecord start_up = [] {
-    ClaimRecord c;
-    std::memset(&c, 0, sizeof(c));
-    init_claim_record(c);
-    return c;
-  }();
-  claim = start_up;
+  claim = start_up_claim();
+  const auto reader = columns.digits ? &ColumnReaders::digits : &ColumnReaders::plain;
+  char* const bytes = reinterpret_cast<char*>(&claim);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const ClaimColumn* column = columns.fields[i];
-    if (column == nullptr) continue;
-    if (!store_column_value(*column, cells[i], claim, columns.digits, fault.error)) {
+    // An empty value, or a column a reader passes over, leaves the start-up value.
+    if (column == nullptr || cells[i].empty()) continue;
+    if (!(column->readers.*reader)(*column, cells[i], bytes + column->offset, fault.error)) {
       fault.field = column->name;
       return false;
     }
@@ -236,6 +293,15 @@ bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count
                         const CsvColumns& columns, ClaimRecord& claim, ClaimError& fault) {
   std::vector<std::string_view> views(cells.begin(), cells.begin() + count);
   return claim_from_csv_row(views, columns, claim, fault);
+}
+
+bool claim_from_csv_text(char* begin, char* end, const CsvColumns& columns,
+                         std::vector<std::string_view>& cells, std::string& unquoted,
+                         ClaimRecord& claim, ClaimError& fault) {
+  if (claim_from_marked_text(begin, without_return(begin, end), columns, unquoted, claim))
+    return true;
+  return split_csv_row(begin, end, cells, fault.error) &&
+         claim_from_csv_row(cells, columns, claim, fault);
 }
 
 void quote_csv_value_since(std::string& out, std::size_t start) {

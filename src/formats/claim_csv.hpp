@@ -49,6 +49,14 @@ bool claim_from_csv_row(std::span<const std::string_view> cells, const CsvColumn
 bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count,
                         const CsvColumns& columns, ClaimRecord& claim, ClaimError& fault);
 
+// The same from a row's bytes (without its newline): split_csv_row and claim_from_csv_row,
+// each value read as soon as its end is found, and the row split first only when it does not
+// read, to say why; `cells` and `unquoted` are scratch. The row's bytes may be changed (quoted
+// values unquoted in place).
+bool claim_from_csv_text(char* begin, char* end, const CsvColumns& columns,
+                         std::vector<std::string_view>& cells, std::string& unquoted,
+                         ClaimRecord& claim, ClaimError& fault);
+
 // Quotes the value appended to `out` since `start` when CSV needs it (a comma, a quote, a line
 // end), in place.
 void quote_csv_value_since(std::string& out, std::size_t start);

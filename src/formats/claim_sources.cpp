@@ -17,6 +17,8 @@ class CsvTextRows {
   explicit CsvTextRows(std::string_view text) : rest_(text) {
     if (rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
   }
+  // Rows of a body from a row's start, after `lines` lines.
+  CsvTextRows(std::string_view rows, std::size_t lines) : rest_(rows), line_(lines) {}
 
   Result next(std::vector<std::string_view>& cells, std::string& why) {
     for (;;) {
@@ -42,8 +44,9 @@ class CsvTextRows {
                                                                                : Result::kMalformed;
     }
   }
-  // The line the last row began on.
+  // The line the last row began on, and the lines read.
   std::size_t row_line() const { return row_line_; }
+  std::size_t lines() const { return line_; }
   // The bytes not yet read.
   std::size_t left() const { return rest_.size(); }
 
@@ -77,6 +80,9 @@ class CsvTextRows {
 class CsvClaims : public ClaimSource {
  public:
   explicit CsvClaims(std::string_view body) : rows_(body) {}
+  // The rows of a piece of a body, under its header's columns.
+  CsvClaims(std::string_view rows, const CsvColumns& columns, std::size_t claims, std::size_t lines)
+      : rows_(rows, lines), claims_(claims), columns_(columns) {}
 
   bool read_header(ClaimError& error) {
     const CsvTextRows::Result got = rows_.next(cells_, error.error);
@@ -104,6 +110,7 @@ class CsvClaims : public ClaimSource {
     error.error = claim_fault(claims_, rows_.row_line(), error);
     return Result::kError;
   }
+  std::size_t lines_read() const override { return rows_.lines(); }
 
  private:
   CsvTextRows rows_;
@@ -112,7 +119,58 @@ class CsvClaims : public ClaimSource {
   std::vector<std::string_view> cells_;
 };
 
+// The rows after a CSV body's header, cut at row ends as its reader cuts them.
+class CsvPieces : public BodyPieces {
+ public:
+  CsvPieces(std::string_view body, const CsvColumns& columns, std::size_t header_lines)
+      : body_(body), columns_(columns), header_lines_(header_lines) {}
+  std::size_t count() const override { return ends_.size(); }
+  std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t claims,
+                                    std::size_t lines) const override {
+    const std::size_t begin = piece == 0 ? rows_at_ : ends_[piece - 1];
+    // The first piece's lines follow the header's.
+    return std::make_unique<CsvClaims>(body_.substr(begin, ends_[piece] - begin), columns_, claims,
+                                       lines + (piece == 0 ? header_lines_ : 0));
+  }
+
+  void cut(std::size_t rows_at, std::size_t bytes) {
+    rows_at_ = rows_at;
+    const char* const begin = body_.data();
+    const char* const end = begin + body_.size();
+    const char* p = begin + rows_at;
+    const char* piece = p;
+    while (p < end) {
+      bool open = false;
+      std::size_t inside = 0;
+      const char* found = find_csv_row_end(p, end, open, inside);
+      if (found == nullptr) break;  // the last row, read with the last piece
+      p = found + 1;
+      if (static_cast<std::size_t>(p - piece) >= bytes) {
+        ends_.push_back(static_cast<std::size_t>(p - begin));
+        piece = p;
+      }
+    }
+    if (piece < end || ends_.empty()) ends_.push_back(body_.size());
+  }
+
+ private:
+  std::string_view body_;
+  CsvColumns columns_;
+  std::size_t header_lines_;
+  std::size_t rows_at_ = 0;
+  std::vector<std::size_t> ends_;  // where each piece ends
+};
+
 }  // namespace
+
+std::unique_ptr<BodyPieces> cut_csv_body(std::string_view body, std::size_t bytes) {
+  CsvClaims header(body);
+  ClaimError error;
+  if (!header.read_header(error)) return nullptr;
+  auto pieces = std::make_unique<CsvPieces>(body, header.columns(), header.lines_read());
+  pieces->cut(body.size() - header.left(), bytes);
+  return pieces;
+}
 
 std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error) {
   auto claims = std::make_unique<CsvClaims>(body);

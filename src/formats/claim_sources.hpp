@@ -20,6 +20,22 @@ class ClaimSource {
   virtual ~ClaimSource() = default;
   // The next claim; on kError, `error` says which claim (counted from 1) and what is wrong.
   virtual Result next(ClaimRecord& claim, ClaimError& error) = 0;
+  // The lines of the body read so far; 0 for a body whose claims have no lines of their own.
+  virtual std::size_t lines_read() const { return 0; }
+};
+
+// A large body cut where its claims begin and end, so that threads read its pieces apart. Each
+// piece is read by the body's own reader, so its claims are the body's as read in order.
+class BodyPieces {
+ public:
+  virtual ~BodyPieces() = default;
+  virtual std::size_t count() const = 0;
+  // The claims of piece `piece`, numbered on after the `claims` and `lines` before it.
+  virtual std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t claims,
+                                            std::size_t lines) const = 0;
+  // A refusal within a piece is said as the body read in order says it; when not, a body with
+  // a refusal is read again in order for its words.
+  virtual bool refused_in_order_words() const { return true; }
 };
 
 // A JSON body: one object (`single` is then set) or an array of objects. Nothing when the body
@@ -33,5 +49,12 @@ std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error
 // begin. False with the reason csv_claims would give.
 bool csv_body_header(std::string_view body, CsvColumns& columns, std::size_t& rows_at,
                      ClaimError& error);
+
+// A body cut into pieces of about `bytes`: CSV at row ends (after its header), JSON Lines at
+// line ends, a JSON array between its elements. Nothing when the body is not cut so (it is one
+// claim object, or does not read as far as its pieces): it is then read in order.
+std::unique_ptr<BodyPieces> cut_csv_body(std::string_view body, std::size_t bytes);
+std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t bytes);
+std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t bytes);
 
 }  // namespace quorvelin

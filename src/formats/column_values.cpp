@@ -33,18 +33,32 @@ std::string plural_bytes(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
-// `value` (at most `width` bytes) and blanks after it, a word at a time where it can.
+// `value` (at most `width` bytes) and blanks after it: the blanks stored a word at a time
+// (Width, when known, makes them a few stores), then the value's bytes over them.
+template <std::size_t Width = 0>
 void padded_copy(char* to, std::size_t width, std::string_view value) {
   constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-  std::size_t i = 0;
-  for (; i + 8 <= width; i += 8) std::memcpy(to + i, &kBlanks, 8);
-  for (; i < width; ++i) to[i] = ' ';
+  if constexpr (Width > 0) {
+    constexpr std::array<char, Width> kBlankField = [] {
+      std::array<char, Width> blanks{};
+      for (char& c : blanks) c = ' ';
+      return blanks;
+    }();
+    std::memcpy(to, kBlankField.data(), Width);
+  } else {
+    std::size_t i = 0;
+    for (; i + 8 <= width; i += 8) std::memcpy(to + i, &kBlanks, 8);
+    for (; i < width; ++i) to[i] = ' ';
+  }
   const std::size_t n = value.size();
   if (n >= 8) {
-    for (i = 0; i + 8 < n; i += 8) std::memcpy(to + i, value.data() + i, 8);
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, value.data() + i, 8);
     std::memcpy(to + n - 8, value.data() + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, value.data(), 4);
+    std::memcpy(to + n - 4, value.data() + n - 4, 4);
   } else {
-    for (i = 0; i < n; ++i) to[i] = value[i];
+    for (std::size_t i = 0; i < n; ++i) to[i] = value[i];
   }
 }
 
@@ -84,20 +98,16 @@ bool store_raw(std::string_view text, char* to, std::size_t width, bool text_fie
   return true;
 }
 
-// A number with or without its point, stored right-aligned and zero-filled in the picture.
-bool store_number(const ClaimColumn& column, std::string_view value, char* to, std::string& error) {
+// Why a number's text does not fit its column; apart from the readers, which it would slow.
+[[gnu::cold, gnu::noinline]] bool number_refused(const ClaimColumn& column, std::string_view value,
+                                                 number_text::ReadFault fault, std::string& error) {
   const auto scale = static_cast<std::size_t>(column.scale);
-  switch (column.number->read(value, to)) {
-    case number_text::ReadFault::kNone:
-      return true;
-    case number_text::ReadFault::kNotANumber:
-      error = quoted_for_message(value) + " is not a number";
-      return false;
-    case number_text::ReadFault::kTooWide:
-      error = quoted_for_message(value) + " is wider than the field (" +
-              std::to_string(column.width - scale) + " digits before the point, " +
-              std::to_string(scale) + " after)";
-      return false;
+  if (fault == number_text::ReadFault::kNotANumber) {
+    error = quoted_for_message(value) + " is not a number";
+  } else {
+    error = quoted_for_message(value) + " is wider than the field (" +
+            std::to_string(column.width - scale) + " digits before the point, " +
+            std::to_string(scale) + " after)";
   }
   return false;
 }
@@ -201,10 +211,19 @@ std::size_t trimmed_size(const char* chars, std::size_t size) {
   return size;
 }
 
+// Every byte zero: the bytes or'ed a word at a time (a filler of fifty-one bytes is seven looks).
 bool all_zero_bytes(std::string_view bytes) {
-  for (char c : bytes)
-    if (c != '\0') return false;
-  return true;
+  const char* const p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+  return any == 0;
 }
 
 // Text without its trailing blanks, or its raw form.
@@ -323,6 +342,83 @@ ColumnWriter by_width(const std::array<ColumnWriter, kMostTypedWidth>& writers, 
   return width >= 1 && width <= kMostTypedWidth ? writers[width - 1] : any;
 }
 
+[[gnu::cold, gnu::noinline]] bool text_refused(std::string_view value, std::size_t width,
+                                               std::string& error) {
+  error = quoted_for_message(value) + " is " + std::to_string(value.size()) +
+          " characters, the field holds " + std::to_string(width);
+  return false;
+}
+
+// A value in the raw form: its prefix compared as one word.
+bool is_raw(std::string_view value) {
+  return value.size() >= kRawPrefix.size() &&
+         field_digits::load_in_reading_order<std::uint32_t>(value.data()) ==
+             field_digits::load_in_reading_order<std::uint32_t>(kRawPrefix.data());
+}
+
+// Text in its plain form, blank-padded: not a raw value, and no wider than its field.
+template <std::size_t Width>
+bool store_text(std::string_view value, char* to) {
+  if (value.size() > Width || is_raw(value)) return false;
+  padded_copy<Width>(to, Width, value);
+  return true;
+}
+
+bool store_nothing(std::string_view, char*) {
+  return false;
+}
+
+// Reading a value back, one reader for each form (text by width): a raw value is read in every
+// column, a text one blank-padded.
+template <std::size_t Width>
+bool read_text_field(const ClaimColumn& column, std::string_view value, char* to,
+                     std::string& error) {
+  const std::size_t width = Width > 0 ? Width : column.width;
+  if (is_raw(value)) return store_raw(value.substr(kRawPrefix.size()), to, width, true, error);
+  if constexpr (Width > 0) {
+    if (!store_text<Width>(value, to)) return text_refused(value, width, error);
+  } else {
+    if (value.size() > width) return text_refused(value, width, error);
+    padded_copy(to, width, value);
+  }
+  return true;
+}
+
+bool read_filler(const ClaimColumn& column, std::string_view value, char* to, std::string& error) {
+  if (is_raw(value))
+    return store_raw(value.substr(kRawPrefix.size()), to, column.width, false, error);
+  error = quoted_for_message(value) + " is not a raw value (raw:...), the only form of a filler";
+  return false;
+}
+
+// A raw value is never a number (it begins with a letter), so it is looked for only once the
+// number's reader has refused the value.
+bool read_number(const ClaimColumn& column, std::string_view value, char* to, std::string& error) {
+  const number_text::ReadFault fault = column.number->read(value, to);
+  if (fault == number_text::ReadFault::kNone) return true;
+  if (is_raw(value))
+    return store_raw(value.substr(kRawPrefix.size()), to, column.width, false, error);
+  return number_refused(column, value, fault, error);
+}
+
+bool read_digit_string(const ClaimColumn& column, std::string_view value, char* to,
+                       std::string& error) {
+  if (is_raw(value))
+    return store_raw(value.substr(kRawPrefix.size()), to, column.width, false, error);
+  return store_digit_string(column, value, to, error);
+}
+
+template <std::size_t... N>
+constexpr std::array<ColumnReader, sizeof...(N)> text_readers(std::index_sequence<N...>) {
+  return {&read_text_field<N + 1>...};
+}
+constexpr auto kTextReaders = text_readers(std::make_index_sequence<kMostTypedWidth>());
+template <std::size_t... N>
+constexpr std::array<ColumnStore, sizeof...(N)> text_stores(std::index_sequence<N...>) {
+  return {&store_text<N + 1>...};
+}
+constexpr auto kTextStores = text_stores(std::make_index_sequence<kMostTypedWidth>());
+
 // A string's worth of room for the appending forms.
 template <typename Write>
 void append_written(std::string& out, std::size_t most, Write write) {
@@ -420,6 +516,40 @@ ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number) {
   return {text, text};
 }
 
+ColumnReaders column_readers(ColumnForm form, std::size_t width, bool number) {
+  switch (form) {
+    case ColumnForm::kText: {
+      const ColumnReader text =
+          width >= 1 && width <= kMostTypedWidth ? kTextReaders[width - 1] : &read_text_field<0>;
+      return {text, text};
+    }
+    case ColumnForm::kFiller:
+      return {&read_filler, &read_filler};
+    case ColumnForm::kDigits:
+    case ColumnForm::kWhole:
+    case ColumnForm::kDecimal:
+      return {number ? &read_number : &read_digit_string, &read_digit_string};
+  }
+  return {&read_filler, &read_filler};
+}
+
+ColumnStores column_stores(ColumnForm form, std::size_t width,
+                           const number_text::FieldNumberText* number) {
+  const ColumnStore text =
+      width >= 1 && width <= kMostTypedWidth ? kTextStores[width - 1] : &store_nothing;
+  switch (form) {
+    case ColumnForm::kText:
+      return {text, text};
+    case ColumnForm::kFiller:
+      break;
+    case ColumnForm::kDigits:
+    case ColumnForm::kWhole:
+    case ColumnForm::kDecimal:
+      return {number != nullptr ? number->store : &store_nothing, &store_nothing};
+  }
+  return {&store_nothing, &store_nothing};
+}
+
 char* write_column_value(char* out, const ClaimColumn& column, const ClaimRecord& claim,
                          bool digits, Written& written) {
   const char* const chars = reinterpret_cast<const char*>(&claim) + column.offset;
@@ -452,25 +582,8 @@ ValueKind append_column_value(std::string& out, const ClaimColumn& column, const
 bool store_column_value(const ClaimColumn& column, std::string_view value, ClaimRecord& claim,
                         bool digits, std::string& error) {
   if (value.empty()) return true;
-  char* to = column.data(claim);
-  const bool text = column.form == ColumnForm::kText;
-  if (value.starts_with(kRawPrefix))
-    return store_raw(value.substr(kRawPrefix.size()), to, column.width, text, error);
-  if (text) {
-    if (value.size() > column.width) {
-      error = quoted_for_message(value) + " is " + std::to_string(value.size()) +
-              " characters, the field holds " + std::to_string(column.width);
-      return false;
-    }
-    padded_copy(to, column.width, value);
-    return true;
-  }
-  if (column.form == ColumnForm::kFiller) {
-    error = quoted_for_message(value) + " is not a raw value (raw:...), the only form of a filler";
-    return false;
-  }
-  if (digits) return store_digit_string(column, value, to, error);
-  return store_number(column, value, to, error);
+  const ColumnReader read = digits ? column.readers.digits : column.readers.plain;
+  return read(column, value, column.data(claim), error);
 }
 
 std::string quoted_for_message(std::string_view value) {

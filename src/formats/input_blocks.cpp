@@ -36,22 +36,22 @@ long BlockInput::read_some(char* into, std::size_t size) {
 bool BlockInput::read_more() {
   if (ended_) return false;
   if (start_ > 0) {
-    pending_.erase(0, start_);
+    std::memmove(pending_.data(), pending_.data() + start_, filled_ - start_);
+    filled_ -= start_;
     start_ = 0;
   }
-  const std::size_t old = pending_.size();
   read_bytes_ = read_bytes_ == 0 ? kFirstReadBytes : std::min(2 * read_bytes_, kReadBytes);
-  pending_.resize(old + read_bytes_);
+  // The buffer only grows: the room of a read is not cleared before every read.
+  if (pending_.size() < filled_ + read_bytes_) pending_.resize(filled_ + read_bytes_);
   for (;;) {
-    const long n = read_some(pending_.data() + old, read_bytes_);
+    const long n = read_some(pending_.data() + filled_, read_bytes_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) error_ = std::string("read failed: ") + std::strerror(errno);
-      pending_.resize(old);
       ended_ = true;
       return false;
     }
-    pending_.resize(old + static_cast<std::size_t>(n));
+    filled_ += static_cast<std::size_t>(n);
     return true;
   }
 }
@@ -59,7 +59,7 @@ bool BlockInput::read_more() {
 bool BlockInput::read_header(std::string& header, std::size_t& line, std::string& error) {
   for (;;) {
     const char* begin = pending_.data() + start_;
-    const char* end = pending_.data() + pending_.size();
+    const char* end = pending_.data() + filled_;
     if (lines_ == 0 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
       start_ += 3;
       consumed_ += 3;
@@ -147,14 +147,44 @@ bool BlockInput::next_records(InputBlock& block, std::size_t claims) {
   return true;
 }
 
+bool BlockInput::plain_rows(std::size_t& at, std::size_t& rows, std::size_t claims,
+                            std::size_t bytes) {
+  const char* const data = pending_.data();
+  const char* const end = data + filled_;
+  // Where a byte of the pending bytes lies in the input.
+  const auto offset = [&](const char* p) {
+    return consumed_ + static_cast<std::size_t>(p - (data + start_));
+  };
+  const char* row = data + at;
+  // The next quote, looked for once over all the bytes read rather than in every row.
+  if (quote_ahead_ && quote_at_ < offset(row)) quote_ahead_ = false;
+  if (!quote_ahead_ && quote_at_ < offset(end)) {
+    const char* from = data + start_ + (std::max(quote_at_, offset(row)) - consumed_);
+    const auto* quote = static_cast<const char*>(std::memchr(from, '"', end - from));
+    quote_ahead_ = quote != nullptr;
+    quote_at_ = offset(quote_ahead_ ? quote : end);
+  }
+  const char* const stop = quote_ahead_ ? data + start_ + (quote_at_ - consumed_) : end;
+  while (const auto* row_end = static_cast<const char*>(std::memchr(row, '\n', stop - row))) {
+    lines_ += 1;
+    if (!empty_row(row, row_end)) ++claims_;
+    row = row_end + 1;
+    at = static_cast<std::size_t>(row - data);
+    if (++rows == claims || at - start_ >= bytes) return true;
+  }
+  at = static_cast<std::size_t>(row - data);
+  return false;
+}
+
 bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t bytes) {
   block.first_claim = claims_ + 1;
   block.first_line = lines_ + 1;
   std::size_t rows = 0;
   std::size_t at = start_;  // where the next row begins
   for (;;) {
+    if (plain_rows(at, rows, claims, bytes)) break;
     const char* begin = pending_.data() + at;
-    const char* end = pending_.data() + pending_.size();
+    const char* end = pending_.data() + filled_;
     bool open = false;
     std::size_t inside = 0;
     const char* row_end = begin < end ? find_csv_row_end(begin, end, open, inside) : nullptr;
@@ -165,7 +195,7 @@ bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t by
         // No newline ends this row within the limit: the block stops here, the run with it.
         block.row_unfinished = true;
         block.quote_open = open;
-        at = pending_.size();
+        at = filled_;
         ended_ = true;
         break;
       }
@@ -183,7 +213,7 @@ bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t by
         block.row_unfinished = open;
         if (!empty_row(last, last + partial)) ++claims_;
         lines_ += 1 + inside;
-        at = pending_.size();
+        at = filled_;
       }
       block.last = true;
       block.read_error = error_;
@@ -196,7 +226,9 @@ bool BlockInput::next_rows(InputBlock& block, std::size_t claims, std::size_t by
   }
   block.size = at - start_;
   if (block.size == 0 && block.read_error.empty()) return false;
-  block.bytes.assign(pending_.data() + start_, block.size);
+  // The block's buffer only grows too; its bytes past `size` are no part of it.
+  if (block.bytes.size() < block.size) block.bytes.resize(block.size);
+  std::memcpy(block.bytes.data(), pending_.data() + start_, block.size);
   consumed_ += block.size;
   start_ = at;
   return true;

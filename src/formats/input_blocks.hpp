@@ -42,6 +42,11 @@ class BlockInput {
  private:
   bool next_records(InputBlock& block, std::size_t claims);
   bool next_rows(InputBlock& block, std::size_t claims, std::size_t bytes);
+  // Whole rows from `at` that end before the next quote (a row without quotes ends at its first
+  // newline): counted into `rows` and the run's rows and lines, `at` moved past them. True when
+  // the block is full; false at the row of a quote or at the end of the bytes read, for the row
+  // rule to go on from `at`.
+  bool plain_rows(std::size_t& at, std::size_t& rows, std::size_t claims, std::size_t bytes);
   // Reads more of the file after the pending bytes; false at the end or on an error.
   bool read_more();
   // Up to `size` bytes of the file or the memory; 0 at the end, -1 on an error (errno).
@@ -53,8 +58,13 @@ class BlockInput {
   bool ended_ = false;
   std::size_t read_bytes_ = 0;  // of the last read
   std::string error_;
-  std::string pending_;  // CSV: bytes read and not yet handed out, from `start_`
+  std::string pending_;  // CSV: bytes read and not yet handed out, from `start_` to `filled_`
   std::size_t start_ = 0;
+  std::size_t filled_ = 0;
+  // CSV: the input's bytes before `quote_at_` hold no quote after the rows handed out; when
+  // `quote_ahead_`, a quote is at `quote_at_` (both as offsets in the input).
+  std::size_t quote_at_ = 0;
+  bool quote_ahead_ = false;
   std::size_t claims_ = 0;  // records or non-empty rows handed out
   std::size_t lines_ = 0;   // CSV: lines handed out
   std::size_t consumed_ = 0;

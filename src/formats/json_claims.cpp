@@ -4,6 +4,9 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/claim_csv.hpp"
@@ -97,8 +100,8 @@ class ObjectReader {
       ++count;
     }
     if (!same_names || count != named_ || !columns_read_) {
-      columns_read_ = read_csv_header(names_, count, columns_, fault);
       named_ = count;
+      columns_read_ = read_columns(fault);
       if (!columns_read_) return false;
     }
     views_.assign(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(count));
@@ -141,7 +144,30 @@ class ObjectReader {
     return false;
   }
 
+  // The columns of the names just read, as the header of a CSV row of them. Objects of a body
+  // name a few sets of fields (the fields a claim leaves empty are left out): the columns of
+  // each set read are kept, up to a few.
+  bool read_columns(ClaimError& fault) {
+    static constexpr std::size_t kSetsKept = 64;
+    std::string& key = names_key_;
+    key.clear();
+    for (std::size_t i = 0; i < named_; ++i) {
+      const std::uint32_t size = static_cast<std::uint32_t>(names_[i].size());
+      key.append(reinterpret_cast<const char*>(&size), sizeof size).append(names_[i]);
+    }
+    if (const auto kept = columns_of_names_.find(key); kept != columns_of_names_.end()) {
+      columns_ = kept->second;
+      return true;
+    }
+    if (!read_csv_header(names_, named_, columns_, fault)) return false;
+    if (columns_of_names_.size() == kSetsKept) columns_of_names_.clear();
+    columns_of_names_.emplace(key, columns_);
+    return true;
+  }
+
   std::vector<std::string> names_;
+  std::string names_key_;
+  std::unordered_map<std::string, CsvColumns> columns_of_names_;
   std::vector<std::string> cells_;
   std::vector<std::string_view> views_;  // of cells_, as the row reader takes them
   std::size_t named_ = 0;
@@ -269,7 +295,10 @@ class JsonClaims : public ClaimSource {
 
 class JsonLineClaims : public ClaimSource {
  public:
-  explicit JsonLineClaims(std::string_view body) : rest_(body) {}
+  // The lines of a body, or of a piece of one after `claims` claims and `lines` lines.
+  explicit JsonLineClaims(std::string_view body, std::size_t claims = 0, std::size_t lines = 0)
+      : rest_(body), line_(lines), claims_(claims) {}
+  std::size_t lines_read() const override { return line_; }
 
   Result next(ClaimRecord& claim, ClaimError& error) override {
     const std::string_view line = next_line(rest_, &line_);
@@ -319,7 +348,117 @@ class JsonLineClaims : public ClaimSource {
   ObjectReader reader_;
 };
 
+// A body cut into pieces at the ends of lines; a piece holds whole lines.
+class JsonLinePieces : public BodyPieces {
+ public:
+  JsonLinePieces(std::string_view body, std::size_t bytes) : body_(body) {
+    for (std::size_t at = bytes; at < body.size();) {
+      const std::size_t end = body.find('\n', at);
+      if (end == std::string_view::npos) break;
+      ends_.push_back(end + 1);
+      at = end + 1 + bytes;
+    }
+    if (ends_.empty() || ends_.back() < body.size()) ends_.push_back(body.size());
+  }
+  std::size_t count() const override { return ends_.size(); }
+  std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t claims,
+                                    std::size_t lines) const override {
+    const std::size_t begin = piece == 0 ? 0 : ends_[piece - 1];
+    return std::make_unique<JsonLineClaims>(body_.substr(begin, ends_[piece] - begin), claims,
+                                            lines);
+  }
+
+ private:
+  std::string_view body_;
+  std::vector<std::size_t> ends_;
+};
+
+// The claim objects of a JSON array, each read alone from where the array holds it.
+class ArrayElementClaims : public ClaimSource {
+ public:
+  ArrayElementClaims(std::span<const std::string_view> elements, std::size_t room)
+      : elements_(elements), room_(room) {}
+  Result next(ClaimRecord& claim, ClaimError& error) override {
+    if (at_ == elements_.size()) return Result::kEnd;
+    const std::string_view element = elements_[at_++];
+    od::document document;
+    od::value value;
+    // The bytes after an element are the rest of the body and its padding.
+    const std::size_t room = room_ - static_cast<std::size_t>(element.data() - elements_[0].data());
+    if (parser_.iterate(simdjson::padded_string_view(element.data(), element.size(), room))
+            .get(document) ||
+        document.get_value().get(value) || !reader_.read(value, claim, error))
+      return Result::kError;  // said in the words of the body read in order
+    return Result::kClaim;
+  }
+
+ private:
+  std::span<const std::string_view> elements_;
+  std::size_t room_;  // bytes readable from the first element on
+  std::size_t at_ = 0;
+  od::parser parser_;
+  ObjectReader reader_;
+};
+
+// A JSON array cut between its elements, found by one walk over the body that reads none of
+// them. A body that is not an array of objects, or not valid JSON as far as the walk sees, is
+// not cut.
+class JsonArrayPieces : public BodyPieces {
+ public:
+  explicit JsonArrayPieces(std::string_view body) : text_(body) {}
+
+  bool cut(std::size_t bytes) {
+    od::parser parser;
+    od::document document;
+    od::array array;
+    if (parser.iterate(text_).get(document) || document.get_array().get(array)) return false;
+    const char* piece_begin = nullptr;
+    for (auto element : array) {
+      od::object object;
+      std::string_view raw;
+      if (element.get_object().get(object) || object.raw_json().get(raw)) return false;
+      if (piece_begin == nullptr) piece_begin = raw.data();
+      elements_.push_back(raw);
+      if (static_cast<std::size_t>(raw.data() + raw.size() - piece_begin) >= bytes) {
+        ends_.push_back(elements_.size());
+        piece_begin = nullptr;
+      }
+    }
+    const char* where = nullptr;
+    if (document.current_location().get(where) == simdjson::SUCCESS) return false;
+    if (ends_.empty() || ends_.back() < elements_.size()) ends_.push_back(elements_.size());
+    return true;
+  }
+  std::size_t count() const override { return ends_.size(); }
+  std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t, std::size_t) const override {
+    const std::size_t begin = piece == 0 ? 0 : ends_[piece - 1];
+    const std::span<const std::string_view> elements(elements_.data() + begin,
+                                                     ends_[piece] - begin);
+    const std::size_t room = elements.empty()
+                                 ? 0
+                                 : text_.size() + simdjson::SIMDJSON_PADDING -
+                                       static_cast<std::size_t>(elements[0].data() - text_.data());
+    return std::make_unique<ArrayElementClaims>(elements, room);
+  }
+  bool refused_in_order_words() const override { return false; }
+
+ private:
+  simdjson::padded_string text_;
+  std::vector<std::string_view> elements_;  // each claim object's text
+  std::vector<std::size_t> ends_;           // the element after each piece's last
+};
+
 }  // namespace
+
+std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t bytes) {
+  return std::make_unique<JsonLinePieces>(body, bytes);
+}
+
+std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t bytes) {
+  auto pieces = std::make_unique<JsonArrayPieces>(body);
+  if (!pieces->cut(bytes)) return nullptr;
+  return pieces;
+}
 
 std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, ClaimError& error) {
   single = false;

@@ -46,8 +46,8 @@ void read_rows(InputBlock& block, const CsvColumns& columns, RowScratch& scratch
     const std::size_t lines = 1 + inside;
     const bool empty = row_end == p || (row_end - p == 1 && *p == '\r');
     if (!empty) {
-      if (!split_csv_row(p, row_end, scratch.cells, fault.error) ||
-          !claim_from_csv_row(scratch.cells, columns, scratch.parsed, fault)) {
+      if (!claim_from_csv_text(p, row_end, columns, scratch.cells, scratch.unquoted, scratch.parsed,
+                               fault)) {
         stopped = claim_fault(row, line, fault);
         return;
       }

@@ -18,6 +18,7 @@ namespace quorvelin {
 struct RowScratch {
   ClaimRecord parsed;
   std::vector<std::string_view> cells;
+  std::string unquoted;
 };
 
 // Each claim of `block` (records, or CSV rows under `columns`) to `claim` with its number, in

@@ -237,40 +237,92 @@ inline char* write_field(char* out, const char* digits) {
 // The most bytes write_field<N, S> stores at once (the characters past its end are not text).
 inline constexpr std::size_t kMostFieldBytes = 32;
 
-// read_field at the picture of Unsigned<N, S>.
+namespace detail {
+
+constexpr std::uint64_t kZeroChars = 0x3030303030303030ull;  // "00000000"
+
+// The n bytes below a word's byte n (n at most 8) as a mask.
+inline std::uint64_t low_bytes(std::size_t n) {
+  return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// The n characters at p (1 to 8) as a word in reading order, the bytes after them '0': two
+// loads that may overlap, where the overlapping bytes are the same characters.
+inline std::uint64_t short_text_word(const char* p, std::size_t n) {
+  std::uint64_t word;
+  if (n >= 4) {
+    word = field_digits::load_in_reading_order<std::uint32_t>(p) |
+           static_cast<std::uint64_t>(field_digits::load_in_reading_order<std::uint32_t>(p + n - 4))
+               << (8 * (n - 4));
+  } else if (n >= 2) {
+    word = field_digits::load_in_reading_order<std::uint16_t>(p) |
+           static_cast<std::uint64_t>(field_digits::load_in_reading_order<std::uint16_t>(p + n - 2))
+               << (8 * (n - 2));
+  } else {
+    word = static_cast<unsigned char>(*p);
+  }
+  return word | (kZeroChars & ~low_bytes(n));
+}
+
+// Each byte of the word that is `c`, flagged in its high bit, exactly.
+inline std::uint64_t bytes_equal(std::uint64_t word, unsigned char c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = word ^ (0x0101010101010101ull * c);
+  return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+}
+
+// Each byte that is not '0' to '9', flagged in its high bit, exactly: the low seven bits of
+// each byte are compared with '0' and with ':' by additions that cannot carry out of the byte.
+inline std::uint64_t non_digit_bytes(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t low7 = word & ~kHigh;
+  const std::uint64_t from_zero = low7 + 0x5050505050505050ull;   // high bit: at least '0'
+  const std::uint64_t above_nine = low7 + 0x4646464646464646ull;  // high bit: above '9'
+  return (word | ~from_zero | above_nine) & kHigh;
+}
+
+}  // namespace detail
+
+// read_field at the picture of Unsigned<N, S>. A text of up to eight characters, into a field
+// of at most eight digits before the point and eight after, is looked at as one word: every
+// character is tested at once, the point found by its flag, and the whole part and the
+// decimals put in place by shifts, with the '0's around them. Other texts are read by the
+// plain reader.
 template <std::size_t N, std::size_t S>
-inline ReadFault read_field(std::string_view text, char* digits) {
+[[gnu::always_inline]] inline ReadFault read_field(std::string_view text, char* digits) {
   constexpr std::size_t kPoint = N - S;
-  if constexpr (kPoint > 18 || S > 18) {
+  const std::size_t n = text.size();
+  if constexpr (std::endian::native != std::endian::little || kPoint == 0 || kPoint > 8 || S > 8) {
     return read_field(text, digits, N, S);
   } else {
-    // Digits and one point at most; then the zeros that lead the whole part or end the
-    // decimals are passed over, and what is left must fit the field's two parts.
-    const char* const p = text.data();
-    const std::size_t n = text.size();
-    std::size_t point = n;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (static_cast<unsigned>(p[i] - '0') <= 9) continue;
-      if (p[i] != '.' || point != n) return ReadFault::kNotANumber;
-      point = i;
-    }
-    if (n == 0 || (point == 0 && n == 1)) return ReadFault::kNotANumber;
-    std::size_t first = 0;
-    while (first < point && p[first] == '0') ++first;
-    std::size_t last = n;  // the end of the decimals kept
-    if (point < n)
-      while (last - point - 1 > S && p[last - 1] == '0') --last;
-    const std::size_t decimals = point < n ? last - point - 1 : 0;
-    if (point - first > kPoint || decimals > S) return ReadFault::kTooWide;
-    std::uint64_t whole = 0;
-    for (std::size_t i = first; i < point; ++i)
-      whole = whole * 10 + static_cast<unsigned>(p[i] - '0');
-    std::uint64_t fraction = 0;
-    for (std::size_t i = point + 1; i < last; ++i)
-      fraction = fraction * 10 + static_cast<unsigned>(p[i] - '0');
-    fraction *= static_cast<std::uint64_t>(Decimal::pow10(static_cast<int>(S - decimals)));
-    if constexpr (kPoint > 0) field_digits::write_wide<kPoint>(digits, whole);
-    if constexpr (S > 0) field_digits::write_wide<S>(digits + kPoint, fraction);
+    if (n == 0 || n > 8) return read_field(text, digits, N, S);
+    using detail::kZeroChars;
+    const std::uint64_t word = detail::short_text_word(text.data(), n);
+    const std::uint64_t points = detail::bytes_equal(word, '.');
+    // Digits and one point at most, and not the point alone.
+    if ((detail::non_digit_bytes(word) & ~points) != 0 || (points & (points - 1)) != 0 ||
+        (points != 0 && n == 1))
+      return ReadFault::kNotANumber;
+    const std::size_t point =
+        points != 0 ? static_cast<std::size_t>(std::countr_zero(points)) / 8 : n;
+    // The whole part's leading digits beyond the field's must be zeros, as must the decimals
+    // beyond its scale.
+    const std::uint64_t whole = word & detail::low_bytes(point);
+    if (point > kPoint && ((whole ^ kZeroChars) & detail::low_bytes(point - kPoint)) != 0)
+      return ReadFault::kTooWide;
+    const std::uint64_t decimals =
+        point + 1 >= n ? kZeroChars
+                       : word >> (8 * (point + 1)) | kZeroChars << (8 * (8 - (point + 1)));
+    if (((decimals ^ kZeroChars) & ~detail::low_bytes(S)) != 0) return ReadFault::kTooWide;
+    std::uint64_t placed;
+    if (point == 0)
+      placed = kZeroChars;
+    else if (point > kPoint)
+      placed = whole >> (8 * (point - kPoint));
+    else
+      placed = whole << (8 * (kPoint - point)) | (kZeroChars & detail::low_bytes(kPoint - point));
+    std::memcpy(digits, &placed, kPoint);
+    if constexpr (S > 0) std::memcpy(digits + kPoint, &decimals, S);
     return ReadFault::kNone;
   }
 }
@@ -280,6 +332,8 @@ struct FieldNumberText {
   // Null, writing nothing, when the field's characters are not all digits.
   char* (*write)(char* out, const char* digits);
   ReadFault (*read)(std::string_view text, char* digits);
+  // read, true when the text was read into the field.
+  bool (*store)(std::string_view text, char* digits);
 };
 
 template <std::size_t N, std::size_t S>
@@ -289,9 +343,15 @@ inline char* write_field_if_digits(char* out, const char* digits) {
 }
 
 template <std::size_t N, std::size_t S>
+inline bool store_field(std::string_view text, char* digits) {
+  return read_field<N, S>(text, digits) == ReadFault::kNone;
+}
+
+template <std::size_t N, std::size_t S>
 inline constexpr FieldNumberText kFieldNumberText = {
     &write_field_if_digits<N, S>,
     &read_field<N, S>,
+    &store_field<N, S>,
 };
 
 // The text of a number field.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -24,10 +25,11 @@ constexpr std::size_t kClaimsTakenAtOnce = 1024;
 // A body of more claims than this many blocks of its answer is priced by the ordered workers,
 // and its answer streamed as they price; a smaller one is answered whole from one thread.
 constexpr std::size_t kOneThreadBlocks = 4;
-// A CSV body this large is read by the ordered workers, about a thread for each
-// `kBytesPerThread` of it; a smaller one, and every JSON body, by its reader in order.
-constexpr std::size_t kCsvOnThreadsBytes = std::size_t{1} << 18;
+// A body this large is read on threads, about a thread for each `kBytesPerThread` of it, in
+// pieces of about `kPieceBytes`; a smaller one by its reader in order.
+constexpr std::size_t kOnThreadsBytes = std::size_t{1} << 18;
 constexpr std::size_t kBytesPerThread = std::size_t{1} << 17;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
 // Blocks of a streamed answer written and waiting for the connection; past it the workers
 // wait, so a slow caller holds the pricing back rather than the answer growing in memory.
 constexpr std::size_t kWaitingBlocks = 8;
@@ -78,49 +80,117 @@ bool read_claims(ClaimSource& source, const PricingLimits& limits, std::string& 
   return take_in_flight(claims - taken, limits, held, error);
 }
 
-struct RowsRead {
+// What a thread read of one piece of a body: its claims as records, and its lines.
+struct PieceRead {
+  std::string records;
   std::size_t claims = 0;
-};
-struct RowAreas {
-  RowScratch rows;
-};
-
-// The rows of a large CSV body, once its header has been read.
-struct CsvRows {
-  CsvColumns columns;
-  std::size_t at = 0;  // where the rows after the header begin
+  std::size_t lines = 0;
+  bool refused = false;    // a claim of the piece did not read
+  bool cut_short = false;  // the reading stopped before the piece's end
 };
 
-// The claims of a large CSV body counted by the ordered workers, each thread reading blocks of
-// its rows as its reader cuts and reads them. False when a row does not read or the claims
-// pass `most`: the body is then read again in order by its reader, which refuses it in its own
-// words, so that where a body is read makes no difference to its answer.
-bool count_csv_on_threads(std::string_view body, std::size_t threads, std::size_t most,
-                          CsvRows& rows, std::size_t& claims) {
-  ClaimError fault;
-  if (!csv_body_header(body, rows.columns, rows.at, fault)) return false;
-  BlockInput input(body.substr(rows.at), BlockInput::Kind::kCsvRows);
-  bool whole = true;
-  OrderedWork<RowsRead, RowAreas> work;
-  work.block_claims = claim_format(ClaimFormat::kCsv).block_claims;
-  work.process = [&](WorkChunk<RowsRead>& chunk, RowAreas& areas) {
-    chunk.extra.claims = 0;
-    std::size_t ended = 0;
-    read_block_claims(
-        chunk.block, ClaimFormat::kCsv, rows.columns, areas.rows,
-        [&](ClaimRecord&, std::size_t) { ++chunk.extra.claims; }, chunk.stopped, ended);
+enum class ReadOnThreads { kRead, kRefused, kReadInOrder };
+
+// The claims of a large body read into records on `threads` threads, a piece at a time, each
+// piece by the body's own reader. Claims are counted and taken from the bound of the claims
+// in flight as they are read, and the reading stops past the limit. The answer is the one the
+// body read in order gives: the first refused claim in body order, read again with the claims
+// and lines before it for its words, or 413 when the limit is passed before it. When that
+// cannot be told from the pieces, the body is to be read in order.
+ReadOnThreads read_on_threads(const BodyPieces& pieces, std::size_t threads,
+                              const PricingLimits& limits, std::string& records, std::size_t& count,
+                              ClaimsInFlight::Held& held, RequestError& error) {
+  const std::size_t total = pieces.count();
+  std::vector<PieceRead> read(total);
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> claims{0};
+  std::atomic<bool> stop{false};
+  std::mutex held_mutex;
+  bool no_room = false;
+  RequestError room_error;
+  // Counts `more` claims read in, taking them from the bound; false when the reading stops.
+  const auto count_in = [&](std::size_t more) {
+    if ((claims += more) > limits.most_claims) stop = true;
+    std::lock_guard lock(held_mutex);
+    if (!no_room && !take_in_flight(more, limits, held, room_error)) no_room = stop = true;
+    return !stop;
   };
-  work.written = [&](WorkChunk<RowsRead>& chunk) {
-    claims += chunk.extra.claims;
-    if (chunk.stopped.empty() && claims <= most) return;
-    whole = false;
-    chunk.stopped = "read again in order";  // nothing more is read
+  const auto work = [&] {
+    ClaimRecord claim;
+    ClaimError fault;
+    while (!stop) {
+      const std::size_t at = next++;
+      if (at >= total) return;
+      PieceRead& piece = read[at];
+      const std::unique_ptr<ClaimSource> source = pieces.read(at, 0, 0);
+      std::size_t counted = 0;
+      for (;;) {
+        const ClaimSource::Result got = source->next(claim, fault);
+        if (got == ClaimSource::Result::kEnd) break;
+        if (got == ClaimSource::Result::kError) {
+          piece.refused = stop = true;
+          break;
+        }
+        piece.records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
+        if (++piece.claims - counted == kClaimsTakenAtOnce) {
+          counted = piece.claims;
+          if (!count_in(kClaimsTakenAtOnce)) {
+            piece.cut_short = true;
+            break;
+          }
+        }
+      }
+      piece.lines = source->lines_read();
+      count_in(piece.claims - counted);
+    }
   };
-  std::vector<RowAreas> areas(threads);
-  std::string nothing;
-  TextSink sink(nothing);
-  run_ordered(input, sink, areas, work);
-  return whole;
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < std::min(threads, total); ++i) helpers.emplace_back(work);
+    work();
+  }
+
+  // Every piece before `next` was read, whole or in part.
+  const std::size_t begun = std::min(next.load(), total);
+  std::size_t before = 0;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < begun; ++at) {
+    const PieceRead& piece = read[at];
+    if (piece.refused) {
+      if (before + piece.claims + 1 > limits.most_claims) break;
+      if (!pieces.refused_in_order_words()) return ReadOnThreads::kReadInOrder;
+      const std::unique_ptr<ClaimSource> again = pieces.read(at, before, lines);
+      ClaimRecord claim;
+      error = RequestError();
+      while (again->next(claim, error) == ClaimSource::Result::kClaim) {
+      }
+      return ReadOnThreads::kRefused;
+    }
+    before += piece.claims;
+    lines += piece.lines;
+    if (before > limits.most_claims) break;
+    if (piece.cut_short) {
+      if (!no_room) return ReadOnThreads::kReadInOrder;
+      error = room_error;
+      return ReadOnThreads::kRefused;
+    }
+  }
+  if (before > limits.most_claims) {
+    error = too_many_claims(limits.most_claims);
+    return ReadOnThreads::kRefused;
+  }
+  if (no_room) {
+    error = room_error;
+    return ReadOnThreads::kRefused;
+  }
+  if (begun < total) return ReadOnThreads::kReadInOrder;
+  count = before;
+  records.reserve(count * kRecordBytes);
+  for (PieceRead& piece : read) {
+    records.append(piece.records);
+    piece.records = std::string();
+  }
+  return ReadOnThreads::kRead;
 }
 
 // A JSON string member "key":"text" and the comma or brace after it.
@@ -170,41 +240,28 @@ void answer_on_this_thread(std::string& records, const ClaimFormatEntry& writer,
                  *pricer, trace);
 }
 
-// The answer of a large body, priced by the ordered workers over its records in memory and
-// handed to the connection a block at a time, in order, as each is written. Let go before it
-// is whole (the caller left), it stops the workers and waits for them.
-// The claims of a body as the ordered workers read them: the records read from it in order, or a
-// large CSV body's own rows.
-struct ClaimBlocks {
-  std::string bytes;
-  ClaimFormat from = ClaimFormat::kRecord;
-  CsvColumns columns;
-};
-
 struct PricingAreas {
   PricerPool::Lease pricer;
   PricingTrace trace;
-  RowScratch rows;
+  RowScratch rows;  // unused: the claims are records
 };
 struct Nothing {};
 
-// Prices the claims of `claims` on as many threads as `areas` has, writing them to `sink` in
+// Prices the claims of `records` on as many threads as `areas` has, writing them to `sink` in
 // order; false when the sink failed.
-bool price_claim_blocks(const ClaimBlocks& claims, const ClaimFormatEntry& writer,
+bool price_claim_blocks(const std::string& records, const ClaimFormatEntry& writer,
                         std::vector<PricingAreas>& areas, BlockSink& sink) {
   OrderedWork<Nothing, PricingAreas> work;
   work.block_claims = writer.block_claims;
   work.process = [&](WorkChunk<Nothing>& chunk, PricingAreas& a) {
     read_block_claims(
-        chunk.block, claims.from, claims.columns, a.rows,
+        chunk.block, ClaimFormat::kRecord, CsvColumns(), a.rows,
         [&](ClaimRecord& claim, std::size_t number) {
           answer_claim(chunk.out, writer, claim, number == 1, *a.pricer, a.trace);
         },
         chunk.stopped, chunk.output_size);
   };
-  BlockInput input(std::string_view(claims.bytes), claims.from == ClaimFormat::kCsv
-                                                       ? BlockInput::Kind::kCsvRows
-                                                       : BlockInput::Kind::kRecords);
+  BlockInput input(std::string_view(records), BlockInput::Kind::kRecords);
   return !run_ordered(input, sink, areas, work).write_failed;
 }
 
@@ -221,9 +278,10 @@ std::vector<PricingAreas> pricing_areas(const std::shared_ptr<PricerPool>& pool,
 // it stops the workers and waits for them.
 class AnswerStream {
  public:
-  AnswerStream(ClaimBlocks claims, const ClaimFormatEntry& writer, std::shared_ptr<PricerPool> pool,
-               PricingThreads::Held threads, ClaimsInFlight::Held held)
-      : claims_(std::move(claims)),
+  AnswerStream(std::string records, const ClaimFormatEntry& writer,
+               std::shared_ptr<PricerPool> pool, PricingThreads::Held threads,
+               ClaimsInFlight::Held held)
+      : records_(std::move(records)),
         writer_(writer),
         pool_(std::move(pool)),
         threads_(std::move(threads)),
@@ -248,14 +306,14 @@ class AnswerStream {
   void price() {
     try {
       std::vector<PricingAreas> areas = pricing_areas(pool_, 1 + threads_.count());
-      if (price_claim_blocks(claims_, writer_, areas, blocks_)) blocks_.write(writer_.finish());
+      if (price_claim_blocks(records_, writer_, areas, blocks_)) blocks_.write(writer_.finish());
     } catch (const std::exception&) {
       failed_ = true;
     }
     blocks_.finish();
   }
 
-  const ClaimBlocks claims_;
+  const std::string records_;  // the body's claims
   const ClaimFormatEntry& writer_;
   const std::shared_ptr<PricerPool> pool_;
   const PricingThreads::Held threads_;
@@ -279,7 +337,7 @@ const char* content_type_of(BodyFormat format) {
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
                 const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error) {
-  ClaimBlocks claims;
+  std::string records;
   std::size_t count = 0;
   ClaimsInFlight::Held held;
   PricingThreads::Held threads;  // kept for the pricing too
@@ -288,26 +346,32 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
     if (limits.threads != nullptr && wanted > 1 + threads.count())
       limits.threads->take_up_to(wanted - 1 - threads.count(), threads);
   };
-  // A large CSV body is counted on threads and priced from its own rows; any other is read in
-  // order into records.
-  bool counted = false;
-  if (format == BodyFormat::kCsv && body.size() >= kCsvOnThreadsBytes) {
+  const ClaimFormatEntry& reader = claim_format(format);
+  // A large body is read on threads, when it cuts into pieces and threads are free; any other
+  // in order.
+  bool read = false;
+  if (reader.cut_body != nullptr && body.size() >= kOnThreadsBytes) {
     take_threads(body.size() / kBytesPerThread);
-    CsvRows rows;
-    counted = count_csv_on_threads(body, 1 + threads.count(), limits.most_claims, rows, count);
-    if (counted) {
-      if (!take_in_flight(count, limits, held, error)) return false;
-      claims.bytes.assign(body.substr(rows.at));
-      claims.from = ClaimFormat::kCsv;
-      claims.columns = rows.columns;
-    } else {
-      count = 0;
+    const std::unique_ptr<BodyPieces> pieces =
+        threads.count() > 0 ? reader.cut_body(body, kPieceBytes) : nullptr;
+    if (pieces != nullptr) {
+      switch (read_on_threads(*pieces, 1 + threads.count(), limits, records, count, held, error)) {
+        case ReadOnThreads::kRead:
+          read = true;
+          break;
+        case ReadOnThreads::kRefused:
+          return false;
+        case ReadOnThreads::kReadInOrder:
+          records = std::string();
+          held = ClaimsInFlight::Held();
+          break;
+      }
     }
   }
   bool single = false;
-  if (!counted) {
-    const std::unique_ptr<ClaimSource> source = claim_format(format).read_body(body, single, error);
-    if (source == nullptr || !read_claims(*source, limits, claims.bytes, count, held, error))
+  if (!read) {
+    const std::unique_ptr<ClaimSource> source = reader.read_body(body, single, error);
+    if (source == nullptr || !read_claims(*source, limits, records, count, held, error))
       return false;
   }
 
@@ -316,20 +380,14 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
   answer.text = writer.header(true);
   const std::size_t blocks = (count + writer.block_claims - 1) / writer.block_claims;
   if (blocks <= kOneThreadBlocks) {
-    if (claims.from == ClaimFormat::kRecord) {
-      answer_on_this_thread(claims.bytes, writer, pool, answer.text);
-    } else {
-      std::vector<PricingAreas> areas = pricing_areas(pool, 1);
-      TextSink sink(answer.text);
-      price_claim_blocks(claims, writer, areas, sink);
-    }
+    answer_on_this_thread(records, writer, pool, answer.text);
     answer.text.append(writer.finish());
     if (single && !answer.text.empty()) answer.text.pop_back();
     answer.held = std::move(held);
     return true;
   }
   take_threads(blocks);
-  auto stream = std::make_shared<AnswerStream>(std::move(claims), writer, pool, std::move(threads),
+  auto stream = std::make_shared<AnswerStream>(std::move(records), writer, pool, std::move(threads),
                                                std::move(held));
   stream->start();
   answer.more = [stream](std::string& piece) { return stream->next(piece); };

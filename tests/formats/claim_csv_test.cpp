@@ -226,6 +226,18 @@ TEST(ClaimCsv, MalformedRowsNameTheRowAndTheReason) {
       {header + "329,\"1\"x,1\n", 0, "characters after the closing quote"},
       {header + "329,1\"2\",1\n", 0, "holds a quote but does not begin with one"},
       {header + "329,1," + std::string(2000, '9') + "\n", 0, "longer than 1024 characters"},
+      // A column that is passed over is no longer than any other.
+      {"hha_tob,pricing_status\n329," + std::string(2000, 'x') + "\n", 0,
+       "value 2 is longer than 1024 characters"},
+      {header + "329,1,1,\"x\"\n", 0, "claim 1 (line 2): 4 values"},
+      // After a quoted value the row's faults are those of the row as it was written.
+      {header + "\"3,9\",1,1,\n", 0, "claim 1 (line 2): 4 values"},
+      {header + "\"329\",abc,1\n", 0, "field hha_revenue_qty_cov_visits_1: \"abc\" is not"},
+      {header + "\"3\"\"9\",\"1\"\n", 0, "claim 1 (line 2): 2 values"},
+      // Claims and lines are counted over blocks, empty rows and line ends inside quotes.
+      {header + "329,1,1\n\n\"3\n9\",1,1\r\n\r\n329,1,1\n329,1,1\n329,x,1\n", 4,
+       "claim 5 (line 9), field hha_revenue_qty_cov_visits_1"},
+      {header + "329,1,raw:1\n", 0, "field hha_revenue_doll_rate_1: the raw value holds 1 byte"},
       {"hha_tob,hha_bogus\n329,1\n", 0, "header (line 1): column 2 \"hha_bogus\" is not a field"},
       {"hha_tob,HHA_TOB\n", 0, "\"HHA_TOB\" is named twice"},
   };

@@ -125,5 +125,39 @@ TEST(NumberText, EveryFieldValueComesBackFromItsText) {
   }
 }
 
+// The typed reader against the plain one on texts of every length up to ten, mostly of the
+// characters numbers are made of: the same fault, and the same digits or the field untouched.
+template <std::size_t N, std::size_t S>
+void typed_reader_agrees(std::mt19937_64& random) {
+  constexpr char kChars[] = "0000123456789...x- ";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(random() % 11, ' ');
+    for (char& c : text) c = kChars[random() % (sizeof kChars - 1)];
+    std::string plain(N, 'x');
+    std::string typed(N, 'x');
+    const auto fault = number_text::read_field(text, plain.data(), N, S);
+    ASSERT_EQ((number_text::read_field<N, S>(text, typed.data())), fault)
+        << "<" << N << "," << S << "> \"" << text << "\"";
+    ASSERT_EQ(typed, plain) << "<" << N << "," << S << "> \"" << text << "\"";
+  }
+}
+
+template <std::size_t N, std::size_t S>
+struct Picture {
+  static void check(std::mt19937_64& random) { typed_reader_agrees<N, S>(random); }
+};
+
+template <class... Pictures>
+void check_pictures(std::mt19937_64& random) {
+  (Pictures::check(random), ...);
+}
+
+TEST(NumberText, TheTypedReaderReadsEveryTextAsThePlainOneDoes) {
+  std::mt19937_64 random(2017);
+  // The claim's pictures, and the widest the one-word reading takes.
+  check_pictures<Picture<9, 2>, Picture<6, 4>, Picture<3, 0>, Picture<1, 0>, Picture<8, 0>,
+                 Picture<5, 2>, Picture<16, 8>, Picture<11, 2>>(random);
+}
+
 }  // namespace
 }  // namespace quorvelin

@@ -136,6 +136,67 @@ TEST(PriceBody, LargeCsvBodyReadOnThreadsReadsAsItsReaderInOrder) {
   }
 }
 
+// A large JSON body is read on threads a piece at a time and answered as the same body read in
+// order on one thread; a body with a refused claim deep inside, or one the pieces cannot tell
+// (a claim that is no object), is refused as in order: the first refused claim, its words and
+// its field. A CSV row longer than a row may be is refused even when it ends.
+TEST(PriceBody, LargeBodyReadOnThreadsGivesTheClaimsAndFirstRefusalOfTheReaderInOrder) {
+  PricingThreads threads(3);
+  PricingLimits limits;
+  limits.threads = &threads;
+  limits.most_threads = 4;
+  PricingLimits in_order;
+  const auto pool = test_pool();
+  std::string lines, array = "[", rows = "hha_tob,hha_cbsa,hha_claim_id\n";
+  for (int i = 0; i < 8000; ++i) {
+    const std::string id = std::to_string(i);
+    const std::string object = i % 3 == 0   ? R"({"hha_tob":"329","hha_claim_id":"J)" + id + "\"}"
+                               : i % 3 == 1 ? R"({"hha_cbsa":10180, "hha_tob":"322"})"
+                                            : R"({ "hha_claim_id" : "a\"b\u0041" })";
+    lines += object + (i % 5 == 0 ? "\r\n\n" : "\n");
+    array += (i == 0 ? "" : ",\n ") + object;
+    rows += "322,10180," + id + "\n";
+  }
+  array += "]";
+  const std::size_t line_cut = lines.find('\n', lines.size() / 2) + 1;
+  const std::size_t element_cut = array.find(",\n ", array.size() / 2) + 1;
+  const std::size_t row_cut = rows.find('\n', rows.size() / 2) + 1;
+  const auto within = [](const std::string& body, std::size_t at, const std::string& more) {
+    return body.substr(0, at) + more + body.substr(at);
+  };
+  struct Case {
+    const char* what;
+    BodyFormat format;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"JSON lines", BodyFormat::kJsonl, lines},
+      {"a JSON array", BodyFormat::kJson, array},
+      {"a value that does not fit, deep in JSON lines", BodyFormat::kJsonl,
+       within(lines, line_cut, "{\"hha_cbsa\":\"101800\"}\n{\"hha_nothing\":1}\n")},
+      {"a field that is none, deep in a JSON array", BodyFormat::kJson,
+       within(array, element_cut, "{\"hha_nothing\":1},{\"hha_tob\":\"3290\"},")},
+      {"an element that is no claim object", BodyFormat::kJson, within(array, element_cut, "[],")},
+      {"JSON lines, one of them not JSON", BodyFormat::kJsonl, within(lines, line_cut, "{\"\n")},
+      {"a CSV row longer than a row may be", BodyFormat::kCsv,
+       within(rows, row_cut, "322,10180,\"" + std::string(std::size_t{1} << 18, 'x') + "\"\n")},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(c.body.size(), std::size_t{1} << 18) << c.what << ": large enough for threads";
+    PricedBody threaded, alone;
+    RequestError error, alone_error;
+    const bool priced = price_body(c.format, c.body, limits, pool, threaded, error);
+    EXPECT_EQ(priced, price_body(c.format, c.body, in_order, pool, alone, alone_error)) << c.what;
+    if (priced) {
+      EXPECT_EQ(whole(threaded), whole(alone)) << c.what;
+      continue;
+    }
+    EXPECT_EQ(error.status, alone_error.status) << c.what;
+    EXPECT_EQ(error.error, alone_error.error) << c.what;
+    EXPECT_EQ(error.field, alone_error.field) << c.what;
+  }
+}
+
 // An answer let go before it is whole (its caller left) stops its workers and gives back its
 // claims and threads.
 TEST(PriceBody, StreamLetGoHalfwayStopsItsWorkers) {
