@@ -373,101 +373,82 @@ class JsonLinePieces : public BodyPieces {
   std::vector<std::size_t> ends_;
 };
 
-// The claim objects of a JSON array, each read alone from where the array holds it.
-class ArrayElementClaims : public ClaimSource {
+// A piece of a JSON array read as an array of its own: a claim that does not read, or a piece
+// that is no array of whole elements, is refused (in the words of the body read in order).
+class ArrayPieceClaims : public ClaimSource {
  public:
-  ArrayElementClaims(std::span<const std::string_view> elements, std::size_t room)
-      : elements_(elements), room_(room) {}
+  explicit ArrayPieceClaims(std::string_view elements) {
+    std::string text;
+    text.reserve(elements.size() + 2);
+    text.append("[").append(elements).append("]");
+    bool single = false;
+    ClaimError error;
+    claims_ = json_claims(text, single, error);
+    if (single) claims_ = nullptr;
+  }
   Result next(ClaimRecord& claim, ClaimError& error) override {
-    if (at_ == elements_.size()) return Result::kEnd;
-    const std::string_view element = elements_[at_++];
-    od::document document;
-    od::value value;
-    // The bytes after an element are the rest of the body and its padding.
-    const std::size_t room = room_ - static_cast<std::size_t>(element.data() - elements_[0].data());
-    if (parser_.iterate(simdjson::padded_string_view(element.data(), element.size(), room))
-            .get(document) ||
-        document.get_value().get(value) || !reader_.read(value, claim, error))
-      return Result::kError;  // said in the words of the body read in order
-    return Result::kClaim;
+    return claims_ != nullptr ? claims_->next(claim, error) : Result::kError;
   }
 
  private:
-  std::span<const std::string_view> elements_;
-  std::size_t room_;  // bytes readable from the first element on
-  std::size_t at_ = 0;
-  od::parser parser_;
-  ObjectReader reader_;
+  std::unique_ptr<ClaimSource> claims_;
 };
 
-// A JSON array cut between its elements, found by one walk over the body that reads none of
-// them. A body that is not an array of objects, or not valid JSON as far as the walk sees, is
-// not cut.
+bool json_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A JSON array cut at the commas between its elements, found without reading the body: after
+// about `bytes`, the first comma that has an object's end before it and an object's start
+// after it, blanks aside. Such a comma may lie inside a string or a nested value; a piece cut
+// there is then no array of whole elements, it does not read, and the body is read in order,
+// so that every body cut and read whole is cut between its elements.
 class JsonArrayPieces : public BodyPieces {
  public:
-  // The body is read where it lies when `room` bytes after it may be read, else from a copy
-  // with that room.
-  JsonArrayPieces(std::string_view body, std::size_t room) {
-    if (room >= simdjson::SIMDJSON_PADDING) {
-      text_ = simdjson::padded_string_view(body.data(), body.size(), body.size() + room);
-    } else {
-      copy_ = simdjson::padded_string(body);
-      text_ = copy_;
+  bool cut(std::string_view body, std::size_t bytes) {
+    std::size_t begin = 0;
+    std::size_t end = body.size();
+    while (begin < end && json_blank(body[begin])) ++begin;
+    while (end > begin && json_blank(body[end - 1])) --end;
+    if (end - begin < 2 || body[begin] != '[' || body[end - 1] != ']') return false;
+    body = body.substr(begin + 1, end - begin - 2);  // the elements
+    std::size_t piece = 0;
+    for (std::size_t at = bytes; at < body.size();) {
+      const std::size_t comma = body.find(',', at);
+      if (comma == std::string_view::npos) break;
+      at = comma + 1;
+      std::size_t before = comma;
+      while (before > piece && json_blank(body[before - 1])) --before;
+      std::size_t after = comma + 1;
+      while (after < body.size() && json_blank(body[after])) ++after;
+      if (before == piece || body[before - 1] != '}' || after == body.size() || body[after] != '{')
+        continue;
+      pieces_.push_back(body.substr(piece, comma - piece));
+      piece = comma + 1;
+      at = piece + bytes;
     }
-  }
-
-  bool cut(std::size_t bytes) {
-    od::parser parser;
-    od::document document;
-    od::array array;
-    if (parser.iterate(text_).get(document) || document.get_array().get(array)) return false;
-    const char* piece_begin = nullptr;
-    for (auto element : array) {
-      od::object object;
-      std::string_view raw;
-      if (element.get_object().get(object) || object.raw_json().get(raw)) return false;
-      if (piece_begin == nullptr) piece_begin = raw.data();
-      elements_.push_back(raw);
-      if (static_cast<std::size_t>(raw.data() + raw.size() - piece_begin) >= bytes) {
-        ends_.push_back(elements_.size());
-        piece_begin = nullptr;
-      }
-    }
-    const char* where = nullptr;
-    if (document.current_location().get(where) == simdjson::SUCCESS) return false;
-    if (ends_.empty() || ends_.back() < elements_.size()) ends_.push_back(elements_.size());
+    pieces_.push_back(body.substr(piece));
     return true;
   }
-  std::size_t count() const override { return ends_.size(); }
+  std::size_t count() const override { return pieces_.size(); }
   std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t, std::size_t) const override {
-    const std::size_t begin = piece == 0 ? 0 : ends_[piece - 1];
-    const std::span<const std::string_view> elements(elements_.data() + begin,
-                                                     ends_[piece] - begin);
-    const std::size_t room =
-        elements.empty()
-            ? 0
-            : text_.capacity() - static_cast<std::size_t>(elements[0].data() - text_.data());
-    return std::make_unique<ArrayElementClaims>(elements, room);
+    return std::make_unique<ArrayPieceClaims>(pieces_[piece]);
   }
   bool refused_in_order_words() const override { return false; }
 
  private:
-  simdjson::padded_string copy_;
-  simdjson::padded_string_view text_;
-  std::vector<std::string_view> elements_;  // each claim object's text
-  std::vector<std::size_t> ends_;           // the element after each piece's last
+  std::vector<std::string_view> pieces_;  // the elements of each piece, without the commas between
 };
 
 }  // namespace
 
-std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t, std::size_t bytes) {
+std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t bytes) {
   return std::make_unique<JsonLinePieces>(body, bytes);
 }
 
-std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t room,
-                                           std::size_t bytes) {
-  auto pieces = std::make_unique<JsonArrayPieces>(body, room);
-  if (!pieces->cut(bytes)) return nullptr;
+std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t bytes) {
+  auto pieces = std::make_unique<JsonArrayPieces>();
+  if (!pieces->cut(body, bytes)) return nullptr;
   return pieces;
 }
 

@@ -43,9 +43,6 @@ constexpr std::string_view kChunkEnd = "\r\n";
 // reads of this size (fewer wake-ups of the threads), and the room goes back between requests.
 constexpr std::size_t kHeaderReadBytes = 4096;
 constexpr std::size_t kBodyReadBytes = 65536;
-// Room left after a large body, so that a reader that looks a few bytes past the text (JSON
-// is read so) can read it where it lies.
-constexpr std::size_t kBodyPadding = 64;
 
 // A whole read or write in steps as large as the kernel takes, rather than the library's
 // default of 64 KB a step: each step is a turn through the network threads.
@@ -316,7 +313,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void read_body_of_length(std::size_t length) {
     std::string& body = parser_->get().body();
     body.clear();
-    body.reserve(length + kBodyPadding);
+    body.reserve(length);
     const std::size_t have = std::min(buffer_.size(), length);
     body.append(static_cast<const char*>(buffer_.data().data()), have);
     buffer_.consume(have);

@@ -139,7 +139,9 @@ TEST(PriceBody, LargeCsvBodyReadOnThreadsReadsAsItsReaderInOrder) {
 // A large JSON body is read on threads a piece at a time and answered as the same body read in
 // order on one thread; a body with a refused claim deep inside, or one the pieces cannot tell
 // (a claim that is no object), is refused as in order: the first refused claim, its words and
-// its field. A CSV row longer than a row may be is refused even when it ends.
+// its field. An array is cut where an object ends and the next begins, a place that a string
+// may hold too: such a cut does not read, and the body is then read in order. A CSV row longer than
+// a row may be is refused even when it ends.
 TEST(PriceBody, LargeBodyReadOnThreadsGivesTheClaimsAndFirstRefusalOfTheReaderInOrder) {
   PricingThreads threads(3);
   PricingLimits limits;
@@ -158,6 +160,10 @@ TEST(PriceBody, LargeBodyReadOnThreadsGivesTheClaimsAndFirstRefusalOfTheReaderIn
     rows += "322,10180," + id + "\n";
   }
   array += "]";
+  std::string tricky = "[";
+  for (int i = 0; i < 12000; ++i)
+    tricky += i == 0 ? R"({"hha_claim_id":"},{"})" : R"(,{"hha_claim_id":"},{"})";
+  tricky += "]";
   const std::size_t line_cut = lines.find('\n', lines.size() / 2) + 1;
   const std::size_t element_cut = array.find(",\n ", array.size() / 2) + 1;
   const std::size_t row_cut = rows.find('\n', rows.size() / 2) + 1;
@@ -177,6 +183,8 @@ TEST(PriceBody, LargeBodyReadOnThreadsGivesTheClaimsAndFirstRefusalOfTheReaderIn
       {"a field that is none, deep in a JSON array", BodyFormat::kJson,
        within(array, element_cut, "{\"hha_nothing\":1},{\"hha_tob\":\"3290\"},")},
       {"an element that is no claim object", BodyFormat::kJson, within(array, element_cut, "[],")},
+      {"a JSON array whose strings hold an object's end and the next one's start",
+       BodyFormat::kJson, tricky},
       {"JSON lines, one of them not JSON", BodyFormat::kJsonl, within(lines, line_cut, "{\"\n")},
       {"a CSV row longer than a row may be", BodyFormat::kCsv,
        within(rows, row_cut, "322,10180,\"" + std::string(std::size_t{1} << 18, 'x') + "\"\n")},
