@@ -297,6 +297,17 @@ char* write_number_field(char* out, const ClaimColumn& column, const char* chars
   return write_raw(out, std::string_view(chars, column.width));
 }
 
+// The same at the picture of Unsigned<N, S>, the digits tested and written with no call between.
+template <std::size_t N, std::size_t S>
+char* write_number_picture(char* out, const ClaimColumn&, const char* chars, Written& written) {
+  if (!number_text::all_digits(*reinterpret_cast<const Unsigned<N, S>*>(chars))) {
+    written = Written::kText;
+    return write_raw(out, std::string_view(chars, N));
+  }
+  written = Written::kNumber;
+  return number_text::write_field<N, S>(out, chars);
+}
+
 // The same for the widths no field of the claim has: the width is the column's.
 char* write_text_any(char* out, const ClaimColumn& column, const char* chars, Written& written) {
   return write_text(out, std::string_view(chars, trimmed_size(chars, column.width)), written);
@@ -330,6 +341,27 @@ constexpr std::array<ColumnWriter, sizeof...(N)> digits_writers(std::index_seque
 template <std::size_t... N>
 constexpr std::array<ColumnWriter, sizeof...(N)> filler_writers(std::index_sequence<N...>) {
   return {&write_filler_field<N + 1>...};
+}
+
+// By picture: widths 1 to kMostPictureWidth, scales 0 to kMostPictureScale (below the width).
+constexpr std::size_t kMostPictureWidth = 16;
+constexpr std::size_t kMostPictureScale = 8;
+using ScaleWriters = std::array<ColumnWriter, kMostPictureScale + 1>;
+template <std::size_t N, std::size_t... S>
+constexpr ScaleWriters scale_writers(std::index_sequence<S...>) {
+  return {(S < N ? &write_number_picture<N, (S < N ? S : 0)> : nullptr)...};
+}
+template <std::size_t... N>
+constexpr std::array<ScaleWriters, sizeof...(N)> number_writers(std::index_sequence<N...>) {
+  return {scale_writers<N + 1>(std::make_index_sequence<kMostPictureScale + 1>())...};
+}
+constexpr auto kNumberWriters = number_writers(std::make_index_sequence<kMostPictureWidth>());
+
+ColumnWriter number_writer(std::size_t width, int scale) {
+  const auto s = static_cast<std::size_t>(scale);
+  if (width >= 1 && width <= kMostPictureWidth && scale >= 0 && s <= kMostPictureScale && s < width)
+    return kNumberWriters[width - 1][s];
+  return &write_number_field;
 }
 
 // By width, 1 to kMostTypedWidth.
@@ -498,7 +530,7 @@ std::size_t most_columns_bytes(std::span<const ClaimColumn> columns, std::size_t
   return values + each * columns.size();
 }
 
-ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number) {
+ColumnWriters column_writers(ColumnForm form, std::size_t width, int scale, bool number) {
   const ColumnWriter text = by_width(kTextWriters, width, &write_text_any);
   const ColumnWriter digits = by_width(kDigitsWriters, width, &write_digits_any);
   const ColumnWriter filler = by_width(kFillerWriters, width, &write_filler_any);
@@ -511,7 +543,7 @@ ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number) {
       return {digits, digits};
     case ColumnForm::kWhole:
     case ColumnForm::kDecimal:
-      return {number ? &write_number_field : digits, digits};
+      return {number ? number_writer(width, scale) : digits, digits};
   }
   return {text, text};
 }
