@@ -113,20 +113,23 @@ bool store_raw(std::string_view text, char* to, std::size_t width, bool text_fie
 }
 
 // A number given as the field's digit string, right-aligned.
+// A digit string no wider than the field, right-aligned and zero-filled; false when it is not.
+bool store_digits(std::string_view value, char* to, std::size_t width) {
+  if (value.size() > width || !all_digits(value)) return false;
+  std::memset(to, '0', width - value.size());
+  value.copy(to + (width - value.size()), value.size());
+  return true;
+}
+
 bool store_digit_string(const ClaimColumn& column, std::string_view value, char* to,
                         std::string& error) {
-  if (!all_digits(value)) {
+  if (store_digits(value, to, column.width)) return true;
+  if (!all_digits(value))
     error = quoted_for_message(value) + " is not a digit string";
-    return false;
-  }
-  if (value.size() > column.width) {
+  else
     error = quoted_for_message(value) + " is " + std::to_string(value.size()) +
             " digits, the field holds " + std::to_string(column.width);
-    return false;
-  }
-  std::memset(to, '0', column.width - value.size());
-  value.copy(to + (column.width - value.size()), value.size());
-  return true;
+  return false;
 }
 
 // What each byte asks of the text around it: a byte outside printable ASCII is written in the
@@ -450,6 +453,15 @@ constexpr std::array<ColumnStore, sizeof...(N)> text_stores(std::index_sequence<
   return {&store_text<N + 1>...};
 }
 constexpr auto kTextStores = text_stores(std::make_index_sequence<kMostTypedWidth>());
+template <std::size_t Width>
+bool store_digit_field(std::string_view value, char* to) {
+  return store_digits(value, to, Width);
+}
+template <std::size_t... N>
+constexpr std::array<ColumnStore, sizeof...(N)> digit_stores(std::index_sequence<N...>) {
+  return {&store_digit_field<N + 1>...};
+}
+constexpr auto kDigitStores = digit_stores(std::make_index_sequence<kMostTypedWidth>());
 
 // A string's worth of room for the appending forms.
 template <typename Write>
@@ -567,8 +579,9 @@ ColumnReaders column_readers(ColumnForm form, std::size_t width, bool number) {
 
 ColumnStores column_stores(ColumnForm form, std::size_t width,
                            const number_text::FieldNumberText* number) {
-  const ColumnStore text =
-      width >= 1 && width <= kMostTypedWidth ? kTextStores[width - 1] : &store_nothing;
+  const bool typed = width >= 1 && width <= kMostTypedWidth;
+  const ColumnStore text = typed ? kTextStores[width - 1] : &store_nothing;
+  const ColumnStore digits = typed ? kDigitStores[width - 1] : &store_nothing;
   switch (form) {
     case ColumnForm::kText:
       return {text, text};
@@ -577,7 +590,7 @@ ColumnStores column_stores(ColumnForm form, std::size_t width,
     case ColumnForm::kDigits:
     case ColumnForm::kWhole:
     case ColumnForm::kDecimal:
-      return {number != nullptr ? number->store : &store_nothing, &store_nothing};
+      return {number != nullptr ? number->store : digits, digits};
   }
   return {&store_nothing, &store_nothing};
 }
