@@ -18,23 +18,29 @@ all: build
 build/build.ninja: Makefile
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OUR_FLAGS) $(CMAKE_FLAGS)
 
+# The sanitizer trees carry line tables only (-g1): their reports name the file and line of
+# each frame, and full debug info of every type would double what they compile.
 build-asan/build.ninja: Makefile
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVELIN_SANITIZE=ON \
-	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+	  -DQUORVELIN_SANITIZE=ON -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
 # The build a packager makes: Release, the program, its manual page and completion only, with
 # Debian's hardening (stack protector, fortified calls, PIE, read-only relocations bound now).
-DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+# Without debug info: the package's program is stripped, so it would be compiled for nothing.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g \
+  dpkg-buildflags --get
 build-release/build.ninja: Makefile
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVELIN_TESTS=OFF \
 	  -DQUORVELIN_BENCH=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(OUR_FLAGS) $(CMAKE_FLAGS)
 
-# ThreadSanitizer: the test binary holds only the batch, driver and service tests (the threaded
-# paths).
+# ThreadSanitizer: the test binary holds only the formats, batch, driver and service tests (the
+# threaded paths). Optimised at -O1 with line tables, as the sanitizer is meant to be used: about
+# half the compile time of -O2 with full debug info, and reports name the same lines.
 build-tsan/build.ninja: Makefile
-	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVELIN_TSAN=ON \
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQUORVELIN_TSAN=ON \
 	  -DQUORVELIN_BENCH=OFF $(OUR_FLAGS) $(CMAKE_FLAGS)
 
 # Coverage: a Debug build with gcov counters, every test run, then lines and branches per

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/json_lines.hpp"
 #include "records/claim_builder.hpp"
 #include "tables/scoped_env.hpp"
 #include "tables/sha256sum.hpp"
@@ -20,6 +21,7 @@ namespace quorvelin {
 namespace {
 
 using testing::file_content;
+using testing::json_lines;
 using testing::TempFolder;
 
 const std::string kData = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
@@ -29,12 +31,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::vector<nlohmann::json> json_lines(const std::string& text) {
-  std::vector<nlohmann::json> objects;
-  for (const std::string& line : lines_of(text)) objects.push_back(nlohmann::json::parse(line));
-  return objects;
 }
 
 long long cents(const nlohmann::json& amount) {

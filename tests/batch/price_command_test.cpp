@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "batch/json_lines.hpp"
 #include "formats/claims_read_back.hpp"
 #include "records/claim_builder.hpp"
 #include "tables/scoped_env.hpp"
@@ -24,6 +25,7 @@
 namespace quorvelin {
 namespace {
 
+using testing::json_lines;
 using testing::ScopedEnv;
 using testing::TempFolder;
 
@@ -83,13 +85,6 @@ std::string claims_file(int count) {
   std::string text;
   for (int n = 0; n < count; ++n) text += testing::numbered_claim(n).line();
   return text;
-}
-
-std::vector<nlohmann::json> json_lines(const std::string& text) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  return lines;
 }
 
 // An initial claim of 2017 that the small tables of PriceRun price (return code 05).

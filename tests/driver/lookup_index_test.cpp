@@ -58,8 +58,8 @@ const std::string kGroups[] = {"1AFK ", "1AFL ", "1BFK ", "1AGK ", "2AFK ",
                                "2AFL ", "3AFK ", "4AFK ", "5AFK ", "5BGK ",
                                "6ABC1", "0ABC2", "1AFKS", "6ABCS", "0ABCS"};
 const std::string kRevCodes[] = {"0420", "0430", "0440", "0550", "0560", "0570", "0999"};
-const std::string kDates[] = {"20160101", "20170101", "20170401", "20171001",
-                              "20180101", "20040101", "20041001", "20161231"};
+const std::string kTableDates[] = {"20160101", "20170101", "20170401", "20171001",
+                                   "20180101", "20040101", "20041001", "20161231"};
 // Dates no file should hold, compared by character code all the same: blanks and hex FF after
 // the year, a blank date.
 const std::string kOddDates[] = {"2017    ", "2017\xFF\xFF\xFF\xFF",
@@ -70,7 +70,7 @@ const std::string kOddDates[] = {"2017    ", "2017\xFF\xFF\xFF\xFF",
 std::string table_date(Draw& draw) {
   const char* early[] = {"20160101", "20170101", "20040101"};
   if (draw.percent(3)) return draw.one_of(kOddDates);
-  return draw.percent(80) ? draw.one_of(early) : draw.one_of(kDates);
+  return draw.percent(80) ? draw.one_of(early) : draw.one_of(kTableDates);
 }
 
 // How many rows are loaded (the rest stays FF); the whole table half of the time, so that runs
@@ -95,7 +95,7 @@ FixtureTables random_tables(Draw& draw) {
   for (std::size_t n = loaded_rows<CbsaTable>(draw); t.cbsa_rows < n;) {
     code = next_code(draw, code, kAreas, kAllFf5);
     const std::string date = draw.percent(60)   ? "20170101"
-                             : draw.percent(90) ? draw.one_of(kDates)
+                             : draw.percent(90) ? draw.one_of(kTableDates)
                                                 : draw.one_of(kOddDates);
     t.cbsa_row(code, date, draw.number(6));
   }

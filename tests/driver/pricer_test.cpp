@@ -18,7 +18,7 @@ namespace {
 
 using testing::ClaimBuilder;
 
-std::shared_ptr<const PricingTables> default_tables() {
+std::shared_ptr<const PricingTables> default_pricing_tables() {
   const std::string data = std::string(QUORVELIN_SOURCE_DIR) + "/data/";
   auto tables = make_reference_tables();
   FileErrors errors{};
@@ -41,7 +41,7 @@ ClaimBuilder with_outlier_units(ClaimBuilder b) {
 
 TEST(Pricer, EveryClaimStartsFromTheSameWorkAreas) {
   CalculatorModules no_modules("");
-  Pricer pricer(default_tables(), no_modules);
+  Pricer pricer(default_pricing_tables(), no_modules);
   ClaimRecord paid = paid_claim().claim();
   PricingTrace trace;
   const PricingResult outcome = pricer.price(paid, &trace);
@@ -68,7 +68,7 @@ TEST(Pricer, EveryClaimStartsFromTheSameWorkAreas) {
 // The desk asks for the trace, batch only for JSON Lines: both must get the same claim, with
 // or without outlier units, and the same as the driver's literal scans give.
 TEST(Pricer, ATraceChangesNothingOfThePricedClaim) {
-  const std::shared_ptr<const PricingTables> tables = default_tables();
+  const std::shared_ptr<const PricingTables> tables = default_pricing_tables();
   struct Case {
     const char* name;
     ClaimRecord claim;
@@ -118,7 +118,7 @@ TEST(Pricer, ATraceChangesNothingOfThePricedClaim) {
 // The one result every front end renders: the status comes from the return code by the one
 // table, or says that no calculator could be called.
 TEST(Pricer, TheResultSaysWhatBecameOfTheClaimAndWhy) {
-  const std::shared_ptr<const PricingTables> tables = default_tables();
+  const std::shared_ptr<const PricingTables> tables = default_pricing_tables();
   CalculatorModules modules{QUORVELIN_TEST_MODULES};
   Pricer pricer(tables, modules);
   const auto of_2016 = [](const char* provider_id) {

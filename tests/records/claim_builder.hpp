@@ -113,23 +113,27 @@ class ClaimBuilder {
 // through 20170429, admitted on the from date, a full episode with initial payment indicator
 // 0, billed "1AFKS" for 60 days with review indicator 'N', timing '0', recode digit 1, letters
 // "ABCDEFGH", the six revenue codes of the claim screen and 12 visits, 5 of them therapy visits.
+// Built once and copied: files of a hundred thousand claims start from it.
 inline ClaimBuilder standard_claim_2017() {
-  ClaimBuilder b;
-  b.set("hha_tob", "329")
-      .set("hha_pep_indicator", "N")
-      .set("hha_init_pay_indicator", "0")
-      .set("hha_cbsa", "10180")
-      .set("hha_serv_from_date", "20170301")
-      .set("hha_serv_thru_date", "20170429")
-      .set("hha_admit_date", "20170301")
-      .set("hha_med_review_indicator_1", "N")
-      .set("hha_hrg_input_code_1", "1AFKS")
-      .set("hha_hrg_no_of_days_1", "060")
-      .set("hha_episode_timing", "0")
-      .set("hha_recode_digit", "1")
-      .set("hha_severity_letters", "ABCDEFGH");
-  for (int n = 1; n <= 6; ++n) b.set(line_field("hha_revenue_code", n), kRevenueCodes[n - 1]);
-  return b.visits({3, 1, 1, 5, 1, 1});
+  static const ClaimBuilder standard = [] {
+    ClaimBuilder b;
+    b.set("hha_tob", "329")
+        .set("hha_pep_indicator", "N")
+        .set("hha_init_pay_indicator", "0")
+        .set("hha_cbsa", "10180")
+        .set("hha_serv_from_date", "20170301")
+        .set("hha_serv_thru_date", "20170429")
+        .set("hha_admit_date", "20170301")
+        .set("hha_med_review_indicator_1", "N")
+        .set("hha_hrg_input_code_1", "1AFKS")
+        .set("hha_hrg_no_of_days_1", "060")
+        .set("hha_episode_timing", "0")
+        .set("hha_recode_digit", "1")
+        .set("hha_severity_letters", "ABCDEFGH");
+    for (int n = 1; n <= 6; ++n) b.set(line_field("hha_revenue_code", n), kRevenueCodes[n - 1]);
+    return b.visits({3, 1, 1, 5, 1, 1});
+  }();
+  return standard;
 }
 
 // A claim that varies with n, so that records of a file differ from each other.
