@@ -41,7 +41,8 @@ struct ClaimFormatEntry {
   std::unique_ptr<ClaimSource> (*read_body)(std::string_view body, bool& single, ClaimError& error);
   // A large request body cut for threads to read its pieces apart; null when the format's
   // bodies are read in order only.
-  std::unique_ptr<BodyPieces> (*cut_body)(std::string_view body, std::size_t bytes);
+  std::unique_ptr<BodyPieces> (*cut_body)(std::string_view body, std::size_t room,
+                                          std::size_t bytes);
 };
 
 std::span<const ClaimFormatEntry> claim_formats();

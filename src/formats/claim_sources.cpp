@@ -163,7 +163,7 @@ class CsvPieces : public BodyPieces {
 
 }  // namespace
 
-std::unique_ptr<BodyPieces> cut_csv_body(std::string_view body, std::size_t bytes) {
+std::unique_ptr<BodyPieces> cut_csv_body(std::string_view body, std::size_t, std::size_t bytes) {
   CsvClaims header(body);
   ClaimError error;
   if (!header.read_header(error)) return nullptr;

@@ -52,9 +52,14 @@ bool csv_body_header(std::string_view body, CsvColumns& columns, std::size_t& ro
 
 // A body cut into pieces of about `bytes`: CSV at row ends (after its header), JSON Lines at
 // line ends, a JSON array between its elements. Nothing when the body is not cut so (it is one
-// claim object, or does not read as far as its pieces): it is then read in order.
-std::unique_ptr<BodyPieces> cut_csv_body(std::string_view body, std::size_t bytes);
-std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t bytes);
-std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t bytes);
+// claim object, or does not read as far as its pieces): it is then read in order. `room`
+// bytes after the body may be read (a reader then needs no copy of it); they must outlast the
+// pieces, as the body must.
+std::unique_ptr<BodyPieces> cut_csv_body(std::string_view body, std::size_t room,
+                                         std::size_t bytes);
+std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t room,
+                                           std::size_t bytes);
+std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t room,
+                                           std::size_t bytes);
 
 }  // namespace quorvelin

@@ -405,7 +405,16 @@ class ArrayElementClaims : public ClaimSource {
 // not cut.
 class JsonArrayPieces : public BodyPieces {
  public:
-  explicit JsonArrayPieces(std::string_view body) : text_(body) {}
+  // The body is read where it lies when `room` bytes after it may be read, else from a copy
+  // with that room.
+  JsonArrayPieces(std::string_view body, std::size_t room) {
+    if (room >= simdjson::SIMDJSON_PADDING) {
+      text_ = simdjson::padded_string_view(body.data(), body.size(), body.size() + room);
+    } else {
+      copy_ = simdjson::padded_string(body);
+      text_ = copy_;
+    }
+  }
 
   bool cut(std::size_t bytes) {
     od::parser parser;
@@ -434,28 +443,30 @@ class JsonArrayPieces : public BodyPieces {
     const std::size_t begin = piece == 0 ? 0 : ends_[piece - 1];
     const std::span<const std::string_view> elements(elements_.data() + begin,
                                                      ends_[piece] - begin);
-    const std::size_t room = elements.empty()
-                                 ? 0
-                                 : text_.size() + simdjson::SIMDJSON_PADDING -
-                                       static_cast<std::size_t>(elements[0].data() - text_.data());
+    const std::size_t room =
+        elements.empty()
+            ? 0
+            : text_.capacity() - static_cast<std::size_t>(elements[0].data() - text_.data());
     return std::make_unique<ArrayElementClaims>(elements, room);
   }
   bool refused_in_order_words() const override { return false; }
 
  private:
-  simdjson::padded_string text_;
+  simdjson::padded_string copy_;
+  simdjson::padded_string_view text_;
   std::vector<std::string_view> elements_;  // each claim object's text
   std::vector<std::size_t> ends_;           // the element after each piece's last
 };
 
 }  // namespace
 
-std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t bytes) {
+std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t, std::size_t bytes) {
   return std::make_unique<JsonLinePieces>(body, bytes);
 }
 
-std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t bytes) {
-  auto pieces = std::make_unique<JsonArrayPieces>(body);
+std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t room,
+                                           std::size_t bytes) {
+  auto pieces = std::make_unique<JsonArrayPieces>(body, room);
   if (!pieces->cut(bytes)) return nullptr;
   return pieces;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -42,6 +43,15 @@ constexpr std::string_view kChunkEnd = "\r\n";
 // reads of this size (fewer wake-ups of the threads), and the room goes back between requests.
 constexpr std::size_t kHeaderReadBytes = 4096;
 constexpr std::size_t kBodyReadBytes = 65536;
+// Room left after a large body, so that a reader that looks a few bytes past the text (JSON
+// is read so) can read it where it lies.
+constexpr std::size_t kBodyPadding = 64;
+
+// A whole read or write in steps as large as the kernel takes, rather than the library's
+// default of 64 KB a step: each step is a turn through the network threads.
+std::size_t in_large_steps(const error_code& ec, std::size_t) {
+  return ec ? 0 : std::size_t{1} << 30;
+}
 
 // What the server asks of each connection; both run on the connection's own strand.
 class Connection {
@@ -288,6 +298,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void read_body() {
     tcp().expires_after(limits().body);
+    const auto length = parser_->content_length();
+    if (length && *length > kBodyReadBytes && *length <= limits().body_bytes)
+      return read_body_of_length(static_cast<std::size_t>(*length));
     buffer_.reserve(buffer_.size() + kBodyReadBytes);
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](error_code ec, std::size_t) {
@@ -295,6 +308,25 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
                        if (ec) return self->read_failed(ec);
                        self->handle();
                      });
+  }
+
+  // A large body of known length is read straight into its own text in reads as large as the
+  // rest of it, rather than through the parser's buffer a few kilobytes at a time. Its bytes
+  // already read with the header come first.
+  void read_body_of_length(std::size_t length) {
+    std::string& body = parser_->get().body();
+    body.clear();
+    body.reserve(length + kBodyPadding);
+    const std::size_t have = std::min(buffer_.size(), length);
+    body.append(static_cast<const char*>(buffer_.data().data()), have);
+    buffer_.consume(have);
+    body.resize(length);
+    net::async_read(stream_, net::buffer(body.data() + have, length - have), in_large_steps,
+                    [self = this->shared_from_this()](error_code ec, std::size_t) {
+                      if (self->phase_ == Phase::kClosed) return;
+                      if (ec) return self->read_failed(ec);
+                      self->handle();
+                    });
   }
 
   // The request of `message`, without its body.
@@ -357,7 +389,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     response.keep_alive(keep);
     keep_ = keep;
     if (answer.more && !head_) {
-      more_ = std::move(answer.more);
+      more_ = std::make_shared<std::function<bool(std::string&)>>(std::move(answer.more));
       response.chunked(true);
       pending_piece_ = std::move(answer.body);
       head_text_ = header_text(response);
@@ -391,7 +423,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   template <class Buffers, class Then>
   void write_buffers(const Buffers& buffers, Then then) {
     tcp().expires_after(limits().write);
-    net::async_write(stream_, buffers,
+    net::async_write(stream_, buffers, in_large_steps,
                      [self = this->shared_from_this(), then](error_code ec, std::size_t n) {
                        self->bytes_ += n;
                        if (self->phase_ == Phase::kClosed) return;
@@ -400,9 +432,11 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
                      });
   }
 
-  // A piece in hand is sent as a chunk; then the next is made on a worker, so a large answer
-  // is never built whole and the network threads never wait for it.
+  // A piece in hand is sent as a chunk while the next is made on a worker, so a large answer
+  // is never built whole, the network threads never wait for it, and the connection is not
+  // idle between its pieces.
   void send_piece() {
+    if (writing_) return;
     if (!pending_piece_.empty()) {
       // The chunk's size line, the piece as it is, and the line end after it.
       char size[24];
@@ -412,33 +446,48 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       pending_piece_.clear();
       const std::array<net::const_buffer, 3> chunk = {net::buffer(chunk_), net::buffer(sending_),
                                                       net::buffer(kChunkEnd.data(), 2)};
-      return write_buffers(chunk, [self = this->shared_from_this()] { self->send_piece(); });
+      writing_ = true;
+      write_buffers(chunk, [self = this->shared_from_this()] {
+        self->writing_ = false;
+        self->send_piece();
+      });
+      return make_piece();
     }
+    if (making_) return;  // the piece being made is sent when it comes
     if (!more_) {
       chunk_ = "0\r\n\r\n";
       return write_bytes(chunk_, [self = this->shared_from_this()] { self->answered({}); });
     }
+    make_piece();
+  }
+
+  // The answer's next piece made on a worker and kept until the piece before it is sent.
+  void make_piece() {
+    if (making_ || !more_) return;
+    making_ = true;
     ++server_->busy;
-    net::post(server_->workers, [self = this->shared_from_this(),
+    net::post(server_->workers, [self = this->shared_from_this(), more = more_,
                                  guard = net::make_work_guard(stream_.get_executor())] {
       std::string piece;
-      bool more = false;
+      bool rest = false;
       bool failed = false;
       try {
-        more = self->more_(piece);
+        rest = (*more)(piece);
       } catch (const std::exception& e) {
         failed = true;
         self->server_->log.write("quorvelin serve: " + printable(self->method_) + " " +
                                  printable(self->path_) + " failed: " + e.what() + "\n");
       }
       --self->server_->busy;
-      net::post(self->stream_.get_executor(), [self, piece = std::move(piece), more, failed] {
-        if (self->phase_ == Phase::kClosed) return;
-        if (failed) return self->answered(net::error::operation_aborted);
-        if (!more) self->more_ = nullptr;
-        self->pending_piece_ = piece;
-        self->send_piece();
-      });
+      net::post(self->stream_.get_executor(),
+                [self, piece = std::move(piece), rest, failed]() mutable {
+                  self->making_ = false;
+                  if (self->phase_ == Phase::kClosed) return;
+                  if (failed) return self->answered(net::error::operation_aborted);
+                  if (!rest) self->more_ = nullptr;
+                  self->pending_piece_ = std::move(piece);
+                  self->send_piece();
+                });
     });
   }
 
@@ -498,7 +547,10 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
-  std::function<bool(std::string&)> more_;
+  // The rest of a streamed answer; held too by the worker making its next piece.
+  std::shared_ptr<std::function<bool(std::string&)>> more_;
+  bool making_ = false;   // a worker is making the next piece
+  bool writing_ = false;  // a piece is being sent
   std::string pending_piece_;
   std::string head_text_;
   std::string chunk_;

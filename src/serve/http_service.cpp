@@ -1,7 +1,5 @@
 #include "serve/http_service.hpp"
 
-#include <malloc.h>
-
 #include <array>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -42,19 +40,22 @@ Answer json_answer(std::string body) {
   return answer;
 }
 
-// Memory freed by a large request goes back to the system once it is answered, rather than
-// staying with the thread that served it: after a burst the service is back to its size.
+// Memory freed by a large request goes back to the system once such requests stop for a moment,
+// rather than staying with the thread that served it: after a burst the service is back to its
+// size.
 constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
 
 // The rest of a large answer, piece by piece; what it held is let go, and then handed back.
 struct LargeAnswerRest {
-  explicit LargeAnswerRest(std::function<bool(std::string&)> rest) : more(std::move(rest)) {}
+  LargeAnswerRest(std::function<bool(std::string&)> rest, std::shared_ptr<MemoryGiveBack> memory)
+      : more(std::move(rest)), give_back(std::move(memory)) {}
   LargeAnswerRest(const LargeAnswerRest&) = delete;
   LargeAnswerRest& operator=(const LargeAnswerRest&) = delete;
   std::function<bool(std::string&)> more;
+  std::shared_ptr<MemoryGiveBack> give_back;
   ~LargeAnswerRest() {
     more = nullptr;
-    malloc_trim(0);
+    give_back->large_request_ended();
   }
 };
 
@@ -69,7 +70,7 @@ Answer price(const Request& req, Service& service) {
   RequestError error;
   const bool large = req.body.size() >= kLargeRequest;
   if (!price_body(*format, req.body, service.limits, service.tables.current(), priced, error)) {
-    if (large) malloc_trim(0);
+    if (large) service.memory->large_request_ended();
     Answer refused = error_answer(error.status, error.error, error.field);
     if (error.retry_after > 0) refused.set_header("Retry-After", std::to_string(error.retry_after));
     return refused;
@@ -79,7 +80,7 @@ Answer price(const Request& req, Service& service) {
   answer.body = std::move(priced.text);
   if (!priced.more) return answer;
   // A large answer is sent as it is priced, each block let go once sent.
-  auto rest = std::make_shared<LargeAnswerRest>(std::move(priced.more));
+  auto rest = std::make_shared<LargeAnswerRest>(std::move(priced.more), service.memory);
   answer.more = [rest](std::string& piece) { return rest->more(piece); };
   return answer;
 }

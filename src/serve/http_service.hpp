@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "serve/http_exchange.hpp"
+#include "serve/memory_give_back.hpp"
 #include "serve/price_request.hpp"
 #include "serve/service_tables.hpp"
 #include "serve/web_files.hpp"
@@ -31,6 +32,8 @@ struct Service {
   std::size_t body_limit = std::size_t{16} << 20;
   PricingThreads threads;  // that large bodies are priced with, besides their own
   PricingLimits limits;
+  // Held too by the answers under way, which may end after the service.
+  std::shared_ptr<MemoryGiveBack> memory = std::make_shared<MemoryGiveBack>();
 };
 
 // The answer to one request; runs on a worker thread.

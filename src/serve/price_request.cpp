@@ -335,7 +335,7 @@ const char* content_type_of(BodyFormat format) {
   return claim_format(format).content_type.data();
 }
 
-bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
+bool price_body(BodyFormat format, const std::string& body, const PricingLimits& limits,
                 const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error) {
   std::string records;
   std::size_t count = 0;
@@ -353,7 +353,8 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
   if (reader.cut_body != nullptr && body.size() >= kOnThreadsBytes) {
     take_threads(body.size() / kBytesPerThread);
     const std::unique_ptr<BodyPieces> pieces =
-        threads.count() > 0 ? reader.cut_body(body, kPieceBytes) : nullptr;
+        threads.count() > 0 ? reader.cut_body(body, body.capacity() - body.size(), kPieceBytes)
+                            : nullptr;
     if (pieces != nullptr) {
       switch (read_on_threads(*pieces, 1 + threads.count(), limits, records, count, held, error)) {
         case ReadOnThreads::kRead:

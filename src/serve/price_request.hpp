@@ -55,7 +55,7 @@ struct PricedBody {
 // and why. A small body is priced on the calling thread; a large one by the ordered workers,
 // the answer streaming while they price. The request's claims stay in flight until its
 // answer has been given whole (or let go).
-bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
+bool price_body(BodyFormat format, const std::string& body, const PricingLimits& limits,
                 const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error);
 
 }  // namespace quorvelin
