@@ -30,7 +30,7 @@ ClaimColumn column_of(const ClaimField& field) {
           form,
           field.role == FieldRole::kOutput,
           field.number,
-          column_writers(form, field.width, number),
+          column_writers(form, field.width, field.scale, number),
           column_readers(form, field.width, number),
           column_stores(form, field.width, field.number)};
 }
@@ -43,7 +43,7 @@ ClaimColumn filler_column(std::string name, std::size_t offset, std::size_t widt
           ColumnForm::kFiller,
           false,
           nullptr,
-          column_writers(ColumnForm::kFiller, width, false),
+          column_writers(ColumnForm::kFiller, width, 0, false),
           column_readers(ColumnForm::kFiller, width, false),
           column_stores(ColumnForm::kFiller, width, nullptr)};
 }

@@ -78,9 +78,9 @@ struct ClaimColumn {
   char* data(ClaimRecord& claim) const { return reinterpret_cast<char*>(&claim) + offset; }
 };
 
-// The writers and the readers of a column of that form and width (`number`: it has a number's
-// text).
-ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number);
+// The writers and the readers of a column of that form, width and scale (`number`: it has a
+// number's text).
+ColumnWriters column_writers(ColumnForm form, std::size_t width, int scale, bool number);
 ColumnReaders column_readers(ColumnForm form, std::size_t width, bool number);
 ColumnStores column_stores(ColumnForm form, std::size_t width,
                            const number_text::FieldNumberText* number);

@@ -113,20 +113,23 @@ bool store_raw(std::string_view text, char* to, std::size_t width, bool text_fie
 }
 
 // A number given as the field's digit string, right-aligned.
+// A digit string no wider than the field, right-aligned and zero-filled; false when it is not.
+bool store_digits(std::string_view value, char* to, std::size_t width) {
+  if (value.size() > width || !all_digits(value)) return false;
+  std::memset(to, '0', width - value.size());
+  value.copy(to + (width - value.size()), value.size());
+  return true;
+}
+
 bool store_digit_string(const ClaimColumn& column, std::string_view value, char* to,
                         std::string& error) {
-  if (!all_digits(value)) {
+  if (store_digits(value, to, column.width)) return true;
+  if (!all_digits(value))
     error = quoted_for_message(value) + " is not a digit string";
-    return false;
-  }
-  if (value.size() > column.width) {
+  else
     error = quoted_for_message(value) + " is " + std::to_string(value.size()) +
             " digits, the field holds " + std::to_string(column.width);
-    return false;
-  }
-  std::memset(to, '0', column.width - value.size());
-  value.copy(to + (column.width - value.size()), value.size());
-  return true;
+  return false;
 }
 
 // What each byte asks of the text around it: a byte outside printable ASCII is written in the
@@ -297,6 +300,17 @@ char* write_number_field(char* out, const ClaimColumn& column, const char* chars
   return write_raw(out, std::string_view(chars, column.width));
 }
 
+// The same at the picture of Unsigned<N, S>, the digits tested and written with no call between.
+template <std::size_t N, std::size_t S>
+char* write_number_picture(char* out, const ClaimColumn&, const char* chars, Written& written) {
+  if (!number_text::all_digits(*reinterpret_cast<const Unsigned<N, S>*>(chars))) {
+    written = Written::kText;
+    return write_raw(out, std::string_view(chars, N));
+  }
+  written = Written::kNumber;
+  return number_text::write_field<N, S>(out, chars);
+}
+
 // The same for the widths no field of the claim has: the width is the column's.
 char* write_text_any(char* out, const ClaimColumn& column, const char* chars, Written& written) {
   return write_text(out, std::string_view(chars, trimmed_size(chars, column.width)), written);
@@ -330,6 +344,27 @@ constexpr std::array<ColumnWriter, sizeof...(N)> digits_writers(std::index_seque
 template <std::size_t... N>
 constexpr std::array<ColumnWriter, sizeof...(N)> filler_writers(std::index_sequence<N...>) {
   return {&write_filler_field<N + 1>...};
+}
+
+// By picture: widths 1 to kMostPictureWidth, scales 0 to kMostPictureScale (below the width).
+constexpr std::size_t kMostPictureWidth = 16;
+constexpr std::size_t kMostPictureScale = 8;
+using ScaleWriters = std::array<ColumnWriter, kMostPictureScale + 1>;
+template <std::size_t N, std::size_t... S>
+constexpr ScaleWriters scale_writers(std::index_sequence<S...>) {
+  return {(S < N ? &write_number_picture<N, (S < N ? S : 0)> : nullptr)...};
+}
+template <std::size_t... N>
+constexpr std::array<ScaleWriters, sizeof...(N)> number_writers(std::index_sequence<N...>) {
+  return {scale_writers<N + 1>(std::make_index_sequence<kMostPictureScale + 1>())...};
+}
+constexpr auto kNumberWriters = number_writers(std::make_index_sequence<kMostPictureWidth>());
+
+ColumnWriter number_writer(std::size_t width, int scale) {
+  const auto s = static_cast<std::size_t>(scale);
+  if (width >= 1 && width <= kMostPictureWidth && scale >= 0 && s <= kMostPictureScale && s < width)
+    return kNumberWriters[width - 1][s];
+  return &write_number_field;
 }
 
 // By width, 1 to kMostTypedWidth.
@@ -418,6 +453,15 @@ constexpr std::array<ColumnStore, sizeof...(N)> text_stores(std::index_sequence<
   return {&store_text<N + 1>...};
 }
 constexpr auto kTextStores = text_stores(std::make_index_sequence<kMostTypedWidth>());
+template <std::size_t Width>
+bool store_digit_field(std::string_view value, char* to) {
+  return store_digits(value, to, Width);
+}
+template <std::size_t... N>
+constexpr std::array<ColumnStore, sizeof...(N)> digit_stores(std::index_sequence<N...>) {
+  return {&store_digit_field<N + 1>...};
+}
+constexpr auto kDigitStores = digit_stores(std::make_index_sequence<kMostTypedWidth>());
 
 // A string's worth of room for the appending forms.
 template <typename Write>
@@ -498,7 +542,7 @@ std::size_t most_columns_bytes(std::span<const ClaimColumn> columns, std::size_t
   return values + each * columns.size();
 }
 
-ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number) {
+ColumnWriters column_writers(ColumnForm form, std::size_t width, int scale, bool number) {
   const ColumnWriter text = by_width(kTextWriters, width, &write_text_any);
   const ColumnWriter digits = by_width(kDigitsWriters, width, &write_digits_any);
   const ColumnWriter filler = by_width(kFillerWriters, width, &write_filler_any);
@@ -511,7 +555,7 @@ ColumnWriters column_writers(ColumnForm form, std::size_t width, bool number) {
       return {digits, digits};
     case ColumnForm::kWhole:
     case ColumnForm::kDecimal:
-      return {number ? &write_number_field : digits, digits};
+      return {number ? number_writer(width, scale) : digits, digits};
   }
   return {text, text};
 }
@@ -535,8 +579,9 @@ ColumnReaders column_readers(ColumnForm form, std::size_t width, bool number) {
 
 ColumnStores column_stores(ColumnForm form, std::size_t width,
                            const number_text::FieldNumberText* number) {
-  const ColumnStore text =
-      width >= 1 && width <= kMostTypedWidth ? kTextStores[width - 1] : &store_nothing;
+  const bool typed = width >= 1 && width <= kMostTypedWidth;
+  const ColumnStore text = typed ? kTextStores[width - 1] : &store_nothing;
+  const ColumnStore digits = typed ? kDigitStores[width - 1] : &store_nothing;
   switch (form) {
     case ColumnForm::kText:
       return {text, text};
@@ -545,7 +590,7 @@ ColumnStores column_stores(ColumnForm form, std::size_t width,
     case ColumnForm::kDigits:
     case ColumnForm::kWhole:
     case ColumnForm::kDecimal:
-      return {number != nullptr ? number->store : &store_nothing, &store_nothing};
+      return {number != nullptr ? number->store : digits, digits};
   }
   return {&store_nothing, &store_nothing};
 }
