@@ -69,8 +69,8 @@ TEST(PriceBody, LargeBodyStreamsTheOneThreadAnswerAndGivesItsThreadsBack) {
   }
 }
 
-// A large CSV body is read by the ordered workers, and answered as its rows are in small bodies
-// read in order; a body that does not read is refused in the words and with the field of the
+// A large CSV body is read on threads a piece at a time, and answered as its rows are in small
+// bodies read in order; a body that does not read is refused in the words and with the field of the
 // reader in order, and one of too many claims with 413, whatever follows the limit.
 TEST(PriceBody, LargeCsvBodyReadOnThreadsReadsAsItsReaderInOrder) {
   PricingThreads threads(3);
