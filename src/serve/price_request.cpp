@@ -157,7 +157,11 @@ ReadOnThreads read_on_threads(const BodyPieces& pieces, std::size_t threads,
   for (std::size_t at = 0; at < begun; ++at) {
     const PieceRead& piece = read[at];
     if (piece.refused) {
-      if (before + piece.claims + 1 > limits.most_claims) break;
+      // A refused claim past the limit: the claim past it is refused as too many, read or not.
+      if (before + piece.claims >= limits.most_claims) {
+        error = too_many_claims(limits.most_claims);
+        return ReadOnThreads::kRefused;
+      }
       if (!pieces.refused_in_order_words()) return ReadOnThreads::kReadInOrder;
       const std::unique_ptr<ClaimSource> again = pieces.read(at, before, lines);
       ClaimRecord claim;

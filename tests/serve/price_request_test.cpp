@@ -203,6 +203,18 @@ TEST(PriceBody, LargeBodyReadOnThreadsGivesTheClaimsAndFirstRefusalOfTheReaderIn
     EXPECT_EQ(error.error, alone_error.error) << c.what;
     EXPECT_EQ(error.field, alone_error.field) << c.what;
   }
+
+  // A claim that does not read, at the end of a body of as many claims as the limit: the claim
+  // past the limit is refused as too many, read or not, wherever the body is read.
+  limits.most_claims = in_order.most_claims = 8000;
+  const std::string past = lines + "{\"\n";
+  PricedBody threaded, alone;
+  RequestError error, alone_error;
+  EXPECT_FALSE(price_body(BodyFormat::kJsonl, past, in_order, pool, alone, alone_error));
+  EXPECT_FALSE(price_body(BodyFormat::kJsonl, past, limits, pool, threaded, error));
+  EXPECT_EQ(alone_error.status, 413);
+  EXPECT_EQ(error.status, alone_error.status);
+  EXPECT_EQ(error.error, alone_error.error);
 }
 
 // An answer let go before it is whole (its caller left) stops its workers and gives back its
