@@ -53,9 +53,8 @@ std::string PieceQueue::spare() {
 }
 
 void PieceQueue::keep_room(std::string& piece) {
-  if (piece.capacity() == 0 || spare_.size() >= most_) return;
-  piece.clear();
-  spare_.push_back(std::move(piece));
+  piece.clear();  // a piece sent is never given again, kept or not
+  if (piece.capacity() > 0 && spare_.size() < most_) spare_.push_back(std::move(piece));
 }
 
 void PieceQueue::finish() {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "serve/access_log.hpp"
+#include "serve/body_room.hpp"
 #include "serve/credential_files.hpp"
-#include "serve/large_pages.hpp"
 
 namespace quorvelin {
 namespace {
@@ -47,6 +47,8 @@ constexpr std::size_t kBodyReadBytes = 65536;
 // Pieces of a streamed answer made ahead of the one being sent, at most this many bytes.
 constexpr std::size_t kPiecesAheadBytes = std::size_t{1} << 20;
 constexpr std::size_t kSpentPieces = 4;
+// The room of large bodies is kept while they come, and let go once none has come for this long.
+constexpr std::chrono::seconds kBodyRoomQuiet{1};
 
 // A whole read or write in steps as large as the kernel takes, rather than the library's
 // default of 64 KB a step: each step is a turn through the network threads.
@@ -96,6 +98,7 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
         acceptor(net::make_strand(io)),
         grace_timer(acceptor.get_executor()),
         accept_timer(acceptor.get_executor()),
+        room_timer(acceptor.get_executor()),
         id_prefix(made_id_prefix()) {}
 
   void accept();
@@ -105,6 +108,22 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
   void begin_stop();
   void cut_all();
   std::string make_id() { return id_prefix + std::to_string(++made_ids); }
+
+  // A large body that has been handled: its room serves the next one.
+  void keep_body_room(std::string body) {
+    body_room.give_back(std::move(body), Clock::now());
+    net::post(acceptor.get_executor(), [self = shared_from_this()] { self->watch_body_room(); });
+  }
+  void watch_body_room() {
+    if (room_watched || stopping) return;
+    room_watched = true;
+    room_timer.expires_after(kBodyRoomQuiet);
+    room_timer.async_wait([self = shared_from_this()](error_code ec) {
+      self->room_watched = false;
+      if (!ec && self->body_room.let_go_unused(Clock::now() - kBodyRoomQuiet))
+        self->watch_body_room();
+    });
+  }
 
   // The route's answer, or 500 for what it throws; counted while it runs.
   Answer answer(const Request& request) {
@@ -137,6 +156,9 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
   tcp::acceptor acceptor;
   net::steady_timer grace_timer;
   net::steady_timer accept_timer;
+  BodyRoom body_room;
+  net::steady_timer room_timer;
+  bool room_watched = false;  // on the acceptor's strand
   std::atomic<bool> stopping{false};
   std::atomic<int> busy{0};  // workers handling a request or making a piece of an answer
   std::string id_prefix;
@@ -316,8 +338,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   // already read with the header come first.
   void read_body_of_length(std::size_t length) {
     std::string& body = parser_->get().body();
-    body.clear();
-    reserve_in_large_pages(body, length);
+    body = server_->body_room.take(length);
     const std::size_t have = std::min(buffer_.size(), length);
     body.append(static_cast<const char*>(buffer_.data().data()), have);
     buffer_.consume(have);
@@ -362,6 +383,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     net::post(server_->workers, [self = this->shared_from_this(), request = std::move(request),
                                  guard = net::make_work_guard(stream_.get_executor())]() mutable {
       Answer answer = self->server_->answer(request);
+      self->server_->keep_body_room(std::move(request.body));
       --self->server_->busy;
       net::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
         self->write_answer(std::move(answer));
@@ -718,6 +740,7 @@ void HttpServer::State::begin_stop() {
   error_code ignored;
   acceptor.close(ignored);
   accept_timer.cancel();
+  room_timer.cancel();
   std::vector<std::shared_ptr<Connection>> open;
   {
     std::lock_guard lock(mutex);
