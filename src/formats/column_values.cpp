@@ -391,16 +391,41 @@ bool is_raw(std::string_view value) {
              field_digits::load_in_reading_order<std::uint32_t>(kRawPrefix.data());
 }
 
-// Text in its plain form, blank-padded: not a raw value, and no wider than its field.
+// Text in its plain form, blank-padded: not a raw value, and no wider than its field. A field
+// of up to sixteen bytes is stored as two words read ahead at the value, the bytes past it
+// made blanks by masks.
 template <std::size_t Width>
 bool store_text(std::string_view value, char* to) {
-  if (value.size() > Width || is_raw(value)) return false;
-  padded_copy<Width>(to, Width, value);
+  static_assert(kStoreReadAhead >= number_text::kReadAheadBytes, "a number's store reads ahead");
+  const std::size_t n = value.size();
+  if (n > Width || is_raw(value)) return false;
+  if constexpr (Width <= kStoreReadAhead && std::endian::native == std::endian::little) {
+    static_assert(kStoreReadAhead == 16, "a field is at most two words read ahead");
+    using field_words::kBlanks;
+    const auto kept = [](std::size_t bytes) {
+      return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+    };
+    std::uint64_t word;
+    std::memcpy(&word, value.data(), 8);
+    word = (word & kept(n)) | (kBlanks & ~kept(n));
+    std::memcpy(to, &word, Width < 8 ? Width : 8);
+    if constexpr (Width > 8) {
+      const std::size_t high = n > 8 ? n - 8 : 0;
+      std::memcpy(&word, value.data() + 8, 8);
+      word = (word & kept(high)) | (kBlanks & ~kept(high));
+      std::memcpy(to + 8, &word, Width - 8);
+    }
+  } else {
+    padded_copy<Width>(to, Width, value);
+  }
   return true;
 }
 
 bool store_nothing(std::string_view, char*) {
   return false;
+}
+bool store_passed_over(std::string_view, char*) {
+  return true;
 }
 
 // Reading a value back, one reader for each form (text by width): a raw value is read in every
@@ -410,12 +435,8 @@ bool read_text_field(const ClaimColumn& column, std::string_view value, char* to
                      std::string& error) {
   const std::size_t width = Width > 0 ? Width : column.width;
   if (is_raw(value)) return store_raw(value.substr(kRawPrefix.size()), to, width, true, error);
-  if constexpr (Width > 0) {
-    if (!store_text<Width>(value, to)) return text_refused(value, width, error);
-  } else {
-    if (value.size() > width) return text_refused(value, width, error);
-    padded_copy(to, width, value);
-  }
+  if (value.size() > width) return text_refused(value, width, error);
+  padded_copy<Width>(to, width, value);
   return true;
 }
 
@@ -593,6 +614,15 @@ ColumnStores column_stores(ColumnForm form, std::size_t width,
       return {number != nullptr ? number->store : digits, digits};
   }
   return {&store_nothing, &store_nothing};
+}
+
+ValueStore value_store(const ClaimColumn* column) {
+  if (column == nullptr) return {{&store_passed_over, &store_passed_over}, 0};
+  return {column->stores, column->offset};
+}
+
+ValueStore past_last_column() {
+  return {{&store_nothing, &store_nothing}, 0};
 }
 
 char* write_column_value(char* out, const ClaimColumn& column, const ClaimRecord& claim,

@@ -125,20 +125,27 @@ TEST(NumberText, EveryFieldValueComesBackFromItsText) {
   }
 }
 
-// The typed reader against the plain one on texts of every length up to ten, mostly of the
+// The typed readers against the plain one on texts of every length up to ten, mostly of the
 // characters numbers are made of: the same fault, and the same digits or the field untouched.
+// The reader that reads ahead finds the text among other characters of a row, as it does in a
+// file.
 template <std::size_t N, std::size_t S>
 void typed_reader_agrees(std::mt19937_64& random) {
-  constexpr char kChars[] = "0000123456789...x- ";
+  constexpr char kChars[] = "0000123456789...x- /:\x80\xB9\xFF";
   for (int i = 0; i < 20000; ++i) {
-    std::string text(random() % 11, ' ');
-    for (char& c : text) c = kChars[random() % (sizeof kChars - 1)];
+    std::string row(10 + number_text::kReadAheadBytes, ' ');
+    for (char& c : row) c = kChars[random() % (sizeof kChars - 1)];
+    const std::string_view text(row.data(), random() % 11);
     std::string plain(N, 'x');
     std::string typed(N, 'x');
+    std::string ahead(N, 'x');
     const auto fault = number_text::read_field(text, plain.data(), N, S);
     ASSERT_EQ((number_text::read_field<N, S>(text, typed.data())), fault)
         << "<" << N << "," << S << "> \"" << text << "\"";
     ASSERT_EQ(typed, plain) << "<" << N << "," << S << "> \"" << text << "\"";
+    ASSERT_EQ((number_text::read_field_ahead<N, S>(text, ahead.data())), fault)
+        << "<" << N << "," << S << "> \"" << text << "\" ahead of \"" << row << "\"";
+    ASSERT_EQ(ahead, plain) << "<" << N << "," << S << "> \"" << text << "\"";
   }
 }
 
@@ -154,9 +161,10 @@ void check_pictures(std::mt19937_64& random) {
 
 TEST(NumberText, TheTypedReaderReadsEveryTextAsThePlainOneDoes) {
   std::mt19937_64 random(2017);
-  // The claim's pictures, and the widest the one-word reading takes.
+  // The claim's pictures, the widest the one-word reading takes, and eight decimals after one
+  // digit (a text of eight digits fills every decimal).
   check_pictures<Picture<9, 2>, Picture<6, 4>, Picture<3, 0>, Picture<1, 0>, Picture<8, 0>,
-                 Picture<5, 2>, Picture<16, 8>, Picture<11, 2>>(random);
+                 Picture<5, 2>, Picture<16, 8>, Picture<11, 2>, Picture<9, 8>>(random);
 }
 
 }  // namespace
