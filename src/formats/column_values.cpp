@@ -232,7 +232,18 @@ bool all_zero_bytes(std::string_view bytes) {
 // Text without its trailing blanks, or its raw form.
 template <std::size_t N>
 char* write_text_field(char* out, const ClaimColumn&, const char* chars, Written& written) {
-  if constexpr (N > 16) {
+  if constexpr (N == 1) {
+    // A one-character code (an indicator, a letter): its class looked up.
+    const char c = *chars;
+    const unsigned char classes = kByteClasses[static_cast<unsigned char>(c)];
+    if ((classes & kUnprintable) != 0) {
+      written = Written::kText;
+      return write_raw(out, std::string_view(chars, 1));
+    }
+    written = (classes & kSpecial) != 0 ? Written::kText : Written::kPlainText;
+    *out = c;
+    return out + (c != ' ');
+  } else if constexpr (N > 16) {
     return write_text(out, std::string_view(chars, trimmed_size(chars, N)), written);
   } else {
     using namespace field_words;
@@ -303,12 +314,12 @@ char* write_number_field(char* out, const ClaimColumn& column, const char* chars
 // The same at the picture of Unsigned<N, S>, the digits tested and written with no call between.
 template <std::size_t N, std::size_t S>
 char* write_number_picture(char* out, const ClaimColumn&, const char* chars, Written& written) {
-  if (!number_text::all_digits(*reinterpret_cast<const Unsigned<N, S>*>(chars))) {
-    written = Written::kText;
-    return write_raw(out, std::string_view(chars, N));
+  if (char* const end = number_text::write_field_if_digits<N, S>(out, chars)) {
+    written = Written::kNumber;
+    return end;
   }
-  written = Written::kNumber;
-  return number_text::write_field<N, S>(out, chars);
+  written = Written::kText;
+  return write_raw(out, std::string_view(chars, N));
 }
 
 // The same for the widths no field of the claim has: the width is the column's.

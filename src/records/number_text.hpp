@@ -23,6 +23,8 @@ inline constexpr std::size_t kMostChars = 48;
 
 namespace detail {
 
+constexpr std::uint64_t kZeroChars = 0x3030303030303030ull;  // "00000000"
+
 // Copies n bytes by whole words, the last word overlapping the one before it.
 inline void copy_short(char* to, const char* from, std::size_t n) {
   if (n >= 8) {
@@ -197,33 +199,76 @@ inline bool all_digits(const Unsigned<N, S>& field) {
   return field.numeric();
 }
 
+namespace detail {
+
+using FieldWord = unsigned __int128;
+
+// The N characters (at most sixteen) of a field in one 128-bit word, the first in its lowest
+// byte, the bytes past them zero.
+template <std::size_t N>
+inline FieldWord field_chars(const char* digits) {
+  constexpr std::size_t kLow = N < 8 ? N : 8;
+  FieldWord chars = field_digits::chars_word<kLow>(digits) >> (8 * (8 - kLow));
+  if constexpr (N > 8)
+    chars |= static_cast<FieldWord>(field_digits::chars_word<N - 8>(digits + 8) >> (8 * (16 - N)))
+             << 64;
+  return chars;
+}
+
+// N '0' characters as field_chars holds them.
+template <std::size_t N>
+constexpr FieldWord kZeroField = (FieldWord{kZeroChars >> (N >= 8 ? 0 : 8 * (8 - N))}) |
+                                 (N > 8 ? FieldWord{kZeroChars >> (8 * (16 - N))} << 64
+                                        : FieldWord{0});
+
+// The text of a field's digits held as field_chars holds them: the point put in, the leading
+// zeros but the one before the point shifted out, and the whole word stored (the caller's room
+// is that wide).
+template <std::size_t N, std::size_t S>
+inline char* write_chars(char* out, FieldWord chars) {
+  constexpr std::size_t kPoint = N - S;
+  constexpr std::size_t kLength = N + (S > 0 ? 1 : 0);
+  static_assert(kLength <= 16);
+  const FieldWord others = chars ^ kZeroField<N>;
+  std::size_t first;
+  if constexpr (kPoint - 1 <= 8)
+    first = std::min<std::size_t>(
+        static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(others))) / 8,
+        kPoint - 1);
+  else
+    first = std::min<std::size_t>(
+        static_cast<std::uint64_t>(others) != 0
+            ? static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(others))) / 8
+            : 8 + static_cast<std::size_t>(
+                      std::countr_zero(static_cast<std::uint64_t>(others >> 64))) /
+                      8,
+        kPoint - 1);
+  if constexpr (S > 0) {
+    const FieldWord whole = chars & ((FieldWord{1} << (8 * kPoint)) - 1);
+    chars = whole | FieldWord{'.'} << (8 * kPoint) | (chars >> (8 * kPoint)) << (8 * (kPoint + 1));
+  }
+  chars >>= 8 * first;
+  // By halves: not every compiler has a 128-bit byte swap.
+  if constexpr (std::endian::native == std::endian::big)
+    chars = FieldWord{__builtin_bswap64(static_cast<std::uint64_t>(chars))} << 64 |
+            __builtin_bswap64(static_cast<std::uint64_t>(chars >> 64));
+  std::memcpy(out, &chars, sizeof chars);
+  return out + (kLength - first);
+}
+
+}  // namespace detail
+
 // write_field at the picture of Unsigned<N, S>; the digits are all '0' to '9'. A text of up to
-// sixteen characters is formed in one 128-bit word, its first character in the lowest byte,
-// and its leading zeros shifted out; it is stored whole (the caller's room is that wide).
+// sixteen characters is formed in one 128-bit word (detail::write_chars).
 template <std::size_t N, std::size_t S>
 inline char* write_field(char* out, const char* digits) {
   static_assert(S < N, "a number has a digit before its point");
   constexpr std::size_t kPoint = N - S;
   constexpr std::size_t kLength = N + (S > 0 ? 1 : 0);
-  const std::size_t first = detail::leading_zeros_of<kPoint - 1>(digits);
   if constexpr (kLength <= 16) {
-    using Word = unsigned __int128;
-    constexpr std::size_t kLow = N < 8 ? N : 8;
-    Word chars = field_digits::chars_word<kLow>(digits) >> (8 * (8 - kLow));
-    if constexpr (N > 8)
-      chars |= static_cast<Word>(field_digits::chars_word<N - 8>(digits + 8) >> (8 * (16 - N)))
-               << 64;
-    if constexpr (S > 0) {
-      const Word whole = chars & ((Word{1} << (8 * kPoint)) - 1);
-      chars = whole | Word{'.'} << (8 * kPoint) | (chars >> (8 * kPoint)) << (8 * (kPoint + 1));
-    }
-    chars >>= 8 * first;
-    // By halves: not every compiler has a 128-bit byte swap.
-    if constexpr (std::endian::native == std::endian::big)
-      chars = Word{__builtin_bswap64(static_cast<std::uint64_t>(chars))} << 64 |
-              __builtin_bswap64(static_cast<std::uint64_t>(chars >> 64));
-    std::memcpy(out, &chars, sizeof chars);
+    return detail::write_chars<N, S>(out, detail::field_chars<N>(digits));
   } else {
+    const std::size_t first = detail::leading_zeros_of<kPoint - 1>(digits);
     char text[2 * kLength];
     std::memcpy(text, digits, kPoint);
     if constexpr (S > 0) {
@@ -231,16 +276,38 @@ inline char* write_field(char* out, const char* digits) {
       std::memcpy(text + kPoint + 1, digits + kPoint, S);
     }
     std::memcpy(out, text + first, kLength);
+    return out + (kLength - first);
   }
-  return out + (kLength - first);
+}
+
+// The same when the field's characters are all digits, null (writing nothing) when they are
+// not. Up to sixteen characters are tested in the word they are written from, and a field of
+// zeros (most amounts of a claim) is written at once.
+template <std::size_t N, std::size_t S>
+inline char* write_field_if_digits(char* out, const char* digits) {
+  if constexpr (N + (S > 0 ? 1 : 0) <= 16) {
+    const detail::FieldWord chars = detail::field_chars<N>(digits);
+    // The bytes past the field as '0's, for the test of whole words.
+    constexpr detail::FieldWord kPastField = detail::kZeroField<16> ^ detail::kZeroField<N>;
+    const detail::FieldWord padded = chars | kPastField;
+    if (!field_digits::all_digits(static_cast<std::uint64_t>(padded)) ||
+        (N > 8 && !field_digits::all_digits(static_cast<std::uint64_t>(padded >> 64))))
+      return nullptr;
+    if (chars == detail::kZeroField<N>) {
+      std::memcpy(out, "0.0000000000000000", 16);
+      return out + (S > 0 ? S + 2 : 1);
+    }
+    return detail::write_chars<N, S>(out, chars);
+  } else {
+    if (!all_digits(*reinterpret_cast<const Unsigned<N, S>*>(digits))) return nullptr;
+    return write_field<N, S>(out, digits);
+  }
 }
 
 // The most bytes write_field<N, S> stores at once (the characters past its end are not text).
 inline constexpr std::size_t kMostFieldBytes = 32;
 
 namespace detail {
-
-constexpr std::uint64_t kZeroChars = 0x3030303030303030ull;  // "00000000"
 
 // The n bytes below a word's byte n (n at most 8) as a mask.
 constexpr std::uint64_t low_bytes(std::size_t n) {
@@ -369,12 +436,6 @@ struct FieldNumberText {
   // into the field.
   bool (*store)(std::string_view text, char* digits);
 };
-
-template <std::size_t N, std::size_t S>
-inline char* write_field_if_digits(char* out, const char* digits) {
-  if (!all_digits(*reinterpret_cast<const Unsigned<N, S>*>(digits))) return nullptr;
-  return write_field<N, S>(out, digits);
-}
 
 template <std::size_t N, std::size_t S>
 inline bool store_field(std::string_view text, char* digits) {
