@@ -24,6 +24,7 @@
 
 #include "serve/access_log.hpp"
 #include "serve/credential_files.hpp"
+#include "serve/large_pages.hpp"
 
 namespace quorvelin {
 namespace {
@@ -43,6 +44,8 @@ constexpr std::string_view kChunkEnd = "\r\n";
 // reads of this size (fewer wake-ups of the threads), and the room goes back between requests.
 constexpr std::size_t kHeaderReadBytes = 4096;
 constexpr std::size_t kBodyReadBytes = 65536;
+// Pieces of a streamed answer made ahead of the one being sent, at most this many bytes.
+constexpr std::size_t kPiecesAheadBytes = std::size_t{1} << 20;
 
 // A whole read or write in steps as large as the kernel takes, rather than the library's
 // default of 64 KB a step: each step is a turn through the network threads.
@@ -313,7 +316,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void read_body_of_length(std::size_t length) {
     std::string& body = parser_->get().body();
     body.clear();
-    body.reserve(length);
+    reserve_in_large_pages(body, length);
     const std::size_t have = std::min(buffer_.size(), length);
     body.append(static_cast<const char*>(buffer_.data().data()), have);
     buffer_.consume(have);
@@ -388,9 +391,17 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (answer.more && !head_) {
       more_ = std::make_shared<std::function<bool(std::string&)>>(std::move(answer.more));
       response.chunked(true);
-      pending_piece_ = std::move(answer.body);
+      ahead_ = answer.body.size();
+      if (!answer.body.empty()) waiting_.push_back(std::move(answer.body));
       head_text_ = header_text(response);
-      write_bytes(head_text_, [self = this->shared_from_this()] { self->send_piece(); });
+      make_piece();
+      buffers_.assign(1, net::buffer(head_text_));
+      if (write_at_once(buffers_)) return send_piece();
+      writing_ = true;
+      write_buffers(buffers_, [self = this->shared_from_this()] {
+        self->writing_ = false;
+        self->send_piece();
+      });
       return;
     }
     const std::size_t length = answer.body.size();
@@ -429,62 +440,104 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
                      });
   }
 
-  // A piece in hand is sent as a chunk while the next is made on a worker, so a large answer
-  // is never built whole, the network threads never wait for it, and the connection is not
-  // idle between its pieces.
-  void send_piece() {
-    if (writing_) return;
-    if (!pending_piece_.empty()) {
-      // The chunk's size line, the piece as it is, and the line end after it.
-      char size[24];
-      std::snprintf(size, sizeof size, "%zx\r\n", pending_piece_.size());
-      chunk_ = size;
-      sending_ = std::move(pending_piece_);
-      pending_piece_.clear();
-      const std::array<net::const_buffer, 3> chunk = {net::buffer(chunk_), net::buffer(sending_),
-                                                      net::buffer(kChunkEnd.data(), 2)};
-      writing_ = true;
-      write_buffers(chunk, [self = this->shared_from_this()] {
-        self->writing_ = false;
-        self->send_piece();
-      });
-      return make_piece();
+  // On a plain connection, as much of `buffers` as the kernel takes now is written at once and
+  // taken off their front: a large answer's pieces then go out one after another without a
+  // turn through the network threads for each. True when all of them went.
+  bool write_at_once(std::vector<net::const_buffer>& buffers) {
+    if constexpr (kTls<Stream>) {
+      return false;
+    } else {
+      tcp::socket& socket = tcp().socket();
+      error_code ec;
+      socket.non_blocking(true, ec);
+      while (!ec && !buffers.empty()) {
+        std::size_t sent = socket.write_some(buffers, ec);
+        bytes_ += sent;
+        std::size_t whole = 0;
+        while (whole < buffers.size() && sent >= buffers[whole].size())
+          sent -= buffers[whole++].size();
+        buffers.erase(buffers.begin(), buffers.begin() + static_cast<std::ptrdiff_t>(whole));
+        if (!buffers.empty()) buffers.front() += sent;
+      }
+      // What is left, or a failure, goes through the stream's own write and its deadline.
+      return buffers.empty();
     }
-    if (making_) return;  // the piece being made is sent when it comes
-    if (!more_) {
-      chunk_ = "0\r\n\r\n";
-      return write_bytes(chunk_, [self = this->shared_from_this()] { self->answered({}); });
-    }
-    make_piece();
   }
 
-  // The answer's next piece made on a worker and kept until the piece before it is sent.
+  // The pieces in hand are sent as chunks, in one write, while the next are made on a worker,
+  // so a large answer is never built whole, the network threads never wait for it, and the
+  // connection is not idle between its pieces.
+  void send_piece() {
+    while (!writing_ && !waiting_.empty()) {
+      // Each piece as it is, between its chunk's size line and the line end after it.
+      sending_.swap(waiting_);
+      waiting_.clear();
+      for (const std::string& piece : sending_) ahead_ -= piece.size();
+      sizes_.clear();
+      buffers_.clear();
+      for (const std::string& piece : sending_) {
+        char size[24];
+        sizes_.emplace_back(size, std::snprintf(size, sizeof size, "%zx\r\n", piece.size()));
+      }
+      for (std::size_t i = 0; i < sending_.size(); ++i) {
+        buffers_.push_back(net::buffer(sizes_[i]));
+        buffers_.push_back(net::buffer(sending_[i]));
+        buffers_.push_back(net::buffer(kChunkEnd.data(), kChunkEnd.size()));
+      }
+      make_piece();  // before the write, which may take the whole of its time at once
+      if (write_at_once(buffers_)) {
+        sending_.clear();
+        continue;
+      }
+      writing_ = true;
+      write_buffers(buffers_, [self = this->shared_from_this()] {
+        self->writing_ = false;
+        self->sending_.clear();
+        self->send_piece();
+      });
+    }
+    if (writing_ || making_) return;  // the piece being made is sent when it comes
+    if (more_) return make_piece();
+    chunk_ = "0\r\n\r\n";
+    buffers_.assign(1, net::buffer(chunk_));
+    if (write_at_once(buffers_)) return answered({});
+    write_buffers(buffers_, [self = this->shared_from_this()] { self->answered({}); });
+  }
+
+  // The answer's next pieces made on a worker, one after another as the pricing gives them,
+  // until the pieces made ahead of the write reach their bound; each is kept until the pieces
+  // before it are sent.
   void make_piece() {
-    if (making_ || !more_) return;
+    if (making_ || !more_ || ahead_ >= kPiecesAheadBytes) return;
     making_ = true;
     ++server_->busy;
     net::post(server_->workers, [self = this->shared_from_this(), more = more_,
                                  guard = net::make_work_guard(stream_.get_executor())] {
-      std::string piece;
-      bool rest = false;
-      bool failed = false;
-      try {
-        rest = (*more)(piece);
-      } catch (const std::exception& e) {
-        failed = true;
-        self->server_->log.write("quorvelin serve: " + printable(self->method_) + " " +
-                                 printable(self->path_) + " failed: " + e.what() + "\n");
+      for (bool going = true; going;) {
+        std::string piece;
+        bool rest = false;
+        bool failed = false;
+        try {
+          rest = (*more)(piece);
+        } catch (const std::exception& e) {
+          failed = true;
+          self->server_->log.write("quorvelin serve: " + printable(self->method_) + " " +
+                                   printable(self->path_) + " failed: " + e.what() + "\n");
+        }
+        self->ahead_ += piece.size();
+        going = rest && !failed && self->ahead_ < kPiecesAheadBytes;
+        net::post(self->stream_.get_executor(),
+                  [self, piece = std::move(piece), rest, failed, last = !going]() mutable {
+                    if (last) self->making_ = false;
+                    if (self->phase_ == Phase::kClosed) return;
+                    if (failed) return self->answered(net::error::operation_aborted);
+                    if (!rest) self->more_ = nullptr;
+                    if (!piece.empty()) self->waiting_.push_back(std::move(piece));
+                    self->send_piece();
+                    self->make_piece();
+                  });
       }
       --self->server_->busy;
-      net::post(self->stream_.get_executor(),
-                [self, piece = std::move(piece), rest, failed]() mutable {
-                  self->making_ = false;
-                  if (self->phase_ == Phase::kClosed) return;
-                  if (failed) return self->answered(net::error::operation_aborted);
-                  if (!rest) self->more_ = nullptr;
-                  self->pending_piece_ = std::move(piece);
-                  self->send_piece();
-                });
     });
   }
 
@@ -546,12 +599,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::optional<http::response<http::string_body>> response_;
   // The rest of a streamed answer; held too by the worker making its next piece.
   std::shared_ptr<std::function<bool(std::string&)>> more_;
-  bool making_ = false;   // a worker is making the next piece
-  bool writing_ = false;  // a piece is being sent
-  std::string pending_piece_;
+  bool making_ = false;                // a worker is making the next piece
+  bool writing_ = false;               // pieces are being sent
+  std::vector<std::string> waiting_;   // made, to be sent next
+  std::atomic<std::size_t> ahead_{0};  // bytes of the pieces made and not yet being sent
+  std::vector<std::string> sending_;   // being sent, with their chunks' size lines
+  std::vector<std::string> sizes_;
+  std::vector<net::const_buffer> buffers_;
   std::string head_text_;
   std::string chunk_;
-  std::string sending_;  // the piece being sent
   std::array<char, 4096> scratch_{};
   Phase phase_ = Phase::kIdle;
   Clock::time_point started_;

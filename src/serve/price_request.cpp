@@ -15,6 +15,7 @@
 #include "formats/record_checks.hpp"
 #include "pipeline/block_claims.hpp"
 #include "pipeline/ordered_workers.hpp"
+#include "serve/large_pages.hpp"
 
 namespace quorvelin {
 namespace {
@@ -189,7 +190,7 @@ ReadOnThreads read_on_threads(const BodyPieces& pieces, std::size_t threads,
   }
   if (begun < total) return ReadOnThreads::kReadInOrder;
   count = before;
-  records.reserve(count * kRecordBytes);
+  reserve_in_large_pages(records, count * kRecordBytes);
   for (PieceRead& piece : read) {
     records.append(piece.records);
     piece.records = std::string();
