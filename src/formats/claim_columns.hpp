@@ -48,7 +48,10 @@ struct ColumnReaders {
 };
 
 // The same for a value in its plain form only, true when it was stored: nothing is said when it
-// is not (a raw value, a value that does not fit), for the column's reader to say why.
+// is not (a raw value, a value that does not fit), for the column's reader to say why. The
+// kStoreReadAhead bytes at the value's start may be read, those past its end being no part of
+// it, so that a short value is taken in whole words.
+inline constexpr std::size_t kStoreReadAhead = 16;
 using ColumnStore = bool (*)(std::string_view value, char* to);
 struct ColumnStores {
   ColumnStore plain;

@@ -141,18 +141,31 @@ const ClaimRecord& start_up_claim() {
 // the careful reading to read it or say why.
 bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
                             std::string& unquoted, ClaimRecord& claim) {
+  if (columns.stores.size() != columns.fields.size() + 1) return false;
   claim = start_up_claim();
   const auto plain = columns.digits ? &ColumnStores::digits : &ColumnStores::plain;
   char* const bytes = reinterpret_cast<char*>(&claim);
-  const ClaimColumn* const* column = columns.fields.data();
-  const ClaimColumn* const* const last = column + columns.fields.size();
+  // The store past the last column refuses, so a row of more values ends there.
+  const ValueStore* column = columns.stores.data();
+  const ValueStore* const last = column + columns.fields.size();
   std::string unused;
-  const auto store = [&](const char* value, const char* value_end) {
+  // A value whose store would read past `readable` (the last of a row) is stored from a copy.
+  const auto store = [&](const char* value, const char* value_end, const char* readable)
+      __attribute__((always_inline)) {
     const auto size = static_cast<std::size_t>(value_end - value);
-    if (size > kMostCsvValueBytes || column == last) return false;
-    const ClaimColumn* c = *column++;
-    return c == nullptr || size == 0 ||
-           (c->stores.*plain)(std::string_view(value, size), bytes + c->offset);
+    const ValueStore& c = *column++;
+    char copy[kStoreReadAhead];
+    if (size - 1 >= kStoreReadAhead - 1 ||
+        readable - value < static_cast<std::ptrdiff_t>(kStoreReadAhead)) {
+      if (size == 0) return &c != last;
+      if (size > kMostCsvValueBytes) return false;
+      if (size < kStoreReadAhead) {
+        std::memset(copy, 0, sizeof copy);
+        std::memcpy(copy, value, size);
+        value = copy;
+      }
+    }
+    return (c.stores.*plain)(std::string_view(value, size), bytes + c.offset);
   };
   char* value = begin;
   for (char* base = begin;;) {
@@ -162,16 +175,16 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
       char* mark = base + std::countr_zero(marks);
       if (*mark == '"') {
         // Only at a value's start; the marks are looked for again after it.
-        unquoted.resize(static_cast<std::size_t>(end - mark));
+        unquoted.resize(static_cast<std::size_t>(end - mark) + kStoreReadAhead);
         char* to = unquoted.data();
         if (mark != value || !unquote_value(mark, end, to, 0, unused) ||
-            !store(unquoted.data(), to))
+            !store(unquoted.data(), to, unquoted.data() + unquoted.size()))
           return false;
         if (mark == end) return column == last;
         value = next = mark + 1;
         break;
       }
-      if (!store(value, mark)) return false;
+      if (!store(value, mark, end)) return false;
       value = mark + 1;
     }
     if (next == value) {
@@ -182,7 +195,7 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
       break;
     }
   }
-  return column + 1 == last && store(value, end);
+  return column + 1 == last && store(value, end, end);
 }
 
 }  // namespace
@@ -240,6 +253,7 @@ bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
 bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& columns,
                      ClaimError& fault) {
   columns.fields.clear();
+  columns.stores.clear();
   std::unordered_set<const ClaimColumn*> named;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string_view name = cells[i];
@@ -256,7 +270,9 @@ bool read_csv_header(std::span<const std::string_view> cells, CsvColumns& column
       return false;
     }
     columns.fields.push_back(column);
+    columns.stores.push_back(value_store(column));
   }
+  columns.stores.push_back(past_last_column());
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "formats/claim_columns.hpp"
 #include "formats/claim_fault.hpp"
+#include "formats/column_values.hpp"
 #include "formats/priced_claim.hpp"
 
 namespace quorvelin {
@@ -34,6 +35,8 @@ bool split_csv_row(char* begin, char* end, std::vector<std::string_view>& cells,
 // a reader passes over, so that a priced CSV can be read again.
 struct CsvColumns {
   std::vector<const ClaimColumn*> fields;
+  // Made with fields: one for each, and one past the last.
+  std::vector<ValueStore> stores;
   bool digits = false;  // numbers are the record's digit strings (as `--digits` writes them)
 };
 

@@ -232,7 +232,18 @@ bool all_zero_bytes(std::string_view bytes) {
 // Text without its trailing blanks, or its raw form.
 template <std::size_t N>
 char* write_text_field(char* out, const ClaimColumn&, const char* chars, Written& written) {
-  if constexpr (N > 16) {
+  if constexpr (N == 1) {
+    // A one-character code (an indicator, a letter): its class looked up.
+    const char c = *chars;
+    const unsigned char classes = kByteClasses[static_cast<unsigned char>(c)];
+    if ((classes & kUnprintable) != 0) {
+      written = Written::kText;
+      return write_raw(out, std::string_view(chars, 1));
+    }
+    written = (classes & kSpecial) != 0 ? Written::kText : Written::kPlainText;
+    *out = c;
+    return out + (c != ' ');
+  } else if constexpr (N > 16) {
     return write_text(out, std::string_view(chars, trimmed_size(chars, N)), written);
   } else {
     using namespace field_words;
@@ -303,12 +314,12 @@ char* write_number_field(char* out, const ClaimColumn& column, const char* chars
 // The same at the picture of Unsigned<N, S>, the digits tested and written with no call between.
 template <std::size_t N, std::size_t S>
 char* write_number_picture(char* out, const ClaimColumn&, const char* chars, Written& written) {
-  if (!number_text::all_digits(*reinterpret_cast<const Unsigned<N, S>*>(chars))) {
-    written = Written::kText;
-    return write_raw(out, std::string_view(chars, N));
+  if (char* const end = number_text::write_field_if_digits<N, S>(out, chars)) {
+    written = Written::kNumber;
+    return end;
   }
-  written = Written::kNumber;
-  return number_text::write_field<N, S>(out, chars);
+  written = Written::kText;
+  return write_raw(out, std::string_view(chars, N));
 }
 
 // The same for the widths no field of the claim has: the width is the column's.
@@ -391,16 +402,41 @@ bool is_raw(std::string_view value) {
              field_digits::load_in_reading_order<std::uint32_t>(kRawPrefix.data());
 }
 
-// Text in its plain form, blank-padded: not a raw value, and no wider than its field.
+// Text in its plain form, blank-padded: not a raw value, and no wider than its field. A field
+// of up to sixteen bytes is stored as two words read ahead at the value, the bytes past it
+// made blanks by masks.
 template <std::size_t Width>
 bool store_text(std::string_view value, char* to) {
-  if (value.size() > Width || is_raw(value)) return false;
-  padded_copy<Width>(to, Width, value);
+  static_assert(kStoreReadAhead >= number_text::kReadAheadBytes, "a number's store reads ahead");
+  const std::size_t n = value.size();
+  if (n > Width || is_raw(value)) return false;
+  if constexpr (Width <= kStoreReadAhead && std::endian::native == std::endian::little) {
+    static_assert(kStoreReadAhead == 16, "a field is at most two words read ahead");
+    using field_words::kBlanks;
+    const auto kept = [](std::size_t bytes) {
+      return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+    };
+    std::uint64_t word;
+    std::memcpy(&word, value.data(), 8);
+    word = (word & kept(n)) | (kBlanks & ~kept(n));
+    std::memcpy(to, &word, Width < 8 ? Width : 8);
+    if constexpr (Width > 8) {
+      const std::size_t high = n > 8 ? n - 8 : 0;
+      std::memcpy(&word, value.data() + 8, 8);
+      word = (word & kept(high)) | (kBlanks & ~kept(high));
+      std::memcpy(to + 8, &word, Width - 8);
+    }
+  } else {
+    padded_copy<Width>(to, Width, value);
+  }
   return true;
 }
 
 bool store_nothing(std::string_view, char*) {
   return false;
+}
+bool store_passed_over(std::string_view, char*) {
+  return true;
 }
 
 // Reading a value back, one reader for each form (text by width): a raw value is read in every
@@ -410,12 +446,8 @@ bool read_text_field(const ClaimColumn& column, std::string_view value, char* to
                      std::string& error) {
   const std::size_t width = Width > 0 ? Width : column.width;
   if (is_raw(value)) return store_raw(value.substr(kRawPrefix.size()), to, width, true, error);
-  if constexpr (Width > 0) {
-    if (!store_text<Width>(value, to)) return text_refused(value, width, error);
-  } else {
-    if (value.size() > width) return text_refused(value, width, error);
-    padded_copy(to, width, value);
-  }
+  if (value.size() > width) return text_refused(value, width, error);
+  padded_copy<Width>(to, width, value);
   return true;
 }
 
@@ -593,6 +625,15 @@ ColumnStores column_stores(ColumnForm form, std::size_t width,
       return {number != nullptr ? number->store : digits, digits};
   }
   return {&store_nothing, &store_nothing};
+}
+
+ValueStore value_store(const ClaimColumn* column) {
+  if (column == nullptr) return {{&store_passed_over, &store_passed_over}, 0};
+  return {column->stores, column->offset};
+}
+
+ValueStore past_last_column() {
+  return {{&store_nothing, &store_nothing}, 0};
 }
 
 char* write_column_value(char* out, const ClaimColumn& column, const ClaimRecord& claim,

@@ -53,6 +53,17 @@ void append_text(std::string& out, std::string_view text);
 bool store_column_value(const ClaimColumn& column, std::string_view value, ClaimRecord& claim,
                         bool digits, std::string& error);
 
+// Where and how a column's value in its plain form is stored in a claim as a row is read,
+// made once for each column of a header.
+struct ValueStore {
+  ColumnStores stores{};
+  std::size_t offset = 0;
+};
+// A column's (null: one a reader passes over, whose values are taken and left).
+ValueStore value_store(const ClaimColumn* column);
+// After a header's last column: a value there is refused.
+ValueStore past_last_column();
+
 // `value` in double quotes for a message: at most 80 characters, bytes outside printable
 // ASCII as \xHH.
 std::string quoted_for_message(std::string_view value);

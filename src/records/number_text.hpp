@@ -5,6 +5,7 @@
 // is written the same way. Writers put the characters at a caller's buffer and return where
 // they end: a claim carries some hundred numbers, and no number builds a string of its own.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,8 @@ namespace quorvelin::number_text {
 inline constexpr std::size_t kMostChars = 48;
 
 namespace detail {
+
+constexpr std::uint64_t kZeroChars = 0x3030303030303030ull;  // "00000000"
 
 // Copies n bytes by whole words, the last word overlapping the one before it.
 inline void copy_short(char* to, const char* from, std::size_t n) {
@@ -196,33 +199,76 @@ inline bool all_digits(const Unsigned<N, S>& field) {
   return field.numeric();
 }
 
+namespace detail {
+
+using FieldWord = unsigned __int128;
+
+// The N characters (at most sixteen) of a field in one 128-bit word, the first in its lowest
+// byte, the bytes past them zero.
+template <std::size_t N>
+inline FieldWord field_chars(const char* digits) {
+  constexpr std::size_t kLow = N < 8 ? N : 8;
+  FieldWord chars = field_digits::chars_word<kLow>(digits) >> (8 * (8 - kLow));
+  if constexpr (N > 8)
+    chars |= static_cast<FieldWord>(field_digits::chars_word<N - 8>(digits + 8) >> (8 * (16 - N)))
+             << 64;
+  return chars;
+}
+
+// N '0' characters as field_chars holds them.
+template <std::size_t N>
+constexpr FieldWord kZeroField = (FieldWord{kZeroChars >> (N >= 8 ? 0 : 8 * (8 - N))}) |
+                                 (N > 8 ? FieldWord{kZeroChars >> (8 * (16 - N))} << 64
+                                        : FieldWord{0});
+
+// The text of a field's digits held as field_chars holds them: the point put in, the leading
+// zeros but the one before the point shifted out, and the whole word stored (the caller's room
+// is that wide).
+template <std::size_t N, std::size_t S>
+inline char* write_chars(char* out, FieldWord chars) {
+  constexpr std::size_t kPoint = N - S;
+  constexpr std::size_t kLength = N + (S > 0 ? 1 : 0);
+  static_assert(kLength <= 16);
+  const FieldWord others = chars ^ kZeroField<N>;
+  std::size_t first;
+  if constexpr (kPoint - 1 <= 8)
+    first = std::min<std::size_t>(
+        static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(others))) / 8,
+        kPoint - 1);
+  else
+    first = std::min<std::size_t>(
+        static_cast<std::uint64_t>(others) != 0
+            ? static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(others))) / 8
+            : 8 + static_cast<std::size_t>(
+                      std::countr_zero(static_cast<std::uint64_t>(others >> 64))) /
+                      8,
+        kPoint - 1);
+  if constexpr (S > 0) {
+    const FieldWord whole = chars & ((FieldWord{1} << (8 * kPoint)) - 1);
+    chars = whole | FieldWord{'.'} << (8 * kPoint) | (chars >> (8 * kPoint)) << (8 * (kPoint + 1));
+  }
+  chars >>= 8 * first;
+  // By halves: not every compiler has a 128-bit byte swap.
+  if constexpr (std::endian::native == std::endian::big)
+    chars = FieldWord{__builtin_bswap64(static_cast<std::uint64_t>(chars))} << 64 |
+            __builtin_bswap64(static_cast<std::uint64_t>(chars >> 64));
+  std::memcpy(out, &chars, sizeof chars);
+  return out + (kLength - first);
+}
+
+}  // namespace detail
+
 // write_field at the picture of Unsigned<N, S>; the digits are all '0' to '9'. A text of up to
-// sixteen characters is formed in one 128-bit word, its first character in the lowest byte,
-// and its leading zeros shifted out; it is stored whole (the caller's room is that wide).
+// sixteen characters is formed in one 128-bit word (detail::write_chars).
 template <std::size_t N, std::size_t S>
 inline char* write_field(char* out, const char* digits) {
   static_assert(S < N, "a number has a digit before its point");
   constexpr std::size_t kPoint = N - S;
   constexpr std::size_t kLength = N + (S > 0 ? 1 : 0);
-  const std::size_t first = detail::leading_zeros_of<kPoint - 1>(digits);
   if constexpr (kLength <= 16) {
-    using Word = unsigned __int128;
-    constexpr std::size_t kLow = N < 8 ? N : 8;
-    Word chars = field_digits::chars_word<kLow>(digits) >> (8 * (8 - kLow));
-    if constexpr (N > 8)
-      chars |= static_cast<Word>(field_digits::chars_word<N - 8>(digits + 8) >> (8 * (16 - N)))
-               << 64;
-    if constexpr (S > 0) {
-      const Word whole = chars & ((Word{1} << (8 * kPoint)) - 1);
-      chars = whole | Word{'.'} << (8 * kPoint) | (chars >> (8 * kPoint)) << (8 * (kPoint + 1));
-    }
-    chars >>= 8 * first;
-    // By halves: not every compiler has a 128-bit byte swap.
-    if constexpr (std::endian::native == std::endian::big)
-      chars = Word{__builtin_bswap64(static_cast<std::uint64_t>(chars))} << 64 |
-              __builtin_bswap64(static_cast<std::uint64_t>(chars >> 64));
-    std::memcpy(out, &chars, sizeof chars);
+    return detail::write_chars<N, S>(out, detail::field_chars<N>(digits));
   } else {
+    const std::size_t first = detail::leading_zeros_of<kPoint - 1>(digits);
     char text[2 * kLength];
     std::memcpy(text, digits, kPoint);
     if constexpr (S > 0) {
@@ -230,8 +276,32 @@ inline char* write_field(char* out, const char* digits) {
       std::memcpy(text + kPoint + 1, digits + kPoint, S);
     }
     std::memcpy(out, text + first, kLength);
+    return out + (kLength - first);
   }
-  return out + (kLength - first);
+}
+
+// The same when the field's characters are all digits, null (writing nothing) when they are
+// not. Up to sixteen characters are tested in the word they are written from, and a field of
+// zeros (most amounts of a claim) is written at once.
+template <std::size_t N, std::size_t S>
+inline char* write_field_if_digits(char* out, const char* digits) {
+  if constexpr (N + (S > 0 ? 1 : 0) <= 16) {
+    const detail::FieldWord chars = detail::field_chars<N>(digits);
+    // The bytes past the field as '0's, for the test of whole words.
+    constexpr detail::FieldWord kPastField = detail::kZeroField<16> ^ detail::kZeroField<N>;
+    const detail::FieldWord padded = chars | kPastField;
+    if (!field_digits::all_digits(static_cast<std::uint64_t>(padded)) ||
+        (N > 8 && !field_digits::all_digits(static_cast<std::uint64_t>(padded >> 64))))
+      return nullptr;
+    if (chars == detail::kZeroField<N>) {
+      std::memcpy(out, "0.0000000000000000", 16);
+      return out + (S > 0 ? S + 2 : 1);
+    }
+    return detail::write_chars<N, S>(out, chars);
+  } else {
+    if (!all_digits(*reinterpret_cast<const Unsigned<N, S>*>(digits))) return nullptr;
+    return write_field<N, S>(out, digits);
+  }
 }
 
 // The most bytes write_field<N, S> stores at once (the characters past its end are not text).
@@ -239,10 +309,8 @@ inline constexpr std::size_t kMostFieldBytes = 32;
 
 namespace detail {
 
-constexpr std::uint64_t kZeroChars = 0x3030303030303030ull;  // "00000000"
-
 // The n bytes below a word's byte n (n at most 8) as a mask.
-inline std::uint64_t low_bytes(std::size_t n) {
+constexpr std::uint64_t low_bytes(std::size_t n) {
   return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
 }
 
@@ -264,67 +332,99 @@ inline std::uint64_t short_text_word(const char* p, std::size_t n) {
   return word | (kZeroChars & ~low_bytes(n));
 }
 
-// Each byte of the word that is `c`, flagged in its high bit, exactly.
-inline std::uint64_t bytes_equal(std::uint64_t word, unsigned char c) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const std::uint64_t x = word ^ (0x0101010101010101ull * c);
-  return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+}  // namespace detail
+
+// A field's picture as the one-word reading takes it: at most eight digits before the point
+// and eight after.
+struct WordPicture {
+  std::size_t point;  // digits before the point
+  std::size_t scale;  // after it
+};
+
+constexpr bool read_by_word(std::size_t width, std::size_t scale) {
+  return std::endian::native == std::endian::little && scale < width && width - scale <= 8 &&
+         scale <= 8;
 }
 
-// Each byte that is not '0' to '9', flagged in its high bit, exactly: the low seven bits of
-// each byte are compared with '0' and with ':' by additions that cannot carry out of the byte.
-inline std::uint64_t non_digit_bytes(std::uint64_t word) {
+// The n characters (1 to 8) of a word in reading order, its bytes after them '0', as the digits
+// of a field of the picture, its first digit in the lowest byte of `field` (the bytes past the
+// field's width are not its). The characters are looked at as their values less '0' (a digit
+// its value, the point 0x1E, past the text 0), so that the '0's around the whole part and the
+// decimals are the zeros that shifts bring in: every character is tested at once, the point
+// found by its flag, and both parts put in place by shifts, with no branch but for a refusal.
+[[gnu::always_inline]] inline ReadFault read_word(std::uint64_t word, std::size_t n,
+                                                  WordPicture picture, unsigned __int128& field) {
+  using detail::kZeroChars;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t low7 = word & ~kHigh;
-  const std::uint64_t from_zero = low7 + 0x5050505050505050ull;   // high bit: at least '0'
-  const std::uint64_t above_nine = low7 + 0x4646464646464646ull;  // high bit: above '9'
-  return (word | ~from_zero | above_nine) & kHigh;
+  const std::uint64_t values = word ^ kZeroChars;
+  // Each byte not a digit flagged (a byte above 9 or with its high bit reaches the high bit
+  // when 0x76 is added; where a byte's sum carries into the next, that byte is flagged anyway).
+  const std::uint64_t flags = (values | (values + 0x7676767676767676ull)) & kHigh;
+  // At most one flag, on a point, and not the point alone.
+  const std::uint64_t flagged = (flags >> 7) * 0xFF;
+  if ((((values ^ 0x1E1E1E1E1E1E1E1Eull) & flagged) | (flags & (flags - 1)) |
+       (n == 1 ? flags : 0)) != 0)
+    return ReadFault::kNotANumber;
+  // With no point, there is no flag and the point is after the last character.
+  const std::size_t point = std::min<std::size_t>(std::countr_zero(flags) / 8, n);
+  // The whole part's leading digits beyond the field's must be zeros, as must the decimals
+  // beyond its scale. A shift of 4k twice is one of 8k that may be of 64.
+  const std::size_t beyond = point > picture.point ? point - picture.point : 0;
+  const std::size_t after = 4 * (point + 1);
+  const std::uint64_t decimals = values >> after >> after;
+  if (((values & ((std::uint64_t{1} << (8 * beyond)) - 1)) |
+       (decimals & ~detail::low_bytes(picture.scale))) != 0)
+    return ReadFault::kTooWide;
+  // The digits before the point end at the field's point.
+  const std::uint64_t whole = point >= picture.point ? values >> (8 * (point - picture.point))
+                                                     : values << (4 * (picture.point - point))
+                                                              << (4 * (picture.point - point));
+  using Word = unsigned __int128;
+  field = (Word{whole & detail::low_bytes(picture.point)} | Word{decimals} << (8 * picture.point)) |
+          (Word{kZeroChars} << 64 | kZeroChars);
+  return ReadFault::kNone;
+}
+
+// The n characters (1 to 8) at p as a word in reading order, the bytes after them '0', where
+// the eight bytes at p may be read (those past the text being no part of it): one load and a
+// mask.
+inline constexpr std::size_t kReadAheadBytes = 8;
+inline std::uint64_t text_word_ahead(const char* p, std::size_t n) {
+  const std::uint64_t kept = ~std::uint64_t{0} >> (8 * (8 - n));
+  return (detail::word_at(p) & kept) | (detail::kZeroChars & ~kept);
+}
+
+namespace detail {
+
+// A text of up to eight characters read as one word (read_word), its word loaded at once where
+// kReadAheadBytes may be read at it; other texts by the plain reader.
+template <std::size_t N, std::size_t S, bool kAhead>
+[[gnu::always_inline]] inline ReadFault read_text(std::string_view text, char* digits) {
+  const std::size_t n = text.size();
+  if constexpr (!read_by_word(N, S)) {
+    return read_field(text, digits, N, S);
+  } else {
+    if (n - 1 >= 8) return read_field(text, digits, N, S);
+    const std::uint64_t word =
+        kAhead ? text_word_ahead(text.data(), n) : short_text_word(text.data(), n);
+    unsigned __int128 field;
+    const ReadFault fault = read_word(word, n, WordPicture{N - S, S}, field);
+    if (fault == ReadFault::kNone) std::memcpy(digits, &field, N);
+    return fault;
+  }
 }
 
 }  // namespace detail
 
-// read_field at the picture of Unsigned<N, S>. A text of up to eight characters, into a field
-// of at most eight digits before the point and eight after, is looked at as one word: every
-// character is tested at once, the point found by its flag, and the whole part and the
-// decimals put in place by shifts, with the '0's around them. Other texts are read by the
-// plain reader.
+// read_field at the picture of Unsigned<N, S>.
 template <std::size_t N, std::size_t S>
 [[gnu::always_inline]] inline ReadFault read_field(std::string_view text, char* digits) {
-  constexpr std::size_t kPoint = N - S;
-  const std::size_t n = text.size();
-  if constexpr (std::endian::native != std::endian::little || kPoint == 0 || kPoint > 8 || S > 8) {
-    return read_field(text, digits, N, S);
-  } else {
-    if (n == 0 || n > 8) return read_field(text, digits, N, S);
-    using detail::kZeroChars;
-    const std::uint64_t word = detail::short_text_word(text.data(), n);
-    const std::uint64_t points = detail::bytes_equal(word, '.');
-    // Digits and one point at most, and not the point alone.
-    if ((detail::non_digit_bytes(word) & ~points) != 0 || (points & (points - 1)) != 0 ||
-        (points != 0 && n == 1))
-      return ReadFault::kNotANumber;
-    const std::size_t point =
-        points != 0 ? static_cast<std::size_t>(std::countr_zero(points)) / 8 : n;
-    // The whole part's leading digits beyond the field's must be zeros, as must the decimals
-    // beyond its scale.
-    const std::uint64_t whole = word & detail::low_bytes(point);
-    if (point > kPoint && ((whole ^ kZeroChars) & detail::low_bytes(point - kPoint)) != 0)
-      return ReadFault::kTooWide;
-    const std::uint64_t decimals =
-        point + 1 >= n ? kZeroChars
-                       : word >> (8 * (point + 1)) | kZeroChars << (8 * (8 - (point + 1)));
-    if (((decimals ^ kZeroChars) & ~detail::low_bytes(S)) != 0) return ReadFault::kTooWide;
-    std::uint64_t placed;
-    if (point == 0)
-      placed = kZeroChars;
-    else if (point > kPoint)
-      placed = whole >> (8 * (point - kPoint));
-    else
-      placed = whole << (8 * (kPoint - point)) | (kZeroChars & detail::low_bytes(kPoint - point));
-    std::memcpy(digits, &placed, kPoint);
-    if constexpr (S > 0) std::memcpy(digits + kPoint, &decimals, S);
-    return ReadFault::kNone;
-  }
+  return detail::read_text<N, S, false>(text, digits);
+}
+// The same for a text at which kReadAheadBytes may be read.
+template <std::size_t N, std::size_t S>
+[[gnu::always_inline]] inline ReadFault read_field_ahead(std::string_view text, char* digits) {
+  return detail::read_text<N, S, true>(text, digits);
 }
 
 // A field type's text, as the catalogue of a record's fields carries it for each number field.
@@ -332,19 +432,14 @@ struct FieldNumberText {
   // Null, writing nothing, when the field's characters are not all digits.
   char* (*write)(char* out, const char* digits);
   ReadFault (*read)(std::string_view text, char* digits);
-  // read, true when the text was read into the field.
+  // read_field_ahead (kReadAheadBytes may be read at the text), true when the text was read
+  // into the field.
   bool (*store)(std::string_view text, char* digits);
 };
 
 template <std::size_t N, std::size_t S>
-inline char* write_field_if_digits(char* out, const char* digits) {
-  if (!all_digits(*reinterpret_cast<const Unsigned<N, S>*>(digits))) return nullptr;
-  return write_field<N, S>(out, digits);
-}
-
-template <std::size_t N, std::size_t S>
 inline bool store_field(std::string_view text, char* digits) {
-  return read_field<N, S>(text, digits) == ReadFault::kNone;
+  return read_field_ahead<N, S>(text, digits) == ReadFault::kNone;
 }
 
 template <std::size_t N, std::size_t S>

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "formats/claim_json.hpp"
 #include "formats/claims_read_back.hpp"
@@ -143,6 +144,36 @@ TEST(ColumnValues, NumbersAreReadWithOrWithoutTheirPointAndAnythingElseIsRefused
   ASSERT_TRUE(store_column_value(column("hha_total_payment"), "15505", claim, true, error));
   EXPECT_EQ(column("hha_total_payment").chars(claim), "000015505");
   EXPECT_FALSE(store_column_value(column("hha_total_payment"), "155.05", claim, true, error));
+}
+
+// A row's values are stored by each column's store, which reads ahead of the value in whole
+// words; whatever it stores must be what the column's reader stores, in that field alone, for
+// any value among any bytes of a row.
+TEST(ColumnValues, EveryColumnsStoreStoresWhatItsReaderDoes) {
+  std::mt19937_64 random(2017);
+  constexpr char kChars[] = "0123456789000...,aZ raw:\\x\xC3\xA9\x7F";
+  const auto check = [&](const ClaimColumn& c, bool digits) {
+    const ColumnStore store = digits ? c.stores.digits : c.stores.plain;
+    const ColumnReader read = digits ? c.readers.digits : c.readers.plain;
+    for (int i = 0; i < 300; ++i) {
+      std::string row(24 + kStoreReadAhead, ' ');
+      for (char& ch : row) ch = kChars[random() % (sizeof kChars - 1)];
+      if (random() % 4 == 0) row.replace(0, 4, "raw:");
+      const std::string_view value(row.data(), 1 + random() % 24);
+      ClaimRecord by_store = ClaimBuilder().claim();
+      ClaimRecord by_reader = by_store;
+      std::string error;
+      if (!store(value, c.data(by_store))) continue;
+      ASSERT_TRUE(read(c, value, c.data(by_reader), error))
+          << c.name << " \"" << value << "\": " << error;
+      ASSERT_EQ(claim_bytes(by_store), claim_bytes(by_reader)) << c.name << " \"" << value << "\"";
+    }
+  };
+  for (const auto& list : {claim_columns(), reserved_columns()})
+    for (const ClaimColumn& c : list) {
+      check(c, false);
+      check(c, true);
+    }
 }
 
 TEST(ClaimJson, TraceAmountsAreWrittenAsTheirExactDecimalText) {

@@ -49,6 +49,28 @@ TEST(NumberText, AFieldsDigitsAreWrittenAsPeopleWriteTheNumber) {
   }
 }
 
+// The typed writer, which tests and writes a field from one word, against the plain test and
+// writer on digits mostly '0' (a field of zeros has a text of its own), now and then with a
+// character that is no digit: nothing written then, else the same text.
+template <std::size_t N, std::size_t S>
+void typed_writer_agrees(std::mt19937_64& random) {
+  constexpr char kChars[] = "00000000123456789 .x";
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits(N, '0');
+    for (char& c : digits)
+      if (random() % 3 == 0) c = kChars[random() % (sizeof kChars - 1)];
+    char out[number_text::kMostChars] = {};
+    const char* const end = number_text::write_field_if_digits<N, S>(out, digits.data());
+    if (!number_text::all_digits(digits.data(), N)) {
+      ASSERT_EQ(end, nullptr) << "<" << N << "," << S << "> \"" << digits << "\"";
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << "<" << N << "," << S << "> \"" << digits << "\"";
+    ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)), plain_text(digits, S))
+        << "<" << N << "," << S << "> \"" << digits << "\"";
+  }
+}
+
 TEST(NumberText, UnitsAtAScaleAreWrittenWithExactlyThoseDecimals) {
   struct Case {
     long long units;
@@ -125,26 +147,36 @@ TEST(NumberText, EveryFieldValueComesBackFromItsText) {
   }
 }
 
-// The typed reader against the plain one on texts of every length up to ten, mostly of the
+// The typed readers against the plain one on texts of every length up to ten, mostly of the
 // characters numbers are made of: the same fault, and the same digits or the field untouched.
+// The reader that reads ahead finds the text among other characters of a row, as it does in a
+// file.
 template <std::size_t N, std::size_t S>
 void typed_reader_agrees(std::mt19937_64& random) {
-  constexpr char kChars[] = "0000123456789...x- ";
+  constexpr char kChars[] = "0000123456789...x- /:\x80\xB9\xFF";
   for (int i = 0; i < 20000; ++i) {
-    std::string text(random() % 11, ' ');
-    for (char& c : text) c = kChars[random() % (sizeof kChars - 1)];
+    std::string row(10 + number_text::kReadAheadBytes, ' ');
+    for (char& c : row) c = kChars[random() % (sizeof kChars - 1)];
+    const std::string_view text(row.data(), random() % 11);
     std::string plain(N, 'x');
     std::string typed(N, 'x');
+    std::string ahead(N, 'x');
     const auto fault = number_text::read_field(text, plain.data(), N, S);
     ASSERT_EQ((number_text::read_field<N, S>(text, typed.data())), fault)
         << "<" << N << "," << S << "> \"" << text << "\"";
     ASSERT_EQ(typed, plain) << "<" << N << "," << S << "> \"" << text << "\"";
+    ASSERT_EQ((number_text::read_field_ahead<N, S>(text, ahead.data())), fault)
+        << "<" << N << "," << S << "> \"" << text << "\" ahead of \"" << row << "\"";
+    ASSERT_EQ(ahead, plain) << "<" << N << "," << S << "> \"" << text << "\"";
   }
 }
 
 template <std::size_t N, std::size_t S>
 struct Picture {
-  static void check(std::mt19937_64& random) { typed_reader_agrees<N, S>(random); }
+  static void check(std::mt19937_64& random) {
+    typed_reader_agrees<N, S>(random);
+    typed_writer_agrees<N, S>(random);
+  }
 };
 
 template <class... Pictures>
@@ -152,11 +184,14 @@ void check_pictures(std::mt19937_64& random) {
   (Pictures::check(random), ...);
 }
 
-TEST(NumberText, TheTypedReaderReadsEveryTextAsThePlainOneDoes) {
+TEST(NumberText, TheTypedReadersAndWriterTakeEveryTextAsThePlainOnesDo) {
   std::mt19937_64 random(2017);
-  // The claim's pictures, and the widest the one-word reading takes.
+  // The claim's pictures, the widest the one-word reading takes, eight decimals after one
+  // digit (a text of eight digits fills every decimal), sixteen characters with no point, and
+  // past the one-word writing.
   check_pictures<Picture<9, 2>, Picture<6, 4>, Picture<3, 0>, Picture<1, 0>, Picture<8, 0>,
-                 Picture<5, 2>, Picture<16, 8>, Picture<11, 2>>(random);
+                 Picture<5, 2>, Picture<16, 8>, Picture<11, 2>, Picture<9, 8>, Picture<15, 0>,
+                 Picture<18, 2>>(random);
 }
 
 }  // namespace
