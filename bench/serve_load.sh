@@ -7,7 +7,10 @@
 #      /healthz, and against a minimal server on the same network library answering a fixed
 #      3 KB body, with p50 and p99;
 #   3. bulk claims/s for CSV, JSON Lines and a JSON array at 1,000 and 10,000 claims a
-#      request, best of RUNS, each JSON form against CSV (goal: at least half its rate).
+#      request, best of RUNS, each JSON form against CSV (goal: at least half its rate); beside
+#      each, the transfer alone: the same body posted to the minimal server answering a fixed
+#      body of the answer's size, best of RUNS, and the service's own shortest time (from the
+#      request's header to its answer's last byte handed to the system, from its log).
 # PARTS=bulk runs the third part alone.
 set -eu
 
@@ -58,6 +61,7 @@ post() { BODY=$work/one-claim.json measure -c"$1" -d"${seconds}s" -s "$root/benc
 
 start "$work/serve.log" "$bin" serve --listen 127.0.0.1:0
 service=$url
+service_url=$url
 port=${service##*:}
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')"
@@ -92,22 +96,39 @@ echo "POST against /healthz: $(ratio post health); POST against the minimal serv
 echo
 fi
 
-echo "== bulk pricing, claims per second, best of $runs"
+echo "== bulk pricing, claims per second, best of $runs; the transfer alone and the service's own time"
+# The best of $runs times of posting $1 as type $2 to $3 (curl's time_total), and the size of
+# the answer in $best_bytes.
+best_post() {
+  best=
+  i=0
+  while [ $i -lt "$runs" ]; do
+    line=$(curl -s -o /dev/null -w '%{time_total} %{size_download}' -H "Content-Type: $2" \
+      --data-binary @"$1" "$3")
+    t=${line% *}
+    best_bytes=${line#* }
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    i=$((i + 1))
+  done
+}
 for count in 1000 10000; do
   for kind in csv:text/csv ndjson:application/x-ndjson json:application/json; do
     ext=${kind%%:*}
     body=$work/claims-$count.$ext
-    best=
-    i=0
-    while [ $i -lt "$runs" ]; do
-      t=$(curl -s -o /dev/null -w '%{time_total}' -H "Content-Type: ${kind#*:}" \
-        --data-binary @"$body" "$url/v1/price")
-      if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-      i=$((i + 1))
-    done
-    rate=$(echo "$count / $best" | bc -l)
+    lines_before=$(wc -l <"$work/serve.log")
+    best_post "$body" "${kind#*:}" "$url/v1/price"
+    took=$best
+    # The service's own shortest time for these requests, in seconds.
+    own=$(tail -n +"$((lines_before + 1))" "$work/serve.log" |
+      sed -n 's/.* POST \/v1\/price 200 [0-9]*B \([0-9]*\)us .*/\1/p' | sort -n | head -1)
+    start "$work/floor.log" "$fixed" 2 "$best_bytes"
+    best_post "$body" "${kind#*:}" "$url/"
+    kill "$(echo "$pids" | awk '{ print $NF }')" 2>/dev/null || true
+    url=$service_url
+    rate=$(echo "$count / $took" | bc -l)
     [ "$ext" = csv ] && csv_rate=$rate
-    printf "%6d claims as %-6s %8.3f s  %10.0f claims/s  %5.2f x CSV\n" "$count" "$ext" "$best" \
-      "$rate" "$(echo "$rate / $csv_rate" | bc -l)"
+    printf "%6d claims as %-6s %8.3f s  %10.0f claims/s  %5.2f x CSV   transfer alone %6.3f s  service's own %6.3f s\n" \
+      "$count" "$ext" "$took" "$rate" "$(echo "$rate / $csv_rate" | bc -l)" "$best" \
+      "$(echo "${own:-0} / 1000000" | bc -l)"
   done
 done
