@@ -43,8 +43,9 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(tcp::socket socket, std::shared_ptr<const std::string> body)
       : stream_(std::move(socket)), body_(std::move(body)) {}
 
-  // The header first, so that a caller waiting to be told to send a large body is told.
   void read() {
+    if (body_->size() <= kPieceBytes) return read_whole();
+    // The header first, so that a caller waiting to be told to send a large body is told.
     parser_.emplace();
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     http::async_read_header(stream_, buffer_, *parser_,
@@ -54,6 +55,28 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
  private:
+  // The ceiling of the request rate: each request read whole and answered with a copy of the
+  // body, as a plain server does.
+  void read_whole() {
+    request_ = {};
+    http::async_read(stream_, buffer_, request_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (!ec) self->answer_whole();
+                     });
+  }
+
+  void answer_whole() {
+    whole_ = http::response<http::string_body>(http::status::ok, request_.version());
+    whole_.set(http::field::content_type, "text/plain");
+    whole_.body() = *body_;
+    whole_.keep_alive(request_.keep_alive());
+    whole_.prepare_payload();
+    http::async_write(stream_, whole_,
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (!ec && self->whole_.keep_alive()) self->read();
+                      });
+  }
+
   void read_body() {
     if (!beast::iequals(parser_->get()[http::field::expect], "100-continue")) return read_rest();
     net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
@@ -81,23 +104,13 @@ class Session : public std::enable_shared_from_this<Session> {
                     });
   }
 
+  // A large body as the service sends its large answers: in chunks of the size of its pieces,
+  // each write taking as many as the system will, but with nothing to make between them.
   void answer() {
     const auto& request = parser_->get();
     response_ = http::response<http::span_body<const char>>(http::status::ok, request.version());
     response_.set(http::field::content_type, "text/plain");
     response_.keep_alive(request.keep_alive());
-    if (body_->size() > kPieceBytes) return answer_in_pieces();
-    response_.body() = {body_->data(), body_->size()};
-    response_.prepare_payload();
-    http::async_write(stream_, response_,
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                        if (!ec && self->response_.keep_alive()) self->read();
-                      });
-  }
-
-  // A large body as the service sends its large answers: in chunks of the size of its pieces,
-  // each write taking as many as the system will, but with nothing to make between them.
-  void answer_in_pieces() {
     response_.chunked(true);
     std::ostringstream head;
     head << response_.base();
@@ -127,6 +140,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<const std::string> body_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  http::request<http::string_body> request_;
+  http::response<http::string_body> whole_;
   http::response<http::span_body<const char>> response_;
   std::vector<char> body_in_;
   std::string head_;
