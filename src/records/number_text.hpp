@@ -473,9 +473,28 @@ struct FieldNumberText {
   bool (*store)(std::string_view text, char* digits);
 };
 
+namespace detail {
+
+// read_field_ahead's way for any text: apart from the written form's, which then needs no frame.
+template <std::size_t N, std::size_t S>
+[[gnu::noinline]] bool store_text(std::string_view text, char* digits) {
+  return read_text<N, S, true>(text, digits) == ReadFault::kNone;
+}
+
+}  // namespace detail
+
 template <std::size_t N, std::size_t S>
 inline bool store_field(std::string_view text, char* digits) {
-  return read_field_ahead<N, S>(text, digits) == ReadFault::kNone;
+  if constexpr (read_by_word(N, S)) {
+    const std::size_t n = text.size();
+    detail::FieldWord field;
+    if (n - 1 < 8 && detail::read_written_form<N, S>(
+                         text_word_ahead(text.data(), n) ^ detail::kZeroChars, n, field)) {
+      std::memcpy(digits, &field, N);
+      return true;
+    }
+  }
+  return detail::store_text<N, S>(text, digits);
 }
 
 template <std::size_t N, std::size_t S>
