@@ -248,6 +248,11 @@ char* write_text_field(char* out, const ClaimColumn&, const char* chars, Written
   } else {
     using namespace field_words;
     const Words w = load<N>(chars, kBlanks);
+    // Most codes of a claim's unused lines are blank.
+    if (((w.low ^ kBlanks) | (w.high ^ kBlanks)) == 0) {
+      written = Written::kPlainText;
+      return out;
+    }
     const std::size_t low_size = std::bit_width(nonzero_bytes(w.low ^ kBlanks)) / 8;
     const std::size_t high_size = std::bit_width(nonzero_bytes(w.high ^ kBlanks)) / 8;
     const std::size_t size = high_size != 0 ? 8 + high_size : low_size;

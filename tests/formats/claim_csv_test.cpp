@@ -176,6 +176,46 @@ TEST(ColumnValues, EveryColumnsStoreStoresWhatItsReaderDoes) {
     }
 }
 
+// Each text and number column is written by a writer made for its width and picture; what it
+// writes must be what the plain forms write, for any bytes of its field (blank and zero fields,
+// which those writers write at once, among them).
+TEST(ColumnValues, EveryColumnsWriterWritesWhatThePlainFormsDo) {
+  std::mt19937_64 random(2017);
+  constexpr char kChars[] = "       0000000123456789.,\"\\aZraw:\xC3\x01";
+  for (const ClaimColumn& c : claim_columns()) {
+    const bool number = c.form == ColumnForm::kWhole || c.form == ColumnForm::kDecimal;
+    if (c.form != ColumnForm::kText && !number) continue;
+    for (int i = 0; i < 300; ++i) {
+      ClaimRecord claim = ClaimBuilder().claim();
+      char* const chars = c.data(claim);
+      const int kind = static_cast<int>(random() % 4);
+      for (std::size_t j = 0; j < c.width; ++j)
+        chars[j] = kind == 0   ? (number ? '0' : ' ')
+                   : kind == 1 ? "0123456789"[random() % 10]
+                               : kChars[random() % (sizeof kChars - 1)];
+      std::string written(most_value_bytes(c.width), '\0');
+      Written how = Written::kText;
+      written.resize(static_cast<std::size_t>(
+          write_column_value(written.data(), c, claim, false, how) - written.data()));
+      std::string plain(most_value_bytes(c.width), '\0');
+      std::string_view bytes(chars, c.width);
+      Written plain_how = Written::kNumber;
+      if (number) {
+        ValueKind value_kind = ValueKind::kNumber;
+        plain.resize(static_cast<std::size_t>(
+            write_number(plain.data(), bytes, c.scale, value_kind) - plain.data()));
+        if (value_kind == ValueKind::kText) plain_how = Written::kText;
+      } else {
+        while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+        plain.resize(
+            static_cast<std::size_t>(write_text(plain.data(), bytes, plain_how) - plain.data()));
+      }
+      ASSERT_EQ(written, plain) << c.name << " \"" << c.chars(claim) << "\"";
+      ASSERT_EQ(how, plain_how) << c.name << " \"" << c.chars(claim) << "\"";
+    }
+  }
+}
+
 TEST(ClaimJson, TraceAmountsAreWrittenAsTheirExactDecimalText) {
   const Decimal::Units wide = static_cast<Decimal::Units>(123456789012345678ULL) * 1000000007;
   for (const Decimal& value :
