@@ -61,7 +61,9 @@ void quote_since(std::string& out, std::size_t start) {
 // A cell of text and the comma after it.
 void write_text_cell(TextBuffer& buffer, std::string_view text) {
   char* const p = buffer.room(most_value_bytes(text.size()) + 1);
-  char* end = quote_in_place(p, write_text(p, text));
+  Written written = Written::kText;
+  char* end = write_text(p, text, written);
+  if (written == Written::kText) end = quote_in_place(p, end);
   *end++ = ',';
   buffer.done(end);
 }

@@ -516,9 +516,21 @@ ValueKind kind_of(Written written) {
 }  // namespace
 
 char* write_text(char* out, std::string_view text, Written& written) {
-  // Copied as it is looked at; the raw form writes over it in the rare case.
-  unsigned char classes = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // Copied as it is looked at, eight bytes at a time where there are eight; the raw form writes
+  // over it in the rare case.
+  using namespace field_words;
+  std::uint64_t unprintable = 0;
+  std::uint64_t special = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    std::memcpy(out + i, &word, 8);
+    unprintable |= any_unprintable(word);
+    special |= any_special(word);
+  }
+  unsigned char classes = (unprintable != 0 ? kUnprintable : 0) | (special != 0 ? kSpecial : 0);
+  for (; i < text.size(); ++i) {
     out[i] = text[i];
     classes |= kByteClasses[static_cast<unsigned char>(text[i])];
   }
