@@ -396,6 +396,17 @@ inline std::uint64_t text_word_ahead(const char* p, std::size_t n) {
 
 namespace detail {
 
+// `count` digit values in the low bytes of a word (at most eight, and at least N - 7) as
+// the last of the N digits of a field, the digits before them '0': the shift is of less than
+// a word.
+template <std::size_t N>
+[[gnu::always_inline]] inline FieldWord digits_at_end(std::uint64_t values, std::size_t count) {
+  const std::size_t shift = 8 * (N - count);
+  // By halves, the high one shifted twice so that neither shift is of a whole word.
+  const std::uint64_t high = values >> 1 >> (63 - shift);
+  return (FieldWord{high} << 64 | values << shift) | kZeroField<N>;
+}
+
 // A number's text in the form this program writes it at the picture of Unsigned<N, S> (its
 // decimals exactly, after a point, or only digits when it has none; no more digits before the
 // point than the field's), as the values less '0' of n characters (1 to 8) of a word: the
@@ -412,7 +423,7 @@ template <std::size_t N, std::size_t S>
   };
   if constexpr (S == 0) {
     if (n > kPoint || any_not_digit(values)) return false;
-    field = FieldWord{values} << (8 * (N - n)) | kZeroField<N>;
+    field = digits_at_end<N>(values, n);
   } else {
     if (n < S + 2 || n > kPoint + S + 1) return false;
     const std::size_t point = n - S - 1;
@@ -423,7 +434,7 @@ template <std::size_t N, std::size_t S>
     // The digits closed up over the point.
     const std::uint64_t before = low_bytes(point);
     const std::uint64_t closed = (values & before) | ((values >> 8) & ~before);
-    field = FieldWord{closed} << (8 * (N - (n - 1))) | kZeroField<N>;
+    field = digits_at_end<N>(closed, n - 1);
   }
   return true;
 }
