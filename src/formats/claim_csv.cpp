@@ -317,11 +317,15 @@ bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count
   return claim_from_csv_row(views, columns, claim, fault);
 }
 
+bool claim_from_plain_csv_text(char* begin, char* end, const CsvColumns& columns,
+                               std::string& unquoted, ClaimRecord& claim) {
+  return claim_from_marked_text(begin, without_return(begin, end), columns, unquoted, claim);
+}
+
 bool claim_from_csv_text(char* begin, char* end, const CsvColumns& columns,
                          std::vector<std::string_view>& cells, std::string& unquoted,
                          ClaimRecord& claim, ClaimError& fault) {
-  if (claim_from_marked_text(begin, without_return(begin, end), columns, unquoted, claim))
-    return true;
+  if (claim_from_plain_csv_text(begin, end, columns, unquoted, claim)) return true;
   return split_csv_row(begin, end, cells, fault.error) &&
          claim_from_csv_row(cells, columns, claim, fault);
 }
