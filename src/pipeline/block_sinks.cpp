@@ -19,7 +19,20 @@ bool FileSink::write(std::string_view bytes) {
 
 bool PieceQueue::write(std::string_view bytes) {
   if (bytes.empty()) return true;
-  std::string piece(bytes);  // copied before the lock, so the reader never waits for it
+  std::string piece = spare();
+  piece.assign(bytes);  // copied before the lock, so the reader never waits for it
+  return push(std::move(piece));
+}
+
+bool PieceQueue::write_text(std::string& text) {
+  if (text.empty()) return true;
+  std::string room = spare();
+  const bool pushed = push(std::move(text));
+  text = std::move(room);
+  return pushed;
+}
+
+bool PieceQueue::push(std::string piece) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return left_ || pieces_.size() < most_; });
   if (left_) {
@@ -29,6 +42,19 @@ bool PieceQueue::write(std::string_view bytes) {
   pieces_.push_back(std::move(piece));
   changed_.notify_all();
   return true;
+}
+
+std::string PieceQueue::spare() {
+  std::lock_guard lock(mutex_);
+  if (spare_.empty()) return {};
+  std::string room = std::move(spare_.back());
+  spare_.pop_back();
+  return room;
+}
+
+void PieceQueue::keep_room(std::string& piece) {
+  piece.clear();  // a piece sent is never given again, kept or not
+  if (piece.capacity() > 0 && spare_.size() < most_) spare_.push_back(std::move(piece));
 }
 
 void PieceQueue::finish() {
@@ -42,6 +68,7 @@ bool PieceQueue::next(std::string& piece) {
   std::size_t bytes = 0;
   {
     std::unique_lock lock(mutex_);
+    keep_room(piece);
     changed_.wait(lock, [&] { return finished_ || !pieces_.empty(); });
     if (pieces_.empty()) return false;
     // Small blocks waiting go on as one piece, so the reader sends fewer and larger ones; a
@@ -57,6 +84,8 @@ bool PieceQueue::next(std::string& piece) {
   if (taken.size() > 1) {
     piece.reserve(bytes);
     for (std::size_t i = 1; i < taken.size(); ++i) piece.append(taken[i]);
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 1; i < taken.size(); ++i) keep_room(taken[i]);
   }
   return true;
 }
@@ -65,6 +94,7 @@ void PieceQueue::leave() {
   std::lock_guard lock(mutex_);
   left_ = true;
   pieces_.clear();
+  spare_.clear();
   changed_.notify_all();
 }
 

@@ -149,7 +149,7 @@ class Workers {
       bool wrote = true;
       int error = 0;
       if (!stopped) {
-        wrote = sink_.write(next->output());
+        wrote = next->in_place ? sink_.write(next->output()) : sink_.write_text(next->out);
         error = errno;
       }
       lock.lock();

@@ -32,6 +32,7 @@ struct Answer {
   std::string body;
   // When set, the body goes on with the pieces this gives, one per call, sent as they come
   // (chunked); false once there is no more. It runs on a worker thread, never a network one.
+  // `piece` may come holding a piece already sent, whose room it may keep for the next ones.
   std::function<bool(std::string& piece)> more;
 
   void set_header(std::string name, std::string value);

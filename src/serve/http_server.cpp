@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "serve/access_log.hpp"
+#include "serve/body_room.hpp"
 #include "serve/credential_files.hpp"
-#include "serve/large_pages.hpp"
 
 namespace quorvelin {
 namespace {
@@ -46,6 +46,9 @@ constexpr std::size_t kHeaderReadBytes = 4096;
 constexpr std::size_t kBodyReadBytes = 65536;
 // Pieces of a streamed answer made ahead of the one being sent, at most this many bytes.
 constexpr std::size_t kPiecesAheadBytes = std::size_t{1} << 20;
+constexpr std::size_t kSpentPieces = 4;
+// The room of large bodies is kept while they come, and let go once none has come for this long.
+constexpr std::chrono::seconds kBodyRoomQuiet{1};
 
 // A whole read or write in steps as large as the kernel takes, rather than the library's
 // default of 64 KB a step: each step is a turn through the network threads.
@@ -95,6 +98,7 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
         acceptor(net::make_strand(io)),
         grace_timer(acceptor.get_executor()),
         accept_timer(acceptor.get_executor()),
+        room_timer(acceptor.get_executor()),
         id_prefix(made_id_prefix()) {}
 
   void accept();
@@ -104,6 +108,22 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
   void begin_stop();
   void cut_all();
   std::string make_id() { return id_prefix + std::to_string(++made_ids); }
+
+  // A large body that has been handled: its room serves the next one.
+  void keep_body_room(std::string body) {
+    body_room.give_back(std::move(body), Clock::now());
+    net::post(acceptor.get_executor(), [self = shared_from_this()] { self->watch_body_room(); });
+  }
+  void watch_body_room() {
+    if (room_watched || stopping) return;
+    room_watched = true;
+    room_timer.expires_after(kBodyRoomQuiet);
+    room_timer.async_wait([self = shared_from_this()](error_code ec) {
+      self->room_watched = false;
+      if (!ec && self->body_room.let_go_unused(Clock::now() - kBodyRoomQuiet))
+        self->watch_body_room();
+    });
+  }
 
   // The route's answer, or 500 for what it throws; counted while it runs.
   Answer answer(const Request& request) {
@@ -136,6 +156,9 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
   tcp::acceptor acceptor;
   net::steady_timer grace_timer;
   net::steady_timer accept_timer;
+  BodyRoom body_room;
+  net::steady_timer room_timer;
+  bool room_watched = false;  // on the acceptor's strand
   std::atomic<bool> stopping{false};
   std::atomic<int> busy{0};  // workers handling a request or making a piece of an answer
   std::string id_prefix;
@@ -315,8 +338,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   // already read with the header come first.
   void read_body_of_length(std::size_t length) {
     std::string& body = parser_->get().body();
-    body.clear();
-    reserve_in_large_pages(body, length);
+    body = server_->body_room.take(length);
     const std::size_t have = std::min(buffer_.size(), length);
     body.append(static_cast<const char*>(buffer_.data().data()), have);
     buffer_.consume(have);
@@ -361,6 +383,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     net::post(server_->workers, [self = this->shared_from_this(), request = std::move(request),
                                  guard = net::make_work_guard(stream_.get_executor())]() mutable {
       Answer answer = self->server_->answer(request);
+      self->server_->keep_body_room(std::move(request.body));
       --self->server_->busy;
       net::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
         self->write_answer(std::move(answer));
@@ -392,6 +415,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       more_ = std::make_shared<std::function<bool(std::string&)>>(std::move(answer.more));
       response.chunked(true);
       ahead_ = answer.body.size();
+      making_ = false;
       if (!answer.body.empty()) waiting_.push_back(std::move(answer.body));
       head_text_ = header_text(response);
       make_piece();
@@ -486,18 +510,18 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       }
       make_piece();  // before the write, which may take the whole of its time at once
       if (write_at_once(buffers_)) {
-        sending_.clear();
+        spend_sent();
         continue;
       }
       writing_ = true;
       write_buffers(buffers_, [self = this->shared_from_this()] {
         self->writing_ = false;
-        self->sending_.clear();
+        self->spend_sent();
         self->send_piece();
       });
     }
-    if (writing_ || making_) return;  // the piece being made is sent when it comes
-    if (more_) return make_piece();
+    if (writing_) return;
+    if (more_) return make_piece();  // the pieces being made are sent as they come
     chunk_ = "0\r\n\r\n";
     buffers_.assign(1, net::buffer(chunk_));
     if (write_at_once(buffers_)) return answered({});
@@ -506,39 +530,62 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   // The answer's next pieces made on a worker, one after another as the pricing gives them,
   // until the pieces made ahead of the write reach their bound; each is kept until the pieces
-  // before it are sent.
+  // before it are sent. One worker makes them at a time, so that they come in order; one that
+  // stops at the bound looks again once it has said so, since the pieces ahead may have gone
+  // meanwhile, unseen by the connection that found it still making them.
   void make_piece() {
-    if (making_ || !more_ || ahead_ >= kPiecesAheadBytes) return;
-    making_ = true;
+    if (!more_ || ahead_ >= kPiecesAheadBytes || making_.exchange(true)) return;
     ++server_->busy;
     net::post(server_->workers, [self = this->shared_from_this(), more = more_,
                                  guard = net::make_work_guard(stream_.get_executor())] {
-      for (bool going = true; going;) {
-        std::string piece;
-        bool rest = false;
-        bool failed = false;
-        try {
-          rest = (*more)(piece);
-        } catch (const std::exception& e) {
-          failed = true;
-          self->server_->log.write("quorvelin serve: " + printable(self->method_) + " " +
-                                   printable(self->path_) + " failed: " + e.what() + "\n");
+      bool ended = false;
+      do {
+        while (!ended && self->ahead_ < kPiecesAheadBytes) {
+          std::string piece = self->spent_piece();
+          bool rest = false;
+          bool failed = false;
+          try {
+            rest = (*more)(piece);
+          } catch (const std::exception& e) {
+            failed = true;
+            self->server_->log.write("quorvelin serve: " + printable(self->method_) + " " +
+                                     printable(self->path_) + " failed: " + e.what() + "\n");
+          }
+          self->ahead_ += piece.size();
+          net::post(self->stream_.get_executor(),
+                    [self, piece = std::move(piece), rest, failed]() mutable {
+                      if (self->phase_ == Phase::kClosed) return;
+                      if (failed) return self->answered(net::error::operation_aborted);
+                      if (!rest) self->more_ = nullptr;
+                      if (!piece.empty()) self->waiting_.push_back(std::move(piece));
+                      self->send_piece();
+                      self->make_piece();
+                    });
+          ended = !rest || failed;
         }
-        self->ahead_ += piece.size();
-        going = rest && !failed && self->ahead_ < kPiecesAheadBytes;
-        net::post(self->stream_.get_executor(),
-                  [self, piece = std::move(piece), rest, failed, last = !going]() mutable {
-                    if (last) self->making_ = false;
-                    if (self->phase_ == Phase::kClosed) return;
-                    if (failed) return self->answered(net::error::operation_aborted);
-                    if (!rest) self->more_ = nullptr;
-                    if (!piece.empty()) self->waiting_.push_back(std::move(piece));
-                    self->send_piece();
-                    self->make_piece();
-                  });
-      }
+        // After the last piece nothing more is asked of the answer, by this worker or another.
+        if (ended) break;
+        self->making_ = false;
+      } while (self->ahead_ < kPiecesAheadBytes && !self->making_.exchange(true));
       --self->server_->busy;
     });
+  }
+
+  // Pieces sent keep their room for the pieces to come, a few of them: the answer's next
+  // blocks are written into it rather than into fresh pages.
+  void spend_sent() {
+    std::lock_guard lock(spent_mutex_);
+    for (std::string& piece : sending_)
+      if (spent_.size() < kSpentPieces) spent_.push_back(std::move(piece));
+    sending_.clear();
+  }
+
+  std::string spent_piece() {
+    std::lock_guard lock(spent_mutex_);
+    if (spent_.empty()) return {};
+    std::string piece = std::move(spent_.back());
+    spent_.pop_back();
+    return piece;
   }
 
   void answered(error_code ec) {
@@ -599,13 +646,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::optional<http::response<http::string_body>> response_;
   // The rest of a streamed answer; held too by the worker making its next piece.
   std::shared_ptr<std::function<bool(std::string&)>> more_;
-  bool making_ = false;                // a worker is making the next piece
+  std::atomic<bool> making_{false};    // a worker is making the next pieces
   bool writing_ = false;               // pieces are being sent
   std::vector<std::string> waiting_;   // made, to be sent next
   std::atomic<std::size_t> ahead_{0};  // bytes of the pieces made and not yet being sent
   std::vector<std::string> sending_;   // being sent, with their chunks' size lines
   std::vector<std::string> sizes_;
   std::vector<net::const_buffer> buffers_;
+  std::mutex spent_mutex_;  // the worker making pieces takes back the room of those sent
+  std::vector<std::string> spent_;
   std::string head_text_;
   std::string chunk_;
   std::array<char, 4096> scratch_{};
@@ -691,6 +740,7 @@ void HttpServer::State::begin_stop() {
   error_code ignored;
   acceptor.close(ignored);
   accept_timer.cancel();
+  room_timer.cancel();
   std::vector<std::shared_ptr<Connection>> open;
   {
     std::lock_guard lock(mutex);
