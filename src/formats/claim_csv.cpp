@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
 
 #include "formats/column_values.hpp"
@@ -60,7 +61,9 @@ void quote_since(std::string& out, std::size_t start) {
 // A cell of text and the comma after it.
 void write_text_cell(TextBuffer& buffer, std::string_view text) {
   char* const p = buffer.room(most_value_bytes(text.size()) + 1);
-  char* end = quote_in_place(p, write_text(p, text));
+  Written written = Written::kText;
+  char* end = write_text(p, text, written);
+  if (written == Written::kText) end = quote_in_place(p, end);
   *end++ = ',';
   buffer.done(end);
 }
@@ -149,14 +152,14 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
   const ValueStore* column = columns.stores.data();
   const ValueStore* const last = column + columns.fields.size();
   std::string unused;
-  // A value whose store would read past `readable` (the last of a row) is stored from a copy.
-  const auto store = [&](const char* value, const char* value_end, const char* readable)
+  // A value whose store would read past `readable` (the last of a row) is stored from a copy:
+  // one that begins after `ahead`, kStoreReadAhead before it.
+  const auto store = [&](const char* value, const char* value_end, const char* ahead)
       __attribute__((always_inline)) {
     const auto size = static_cast<std::size_t>(value_end - value);
     const ValueStore& c = *column++;
     char copy[kStoreReadAhead];
-    if (size - 1 >= kStoreReadAhead - 1 ||
-        readable - value < static_cast<std::ptrdiff_t>(kStoreReadAhead)) {
+    if (size - 1 >= kStoreReadAhead - 1 || std::greater<const char*>()(value, ahead)) {
       if (size == 0) return &c != last;
       if (size > kMostCsvValueBytes) return false;
       if (size < kStoreReadAhead) {
@@ -167,6 +170,9 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
     }
     return (c.stores.*plain)(std::string_view(value, size), bytes + c.offset);
   };
+  // Null (before every value) in a row shorter than that.
+  const char* const ahead =
+      end - begin >= static_cast<std::ptrdiff_t>(kStoreReadAhead) ? end - kStoreReadAhead : nullptr;
   char* value = begin;
   for (char* base = begin;;) {
     char* next = base + csv_marks::kSpan;
@@ -178,13 +184,13 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
         unquoted.resize(static_cast<std::size_t>(end - mark) + kStoreReadAhead);
         char* to = unquoted.data();
         if (mark != value || !unquote_value(mark, end, to, 0, unused) ||
-            !store(unquoted.data(), to, unquoted.data() + unquoted.size()))
+            !store(unquoted.data(), to, unquoted.data() + unquoted.size() - kStoreReadAhead))
           return false;
         if (mark == end) return column == last;
         value = next = mark + 1;
         break;
       }
-      if (!store(value, mark, end)) return false;
+      if (!store(value, mark, ahead)) return false;
       value = mark + 1;
     }
     if (next == value) {
@@ -195,7 +201,7 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
       break;
     }
   }
-  return column + 1 == last && store(value, end, end);
+  return column + 1 == last && store(value, end, ahead);
 }
 
 }  // namespace
@@ -311,11 +317,15 @@ bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count
   return claim_from_csv_row(views, columns, claim, fault);
 }
 
+bool claim_from_plain_csv_text(char* begin, char* end, const CsvColumns& columns,
+                               std::string& unquoted, ClaimRecord& claim) {
+  return claim_from_marked_text(begin, without_return(begin, end), columns, unquoted, claim);
+}
+
 bool claim_from_csv_text(char* begin, char* end, const CsvColumns& columns,
                          std::vector<std::string_view>& cells, std::string& unquoted,
                          ClaimRecord& claim, ClaimError& fault) {
-  if (claim_from_marked_text(begin, without_return(begin, end), columns, unquoted, claim))
-    return true;
+  if (claim_from_plain_csv_text(begin, end, columns, unquoted, claim)) return true;
   return split_csv_row(begin, end, cells, fault.error) &&
          claim_from_csv_row(cells, columns, claim, fault);
 }

@@ -59,6 +59,13 @@ bool claim_from_csv_row(const std::vector<std::string>& cells, std::size_t count
 bool claim_from_csv_text(char* begin, char* end, const CsvColumns& columns,
                          std::vector<std::string_view>& cells, std::string& unquoted,
                          ClaimRecord& claim, ClaimError& fault);
+// Its first part alone: true when every value was read as it stands, false with nothing said
+// when one is not (raw, refused, the values not the header's, a quote left open), for
+// claim_from_csv_text to read it or say why. The row's bytes are left as they are. A quoted
+// value read here closes before `end`, so the first newline after a row's start ends it when
+// the row reads.
+bool claim_from_plain_csv_text(char* begin, char* end, const CsvColumns& columns,
+                               std::string& unquoted, ClaimRecord& claim);
 
 // Quotes the value appended to `out` since `start` when CSV needs it (a comma, a quote, a line
 // end), in place.

@@ -248,6 +248,11 @@ char* write_text_field(char* out, const ClaimColumn&, const char* chars, Written
   } else {
     using namespace field_words;
     const Words w = load<N>(chars, kBlanks);
+    // Most codes of a claim's unused lines are blank.
+    if (((w.low ^ kBlanks) | (w.high ^ kBlanks)) == 0) {
+      written = Written::kPlainText;
+      return out;
+    }
     const std::size_t low_size = std::bit_width(nonzero_bytes(w.low ^ kBlanks)) / 8;
     const std::size_t high_size = std::bit_width(nonzero_bytes(w.high ^ kBlanks)) / 8;
     const std::size_t size = high_size != 0 ? 8 + high_size : low_size;
@@ -511,9 +516,21 @@ ValueKind kind_of(Written written) {
 }  // namespace
 
 char* write_text(char* out, std::string_view text, Written& written) {
-  // Copied as it is looked at; the raw form writes over it in the rare case.
-  unsigned char classes = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // Copied as it is looked at, eight bytes at a time where there are eight; the raw form writes
+  // over it in the rare case.
+  using namespace field_words;
+  std::uint64_t unprintable = 0;
+  std::uint64_t special = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    std::memcpy(out + i, &word, 8);
+    unprintable |= any_unprintable(word);
+    special |= any_special(word);
+  }
+  unsigned char classes = (unprintable != 0 ? kUnprintable : 0) | (special != 0 ? kSpecial : 0);
+  for (; i < text.size(); ++i) {
     out[i] = text[i];
     classes |= kByteClasses[static_cast<unsigned char>(text[i])];
   }

@@ -1,6 +1,7 @@
 #include "pipeline/block_claims.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/record_checks.hpp"
 
@@ -29,6 +30,17 @@ void read_rows(InputBlock& block, const CsvColumns& columns, RowScratch& scratch
   std::size_t row = block.first_claim;
   std::size_t line = block.first_line;
   while (p < end) {
+    // A row that reads to the first newline after it ends there; any other is found again by
+    // the row rule, to read it or say why.
+    if (auto* newline = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        newline != nullptr && newline != p && !(newline - p == 1 && *p == '\r') &&
+        claim_from_plain_csv_text(p, newline, columns, scratch.unquoted, scratch.parsed)) {
+      claim(scratch.parsed, row);
+      ++row;
+      ++line;
+      p = newline + 1;
+      continue;
+    }
     bool open = false;
     std::size_t inside = 0;
     const char* found = find_csv_row_end(p, end, open, inside);

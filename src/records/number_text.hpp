@@ -396,6 +396,49 @@ inline std::uint64_t text_word_ahead(const char* p, std::size_t n) {
 
 namespace detail {
 
+// `count` digit values in the low bytes of a word (at most eight, and at least N - 7) as
+// the last of the N digits of a field, the digits before them '0': the shift is of less than
+// a word.
+template <std::size_t N>
+[[gnu::always_inline]] inline FieldWord digits_at_end(std::uint64_t values, std::size_t count) {
+  const std::size_t shift = 8 * (N - count);
+  // By halves, the high one shifted twice so that neither shift is of a whole word.
+  const std::uint64_t high = values >> 1 >> (63 - shift);
+  return (FieldWord{high} << 64 | values << shift) | kZeroField<N>;
+}
+
+// A number's text in the form this program writes it at the picture of Unsigned<N, S> (its
+// decimals exactly, after a point, or only digits when it has none; no more digits before the
+// point than the field's), as the values less '0' of n characters (1 to 8) of a word: the
+// point is then where the form puts it, so the text is tested once and its digits moved in
+// place by one shift. False, with nothing done, for any other text.
+template <std::size_t N, std::size_t S>
+[[gnu::always_inline]] inline bool read_written_form(std::uint64_t values, std::size_t n,
+                                                     FieldWord& field) {
+  constexpr std::size_t kPoint = N - S;
+  // Each byte that is no digit's value flagged in its high bit (a carry out of a byte only
+  // follows a byte flagged anyway).
+  const auto any_not_digit = [](std::uint64_t v) {
+    return ((v | (v + 0x7676767676767676ull)) & 0x8080808080808080ull) != 0;
+  };
+  if constexpr (S == 0) {
+    if (n > kPoint || any_not_digit(values)) return false;
+    field = digits_at_end<N>(values, n);
+  } else {
+    if (n < S + 2 || n > kPoint + S + 1) return false;
+    const std::size_t point = n - S - 1;
+    const std::uint64_t at_point = std::uint64_t{0xFF} << (8 * point);
+    if ((values & at_point) != std::uint64_t{'.' ^ '0'} << (8 * point) ||
+        any_not_digit(values & ~at_point))
+      return false;
+    // The digits closed up over the point.
+    const std::uint64_t before = low_bytes(point);
+    const std::uint64_t closed = (values & before) | ((values >> 8) & ~before);
+    field = digits_at_end<N>(closed, n - 1);
+  }
+  return true;
+}
+
 // A text of up to eight characters read as one word (read_word), its word loaded at once where
 // kReadAheadBytes may be read at it; other texts by the plain reader.
 template <std::size_t N, std::size_t S, bool kAhead>
@@ -407,7 +450,11 @@ template <std::size_t N, std::size_t S, bool kAhead>
     if (n - 1 >= 8) return read_field(text, digits, N, S);
     const std::uint64_t word =
         kAhead ? text_word_ahead(text.data(), n) : short_text_word(text.data(), n);
-    unsigned __int128 field;
+    FieldWord field;
+    if (read_written_form<N, S>(word ^ kZeroChars, n, field)) {
+      std::memcpy(digits, &field, N);
+      return ReadFault::kNone;
+    }
     const ReadFault fault = read_word(word, n, WordPicture{N - S, S}, field);
     if (fault == ReadFault::kNone) std::memcpy(digits, &field, N);
     return fault;
@@ -437,9 +484,28 @@ struct FieldNumberText {
   bool (*store)(std::string_view text, char* digits);
 };
 
+namespace detail {
+
+// read_field_ahead's way for any text: apart from the written form's, which then needs no frame.
+template <std::size_t N, std::size_t S>
+[[gnu::noinline]] bool store_text(std::string_view text, char* digits) {
+  return read_text<N, S, true>(text, digits) == ReadFault::kNone;
+}
+
+}  // namespace detail
+
 template <std::size_t N, std::size_t S>
 inline bool store_field(std::string_view text, char* digits) {
-  return read_field_ahead<N, S>(text, digits) == ReadFault::kNone;
+  if constexpr (read_by_word(N, S)) {
+    const std::size_t n = text.size();
+    detail::FieldWord field;
+    if (n - 1 < 8 && detail::read_written_form<N, S>(
+                         text_word_ahead(text.data(), n) ^ detail::kZeroChars, n, field)) {
+      std::memcpy(digits, &field, N);
+      return true;
+    }
+  }
+  return detail::store_text<N, S>(text, digits);
 }
 
 template <std::size_t N, std::size_t S>

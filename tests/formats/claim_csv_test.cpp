@@ -176,6 +176,72 @@ TEST(ColumnValues, EveryColumnsStoreStoresWhatItsReaderDoes) {
     }
 }
 
+// Text as the form writes it, byte by byte: the raw form for a byte outside printable ASCII or
+// a leading "raw:", and whether a CSV value quotes it or a JSON string escapes it.
+std::pair<std::string, Written> text_form(std::string_view text) {
+  bool raw = text.starts_with(kRawPrefix);
+  bool special = false;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    raw = raw || c < 0x20 || c >= 0x7F;
+    special = special || c == ',' || c == '"' || c == '\\';
+  }
+  if (!raw) return {std::string(text), special ? Written::kText : Written::kPlainText};
+  std::string out(most_value_bytes(text.size()), '\0');
+  out.resize(static_cast<std::size_t>(write_raw(out.data(), text) - out.data()));
+  return {out, Written::kText};
+}
+
+// Each text and number column is written by a writer made for its width and picture, and text
+// of any length a word at a time; what they write must be what the plain forms write, for any
+// bytes (blank and zero fields, which the writers write at once, among them).
+TEST(ColumnValues, EveryColumnsWriterWritesWhatThePlainFormsDo) {
+  std::mt19937_64 random(2017);
+  constexpr char kChars[] = "       0000000123456789.,\"\\aZraw:\xC3\x01\x7F\r";
+  for (int i = 0; i < 2000; ++i) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = kChars[random() % (sizeof kChars - 1)];
+    if (random() % 2 == 0)
+      for (char& c : text)
+        if (static_cast<unsigned char>(c) >= 0x7F || c < 0x20) c = '.';
+    std::string written(most_value_bytes(text.size()), '\0');
+    Written how = Written::kNumber;
+    written.resize(
+        static_cast<std::size_t>(write_text(written.data(), text, how) - written.data()));
+    ASSERT_EQ(std::pair(written, how), text_form(text)) << "\"" << text << "\"";
+  }
+  for (const ClaimColumn& c : claim_columns()) {
+    const bool number = c.form == ColumnForm::kWhole || c.form == ColumnForm::kDecimal;
+    if (c.form != ColumnForm::kText && !number) continue;
+    for (int i = 0; i < 300; ++i) {
+      ClaimRecord claim = ClaimBuilder().claim();
+      char* const chars = c.data(claim);
+      const int kind = static_cast<int>(random() % 4);
+      for (std::size_t j = 0; j < c.width; ++j)
+        chars[j] = kind == 0   ? (number ? '0' : ' ')
+                   : kind == 1 ? "0123456789"[random() % 10]
+                               : kChars[random() % (sizeof kChars - 1)];
+      std::string written(most_value_bytes(c.width), '\0');
+      Written how = Written::kText;
+      written.resize(static_cast<std::size_t>(
+          write_column_value(written.data(), c, claim, false, how) - written.data()));
+      std::string_view bytes(chars, c.width);
+      std::pair<std::string, Written> plain;
+      if (number) {
+        plain.first.resize(most_value_bytes(c.width));
+        ValueKind value_kind = ValueKind::kNumber;
+        plain.first.resize(static_cast<std::size_t>(
+            write_number(plain.first.data(), bytes, c.scale, value_kind) - plain.first.data()));
+        plain.second = value_kind == ValueKind::kNumber ? Written::kNumber : Written::kText;
+      } else {
+        while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+        plain = text_form(bytes);
+      }
+      ASSERT_EQ(std::pair(written, how), plain) << c.name << " \"" << c.chars(claim) << "\"";
+    }
+  }
+}
+
 TEST(ClaimJson, TraceAmountsAreWrittenAsTheirExactDecimalText) {
   const Decimal::Units wide = static_cast<Decimal::Units>(123456789012345678ULL) * 1000000007;
   for (const Decimal& value :

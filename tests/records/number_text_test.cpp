@@ -149,8 +149,8 @@ TEST(NumberText, EveryFieldValueComesBackFromItsText) {
 
 // The typed readers against the plain one on texts of every length up to ten, mostly of the
 // characters numbers are made of: the same fault, and the same digits or the field untouched.
-// The reader that reads ahead finds the text among other characters of a row, as it does in a
-// file.
+// The reader that reads ahead, and the store, find the text among other characters of a row, as
+// they do in a file.
 template <std::size_t N, std::size_t S>
 void typed_reader_agrees(std::mt19937_64& random) {
   constexpr char kChars[] = "0000123456789...x- /:\x80\xB9\xFF";
@@ -168,6 +168,11 @@ void typed_reader_agrees(std::mt19937_64& random) {
     ASSERT_EQ((number_text::read_field_ahead<N, S>(text, ahead.data())), fault)
         << "<" << N << "," << S << "> \"" << text << "\" ahead of \"" << row << "\"";
     ASSERT_EQ(ahead, plain) << "<" << N << "," << S << "> \"" << text << "\"";
+    std::string stored(N, 'x');
+    ASSERT_EQ((number_text::store_field<N, S>(text, stored.data())),
+              fault == number_text::ReadFault::kNone)
+        << "<" << N << "," << S << "> \"" << text << "\" ahead of \"" << row << "\"";
+    ASSERT_EQ(stored, plain) << "<" << N << "," << S << "> \"" << text << "\"";
   }
 }
 
