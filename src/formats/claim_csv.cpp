@@ -138,6 +138,15 @@ const ClaimRecord& start_up_claim() {
   return start_up;
 }
 
+// A value stored from a copy of it, for a store that would read ahead past the row's bytes;
+// apart, so that the common value keeps no room for a copy.
+[[gnu::noinline]] bool store_copy(ColumnStore to_field, const char* value, std::size_t size,
+                                  char* to) {
+  char copy[kStoreReadAhead] = {};
+  std::memcpy(copy, value, size);
+  return to_field(std::string_view(copy, size), to);
+}
+
 // The values of a row, each stored in its plain form as soon as the comma after it is found, a
 // quoted one unquoted into `unquoted` (the row's bytes are left as they are); false, with
 // nothing said, when a value is raw or does not read or the values do not match the header, for
@@ -158,15 +167,10 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
       __attribute__((always_inline)) {
     const auto size = static_cast<std::size_t>(value_end - value);
     const ValueStore& c = *column++;
-    char copy[kStoreReadAhead];
     if (size - 1 >= kStoreReadAhead - 1 || std::greater<const char*>()(value, ahead)) {
       if (size == 0) return &c != last;
       if (size > kMostCsvValueBytes) return false;
-      if (size < kStoreReadAhead) {
-        std::memset(copy, 0, sizeof copy);
-        std::memcpy(copy, value, size);
-        value = copy;
-      }
+      if (size < kStoreReadAhead) return store_copy(c.stores.*plain, value, size, bytes + c.offset);
     }
     return (c.stores.*plain)(std::string_view(value, size), bytes + c.offset);
   };
@@ -183,11 +187,12 @@ bool claim_from_marked_text(char* begin, char* end, const CsvColumns& columns,
         // Only at a value's start; the marks are looked for again after it.
         unquoted.resize(static_cast<std::size_t>(end - mark) + kStoreReadAhead);
         char* to = unquoted.data();
-        if (mark != value || !unquote_value(mark, end, to, 0, unused) ||
+        char* after = mark;
+        if (mark != value || !unquote_value(after, end, to, 0, unused) ||
             !store(unquoted.data(), to, unquoted.data() + unquoted.size() - kStoreReadAhead))
           return false;
-        if (mark == end) return column == last;
-        value = next = mark + 1;
+        if (after == end) return column == last;
+        value = next = after + 1;
         break;
       }
       if (!store(value, mark, ahead)) return false;

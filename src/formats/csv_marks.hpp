@@ -46,6 +46,7 @@ inline std::uint64_t mark_bits_by_words(const char* p) {
 template <char... Marks>
 inline std::uint64_t mark_bits_by_vectors(const char* p) {
   std::uint64_t bits = 0;
+#pragma GCC unroll 4
   for (std::size_t i = 0; i < kSpan; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(Marks)) | ...);
