@@ -71,11 +71,11 @@ constexpr ClaimFormatEntry kFormats[] = {
     {ClaimFormat::kRecord, "record", "application/octet-stream", true, true, false, false, false,
      512, no_text, record_priced, record_claim, no_footer, nullptr, nullptr},
     {ClaimFormat::kCsv, "csv", "text/csv", true, true, true, true, false, 256, csv_header,
-     csv_priced, csv_claim, no_footer, read_csv, cut_csv_body},
+     csv_priced, csv_claim, no_footer, read_csv, csv_body_pieces},
     {ClaimFormat::kJsonl, "jsonl", "application/x-ndjson", false, true, true, true, true, 64,
-     no_text, jsonl_priced, jsonl_claim, no_footer, read_json_lines, cut_json_lines},
+     no_text, jsonl_priced, jsonl_claim, no_footer, read_json_lines, json_line_pieces},
     {ClaimFormat::kJson, "json", "application/json", false, false, true, true, true, 64,
-     json_header, json_priced, json_claim, json_footer, json_claims, cut_json_array},
+     json_header, json_priced, json_claim, json_footer, json_claims, json_array_pieces},
 };
 
 char lower(char c) {

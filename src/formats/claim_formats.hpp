@@ -39,9 +39,9 @@ struct ClaimFormatEntry {
   // The claims of a request body in this format; null when the service takes none. `single`
   // is set for a body of one claim object.
   std::unique_ptr<ClaimSource> (*read_body)(std::string_view body, bool& single, ClaimError& error);
-  // A large request body cut for threads to read its pieces apart; null when the format's
+  // The pieces of a large request body, for threads to read apart; null when the format's
   // bodies are read in order only.
-  std::unique_ptr<BodyPieces> (*cut_body)(std::string_view body, std::size_t bytes);
+  std::unique_ptr<BodyPieces> (*body_pieces)(std::string_view body, std::size_t bytes);
 };
 
 std::span<const ClaimFormatEntry> claim_formats();

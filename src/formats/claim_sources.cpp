@@ -119,57 +119,89 @@ class CsvClaims : public ClaimSource {
   std::vector<std::string_view> cells_;
 };
 
-// The rows after a CSV body's header, cut at row ends as its reader cuts them.
+// The rows after a CSV body's header, cut at row ends as its reader cuts them, as far as the
+// body has arrived.
 class CsvPieces : public BodyPieces {
  public:
-  CsvPieces(std::string_view body, const CsvColumns& columns, std::size_t header_lines)
-      : body_(body), columns_(columns), header_lines_(header_lines) {}
+  CsvPieces(std::string_view body, std::size_t bytes) : body_(body), bytes_(bytes) {
+    ends_.reserve(most_pieces(body.size(), bytes));
+  }
   std::size_t count() const override { return ends_.size(); }
+  std::size_t size(std::size_t piece) const override {
+    const std::size_t* ends = ends_.data();
+    return ends[piece] - (piece == 0 ? rows_at_ : ends[piece - 1]);
+  }
   std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t claims,
                                     std::size_t lines) const override {
-    const std::size_t begin = piece == 0 ? rows_at_ : ends_[piece - 1];
+    const std::size_t* ends = ends_.data();
+    const std::size_t begin = piece == 0 ? rows_at_ : ends[piece - 1];
     // The first piece's lines follow the header's.
-    return std::make_unique<CsvClaims>(body_.substr(begin, ends_[piece] - begin), columns_, claims,
+    return std::make_unique<CsvClaims>(body_.substr(begin, ends[piece] - begin), columns_, claims,
                                        lines + (piece == 0 ? header_lines_ : 0));
   }
 
-  void cut(std::size_t rows_at, std::size_t bytes) {
-    rows_at_ = rows_at;
+  bool cut(std::size_t arrived, bool whole) override {
+    if (whole) arrived = body_.size();
+    if (!header_read_ && !read_header(arrived, whole)) return false;
+    if (!header_read_ || cut_whole_) return true;
     const char* const begin = body_.data();
-    const char* const end = begin + body_.size();
-    const char* p = begin + rows_at;
-    const char* piece = p;
-    while (p < end) {
+    const char* const end = begin + arrived;
+    while (!row_too_long_ && scanned_ < arrived) {
       bool open = false;
       std::size_t inside = 0;
-      const char* found = find_csv_row_end(p, end, open, inside);
-      if (found == nullptr) break;  // the last row, read with the last piece
-      p = found + 1;
-      if (static_cast<std::size_t>(p - piece) >= bytes) {
-        ends_.push_back(static_cast<std::size_t>(p - begin));
-        piece = p;
+      const char* found = find_csv_row_end(begin + scanned_, end, open, inside);
+      if (found == nullptr) {
+        // A row longer than any row read is refused within its piece; it is not looked at
+        // again as more of it arrives.
+        row_too_long_ = arrived - scanned_ > kMostCsvRowBytes;
+        break;  // the row goes on past what has arrived, or is the last row
+      }
+      scanned_ = static_cast<std::size_t>(found + 1 - begin);
+      if (scanned_ - piece_ >= bytes_) {
+        ends_.push_back(scanned_);
+        piece_ = scanned_;
       }
     }
-    if (piece < end || ends_.empty()) ends_.push_back(body_.size());
+    if (whole) {
+      if (piece_ < body_.size() || ends_.empty()) ends_.push_back(body_.size());
+      cut_whole_ = true;
+    }
+    return true;
   }
 
  private:
+  // The header, once its row has arrived whole: another row begins after it, or the body ends.
+  // False when the body has no header of claim fields.
+  bool read_header(std::size_t arrived, bool whole) {
+    CsvClaims header(body_.substr(0, arrived));
+    ClaimError error;
+    const bool read = header.read_header(error);
+    if (header.left() == 0 && !whole) return true;  // its row may go on
+    if (!read) return false;
+    header_read_ = true;
+    columns_ = header.columns();
+    header_lines_ = header.lines_read();
+    rows_at_ = scanned_ = piece_ = arrived - header.left();
+    return true;
+  }
+
   std::string_view body_;
+  std::size_t bytes_;
+  bool header_read_ = false;
   CsvColumns columns_;
-  std::size_t header_lines_;
+  std::size_t header_lines_ = 0;
   std::size_t rows_at_ = 0;
-  std::vector<std::size_t> ends_;  // where each piece ends
+  std::size_t scanned_ = 0;  // rows are found up to here
+  std::size_t piece_ = 0;    // where the piece being cut begins
+  bool row_too_long_ = false;
+  bool cut_whole_ = false;
+  std::vector<std::size_t> ends_;  // where each piece ends; never moved, since it has room
 };
 
 }  // namespace
 
-std::unique_ptr<BodyPieces> cut_csv_body(std::string_view body, std::size_t bytes) {
-  CsvClaims header(body);
-  ClaimError error;
-  if (!header.read_header(error)) return nullptr;
-  auto pieces = std::make_unique<CsvPieces>(body, header.columns(), header.lines_read());
-  pieces->cut(body.size() - header.left(), bytes);
-  return pieces;
+std::unique_ptr<BodyPieces> csv_body_pieces(std::string_view body, std::size_t bytes) {
+  return std::make_unique<CsvPieces>(body, bytes);
 }
 
 std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error) {

@@ -24,13 +24,21 @@ class ClaimSource {
   virtual std::size_t lines_read() const { return 0; }
 };
 
-// A large body cut where its claims begin and end, so that threads read its pieces apart. Each
-// piece is read by the body's own reader, so its claims are the body's as read in order.
+// A large body cut where its claims begin and end, so that threads read its pieces apart, also
+// while the rest of it is still arriving. Each piece is read by the body's own reader, so its
+// claims are the body's as read in order.
 class BodyPieces {
  public:
   virtual ~BodyPieces() = default;
+  // Cuts on into the body's first `arrived` bytes, or the whole body: its last piece is cut
+  // once it is whole. No byte past those arrived is read. False when the body turns out not to
+  // be cut so (it does not read as far as its pieces); it is then read in order.
+  virtual bool cut(std::size_t arrived, bool whole) = 0;
+  // The pieces cut so far, and the bytes of one.
   virtual std::size_t count() const = 0;
-  // The claims of piece `piece`, numbered on after the `claims` and `lines` before it.
+  virtual std::size_t size(std::size_t piece) const = 0;
+  // The claims of piece `piece`, numbered on after the `claims` and `lines` before it. A piece
+  // cut may be read while more are cut.
   virtual std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t claims,
                                             std::size_t lines) const = 0;
   // A refusal within a piece is said as the body read in order says it; when not, a body with
@@ -50,12 +58,15 @@ std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error
 bool csv_body_header(std::string_view body, CsvColumns& columns, std::size_t& rows_at,
                      ClaimError& error);
 
-// A body cut into pieces of about `bytes`: CSV at row ends (after its header), JSON Lines at
-// line ends, a JSON array between its elements. Nothing when the body is not cut so (it is one
-// claim object, or does not read as far as its pieces): it is then read in order. The body
+// The pieces of a body of `body.size()` bytes, of about `bytes` each (at least `bytes` but the
+// last, so at most `body.size() / bytes + 1` of them): CSV cut at row ends
+// (after its header), JSON Lines at line ends, a JSON array between its elements. The body
 // must outlast its pieces.
-std::unique_ptr<BodyPieces> cut_csv_body(std::string_view body, std::size_t bytes);
-std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t bytes);
-std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t bytes);
+inline std::size_t most_pieces(std::size_t size, std::size_t bytes) {
+  return size / (bytes > 0 ? bytes : 1) + 1;
+}
+std::unique_ptr<BodyPieces> csv_body_pieces(std::string_view body, std::size_t bytes);
+std::unique_ptr<BodyPieces> json_line_pieces(std::string_view body, std::size_t bytes);
+std::unique_ptr<BodyPieces> json_array_pieces(std::string_view body, std::size_t bytes);
 
 }  // namespace quorvelin

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -348,29 +349,52 @@ class JsonLineClaims : public ClaimSource {
   ObjectReader reader_;
 };
 
-// A body cut into pieces at the ends of lines; a piece holds whole lines.
+// A body cut into pieces at the ends of lines, as far as it has arrived; a piece holds whole
+// lines.
 class JsonLinePieces : public BodyPieces {
  public:
-  JsonLinePieces(std::string_view body, std::size_t bytes) : body_(body) {
-    for (std::size_t at = bytes; at < body.size();) {
-      const std::size_t end = body.find('\n', at);
-      if (end == std::string_view::npos) break;
-      ends_.push_back(end + 1);
-      at = end + 1 + bytes;
+  JsonLinePieces(std::string_view body, std::size_t bytes)
+      : body_(body), bytes_(bytes), look_at_(bytes) {
+    ends_.reserve(most_pieces(body.size(), bytes));
+  }
+  bool cut(std::size_t arrived, bool whole) override {
+    if (cut_whole_) return true;
+    if (whole) arrived = body_.size();
+    // A piece ends at the first line end past its first `bytes_`.
+    while (look_at_ < arrived) {
+      const void* end = std::memchr(body_.data() + look_at_, '\n', arrived - look_at_);
+      if (end == nullptr) {
+        look_at_ = arrived;
+        break;
+      }
+      ends_.push_back(static_cast<std::size_t>(static_cast<const char*>(end) - body_.data()) + 1);
+      look_at_ = ends_.back() + bytes_;
     }
-    if (ends_.empty() || ends_.back() < body.size()) ends_.push_back(body.size());
+    if (whole) {
+      if (ends_.empty() || ends_.back() < body_.size()) ends_.push_back(body_.size());
+      cut_whole_ = true;
+    }
+    return true;
   }
   std::size_t count() const override { return ends_.size(); }
+  std::size_t size(std::size_t piece) const override {
+    const std::size_t* ends = ends_.data();
+    return ends[piece] - (piece == 0 ? 0 : ends[piece - 1]);
+  }
   std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t claims,
                                     std::size_t lines) const override {
-    const std::size_t begin = piece == 0 ? 0 : ends_[piece - 1];
-    return std::make_unique<JsonLineClaims>(body_.substr(begin, ends_[piece] - begin), claims,
+    const std::size_t* ends = ends_.data();
+    const std::size_t begin = piece == 0 ? 0 : ends[piece - 1];
+    return std::make_unique<JsonLineClaims>(body_.substr(begin, ends[piece] - begin), claims,
                                             lines);
   }
 
  private:
   std::string_view body_;
-  std::vector<std::size_t> ends_;
+  std::size_t bytes_;
+  std::size_t look_at_;  // where the next line end is looked for
+  bool cut_whole_ = false;
+  std::vector<std::size_t> ends_;  // never moved, since it has room
 };
 
 // A piece of a JSON array read as an array of its own: a claim that does not read, or a piece
@@ -405,51 +429,84 @@ bool json_blank(char c) {
 // so that every body cut and read whole is cut between its elements.
 class JsonArrayPieces : public BodyPieces {
  public:
-  bool cut(std::string_view body, std::size_t bytes) {
-    std::size_t begin = 0;
-    std::size_t end = body.size();
-    while (begin < end && json_blank(body[begin])) ++begin;
-    while (end > begin && json_blank(body[end - 1])) --end;
-    if (end - begin < 2 || body[begin] != '[' || body[end - 1] != ']') return false;
-    body = body.substr(begin + 1, end - begin - 2);  // the elements
-    std::size_t piece = 0;
-    for (std::size_t at = bytes; at < body.size();) {
-      const std::size_t comma = body.find(',', at);
-      if (comma == std::string_view::npos) break;
-      at = comma + 1;
-      std::size_t before = comma;
-      while (before > piece && json_blank(body[before - 1])) --before;
-      std::size_t after = comma + 1;
-      while (after < body.size() && json_blank(body[after])) ++after;
-      if (before == piece || body[before - 1] != '}' || after == body.size() || body[after] != '{')
-        continue;
-      pieces_.push_back(body.substr(piece, comma - piece));
-      piece = comma + 1;
-      at = piece + bytes;
+  JsonArrayPieces(std::string_view body, std::size_t bytes) : body_(body), bytes_(bytes) {
+    pieces_.reserve(most_pieces(body.size(), bytes));
+  }
+  bool cut(std::size_t arrived, bool whole) override {
+    if (cut_whole_) return true;
+    if (whole) arrived = body_.size();
+    if (!started_) {
+      std::size_t begin = 0;
+      while (begin < arrived && json_blank(body_[begin])) ++begin;
+      if (begin == arrived) return !whole;
+      if (body_[begin] != '[') return false;
+      started_ = true;
+      piece_ = begin + 1;
+      look_at_ = piece_ + bytes_;
     }
-    pieces_.push_back(body.substr(piece));
+    // The elements end at the array's closing bracket, once the body is whole.
+    std::size_t elements_end = arrived;
+    if (whole) {
+      while (elements_end > piece_ && json_blank(body_[elements_end - 1])) --elements_end;
+      if (elements_end == piece_ || body_[elements_end - 1] != ']') return false;
+      --elements_end;
+    }
+    while (look_at_ < elements_end) {
+      const void* found = std::memchr(body_.data() + look_at_, ',', elements_end - look_at_);
+      if (found == nullptr) {
+        look_at_ = elements_end;
+        break;
+      }
+      const std::size_t comma =
+          static_cast<std::size_t>(static_cast<const char*>(found) - body_.data());
+      std::size_t after = comma + 1;
+      while (after < elements_end && json_blank(body_[after])) ++after;
+      if (after == elements_end && !whole) {
+        look_at_ = comma;  // what follows the comma has yet to arrive
+        break;
+      }
+      look_at_ = comma + 1;
+      std::size_t before = comma;
+      while (before > piece_ && json_blank(body_[before - 1])) --before;
+      if (before == piece_ || body_[before - 1] != '}' || after == elements_end ||
+          body_[after] != '{')
+        continue;
+      pieces_.push_back(body_.substr(piece_, comma - piece_));
+      piece_ = comma + 1;
+      look_at_ = piece_ + bytes_;
+    }
+    if (whole) {
+      pieces_.push_back(body_.substr(piece_, elements_end - piece_));
+      cut_whole_ = true;
+    }
     return true;
   }
   std::size_t count() const override { return pieces_.size(); }
+  std::size_t size(std::size_t piece) const override { return pieces_.data()[piece].size(); }
   std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t, std::size_t) const override {
-    return std::make_unique<ArrayPieceClaims>(pieces_[piece]);
+    return std::make_unique<ArrayPieceClaims>(pieces_.data()[piece]);
   }
   bool refused_in_order_words() const override { return false; }
 
  private:
-  std::vector<std::string_view> pieces_;  // the elements of each piece, without the commas between
+  std::string_view body_;
+  std::size_t bytes_;
+  bool started_ = false;
+  std::size_t piece_ = 0;    // where the piece being cut begins
+  std::size_t look_at_ = 0;  // where the next comma is looked for
+  bool cut_whole_ = false;
+  // The elements of each piece, without the commas between; never moved, since it has room.
+  std::vector<std::string_view> pieces_;
 };
 
 }  // namespace
 
-std::unique_ptr<BodyPieces> cut_json_lines(std::string_view body, std::size_t bytes) {
+std::unique_ptr<BodyPieces> json_line_pieces(std::string_view body, std::size_t bytes) {
   return std::make_unique<JsonLinePieces>(body, bytes);
 }
 
-std::unique_ptr<BodyPieces> cut_json_array(std::string_view body, std::size_t bytes) {
-  auto pieces = std::make_unique<JsonArrayPieces>();
-  if (!pieces->cut(body, bytes)) return nullptr;
-  return pieces;
+std::unique_ptr<BodyPieces> json_array_pieces(std::string_view body, std::size_t bytes) {
+  return std::make_unique<JsonArrayPieces>(body, bytes);
 }
 
 std::unique_ptr<ClaimSource> json_claims(std::string_view body, bool& single, ClaimError& error) {

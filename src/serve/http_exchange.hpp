@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace quorvelin {
+
+class ArrivingBody;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -19,6 +22,8 @@ struct Request {
   std::string path;    // the target up to '?'
   HeaderList headers;
   std::string body;
+  // A large body handed over while it arrives: `body` is then empty, and this holds it.
+  std::shared_ptr<ArrivingBody> arriving;
   std::string client;  // address and port of the caller
   std::string id;      // the request id, echoed in the answer
 

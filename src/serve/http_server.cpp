@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "serve/access_log.hpp"
+#include "serve/arriving_body.hpp"
 #include "serve/body_room.hpp"
 #include "serve/credential_files.hpp"
 
@@ -160,7 +161,16 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
   net::steady_timer room_timer;
   bool room_watched = false;  // on the acceptor's strand
   std::atomic<bool> stopping{false};
-  std::atomic<int> busy{0};  // workers handling a request or making a piece of an answer
+  std::atomic<int> busy{0};           // workers handling a request or making a piece of an answer
+  std::atomic<unsigned> arriving{0};  // requests handled while their bodies arrive
+
+  // Whether one more request may be handled while its body arrives.
+  bool take_arriving() {
+    unsigned now = arriving.load();
+    while (now < limits.arriving_at_once)
+      if (arriving.compare_exchange_weak(now, now + 1)) return true;
+    return false;
+  }
   std::string id_prefix;
   std::atomic<unsigned long long> made_ids{0};
 
@@ -337,6 +347,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   // rest of it, rather than through the parser's buffer a few kilobytes at a time. Its bytes
   // already read with the header come first.
   void read_body_of_length(std::size_t length) {
+    if (limits().arriving_body > 0 && length >= limits().arriving_body && server_->take_arriving())
+      return read_arriving(length);
     std::string& body = parser_->get().body();
     body = server_->body_room.take(length);
     const std::size_t have = std::min(buffer_.size(), length);
@@ -349,6 +361,79 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
                       if (ec) return self->read_failed(ec);
                       self->handle();
                     });
+  }
+
+  // A large body handed to a worker while it arrives, so that its claims are read as the rest
+  // comes. Its answer is written once the body is whole, as any other's; a body cut off by the
+  // caller or its deadline ends the connection, and the worker's answer is dropped.
+  void read_arriving(std::size_t length) {
+    std::string text = server_->body_room.take(length);
+    const std::size_t have = std::min(buffer_.size(), length);
+    text.append(static_cast<const char*>(buffer_.data().data()), have);
+    buffer_.consume(have);
+    text.resize(length);
+    arriving_ = std::make_shared<ArrivingBody>(std::move(text), have);
+    body_whole_ = false;
+    arrived_answer_.reset();
+    auto& message = parser_->get();
+    keep_alive_ = message.keep_alive();
+    version_ = message.version();
+    head_ = method_ == "HEAD";
+    Request request = request_of(message);
+    request.arriving = arriving_;
+    parser_.reset();
+    phase_ = Phase::kHandling;
+    ++server_->busy;
+    net::post(server_->workers, [self = this->shared_from_this(), request = std::move(request),
+                                 guard = net::make_work_guard(stream_.get_executor())]() mutable {
+      Answer answer = self->server_->answer(request);
+      request.arriving.reset();
+      --self->server_->arriving;
+      --self->server_->busy;
+      net::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
+        self->arriving_answered(std::move(answer));
+      });
+    });
+    read_arriving_from(have);
+  }
+
+  void read_arriving_from(std::size_t have) {
+    const std::size_t length = arriving_->text().size();
+    if (have == length) return arriving_whole();
+    stream_.async_read_some(net::buffer(arriving_->room() + have, length - have),
+                            [self = this->shared_from_this(), have](error_code ec, std::size_t n) {
+                              if (self->phase_ == Phase::kClosed) return;
+                              if (n > 0) self->arriving_->arrived(have + n);
+                              if (ec) {
+                                if (ec == beast::error::timeout) {
+                                  self->status_ = 408;  // the caller was too slow
+                                  self->log_answer(false);
+                                }
+                                return self->close();
+                              }
+                              self->read_arriving_from(have + n);
+                            });
+  }
+
+  void arriving_whole() {
+    tcp().expires_never();
+    body_whole_ = true;
+    if (arrived_answer_) finish_arriving();
+  }
+
+  void arriving_answered(Answer answer) {
+    if (phase_ == Phase::kClosed) return;
+    arrived_answer_ = std::move(answer);
+    if (body_whole_) finish_arriving();
+  }
+
+  // The body is whole and the worker done with it: its room serves the next body.
+  void finish_arriving() {
+    server_->keep_body_room(arriving_->take_text());
+    arriving_.reset();
+    Answer answer = std::move(*arrived_answer_);
+    arrived_answer_.reset();
+    write_answer(std::move(answer));
   }
 
   // The request of `message`, without its body.
@@ -413,6 +498,10 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     keep_ = keep;
     if (answer.more && !head_) {
       more_ = std::make_shared<std::function<bool(std::string&)>>(std::move(answer.more));
+      {
+        std::lock_guard lock(made_mutex_);
+        made_last_ = made_failed_ = false;
+      }
       response.chunked(true);
       ahead_ = answer.body.size();
       making_ = false;
@@ -552,15 +641,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
                                      printable(self->path_) + " failed: " + e.what() + "\n");
           }
           self->ahead_ += piece.size();
-          net::post(self->stream_.get_executor(),
-                    [self, piece = std::move(piece), rest, failed]() mutable {
-                      if (self->phase_ == Phase::kClosed) return;
-                      if (failed) return self->answered(net::error::operation_aborted);
-                      if (!rest) self->more_ = nullptr;
-                      if (!piece.empty()) self->waiting_.push_back(std::move(piece));
-                      self->send_piece();
-                      self->make_piece();
-                    });
+          self->hand_over(std::move(piece), !rest, failed);
           ended = !rest || failed;
         }
         // After the last piece nothing more is asked of the answer, by this worker or another.
@@ -569,6 +650,38 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       } while (self->ahead_ < kPiecesAheadBytes && !self->making_.exchange(true));
       --self->server_->busy;
     });
+  }
+
+  // A piece made, for the connection to send. Pieces made while the connection has yet to take
+  // those before them go along with them, so that it sends them in one write.
+  void hand_over(std::string piece, bool last, bool failed) {
+    {
+      std::lock_guard lock(made_mutex_);
+      if (!piece.empty()) made_.push_back(std::move(piece));
+      made_last_ = made_last_ || last;
+      made_failed_ = made_failed_ || failed;
+      if (made_posted_) return;
+      made_posted_ = true;
+    }
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->take_made(); });
+  }
+
+  void take_made() {
+    bool last = false;
+    bool failed = false;
+    {
+      std::lock_guard lock(made_mutex_);
+      made_posted_ = false;
+      for (std::string& piece : made_) waiting_.push_back(std::move(piece));
+      made_.clear();
+      last = made_last_;
+      failed = made_failed_;
+    }
+    if (phase_ == Phase::kClosed) return;
+    if (failed) return answered(net::error::operation_aborted);
+    if (last) more_ = nullptr;
+    send_piece();
+    make_piece();
   }
 
   // Pieces sent keep their room for the pieces to come, a few of them: the answer's next
@@ -635,6 +748,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void close() {
     phase_ = Phase::kClosed;
+    if (arriving_) arriving_->cut_off();  // its reader stops waiting for it
     tcp().close();
   }
 
@@ -644,6 +758,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
+  std::shared_ptr<ArrivingBody> arriving_;  // a body handed over while it arrives
+  bool body_whole_ = false;
+  std::optional<Answer> arrived_answer_;  // the worker's answer, while the body still arrives
   // The rest of a streamed answer; held too by the worker making its next piece.
   std::shared_ptr<std::function<bool(std::string&)>> more_;
   std::atomic<bool> making_{false};    // a worker is making the next pieces
@@ -653,7 +770,12 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::vector<std::string> sending_;   // being sent, with their chunks' size lines
   std::vector<std::string> sizes_;
   std::vector<net::const_buffer> buffers_;
-  std::mutex spent_mutex_;  // the worker making pieces takes back the room of those sent
+  std::mutex made_mutex_;  // guards the pieces made and not yet taken by the connection
+  std::vector<std::string> made_;
+  bool made_last_ = false;    // the last of them ends the answer
+  bool made_failed_ = false;  // the answer failed while being made
+  bool made_posted_ = false;  // the connection is to take them
+  std::mutex spent_mutex_;    // the worker making pieces takes back the room of those sent
   std::vector<std::string> spent_;
   std::string head_text_;
   std::string chunk_;

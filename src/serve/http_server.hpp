@@ -31,6 +31,11 @@ struct ServerLimits {
   // the hop to a worker would cost more than the request; larger ones go to the workers, so
   // that no network thread is held for long.
   std::size_t inline_body = std::size_t{64} << 10;
+  // A body of a known length at least this large is handed to a worker while it arrives, so
+  // that it is read as the rest comes, by at most `arriving_at_once` requests at once (others
+  // are read whole first); 0: every body is read whole first.
+  std::size_t arriving_body = std::size_t{256} << 10;
+  unsigned arriving_at_once = 2;
   unsigned workers = 8;  // requests with larger bodies handled at once
 };
 

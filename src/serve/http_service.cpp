@@ -4,6 +4,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "serve/arriving_body.hpp"
 #include "serve/bearer_token.hpp"
 #include "serve/gzip_answer.hpp"
 #include "serve/listen_address.hpp"
@@ -68,8 +69,10 @@ Answer price(const Request& req, Service& service) {
                  type + "\"");
   PricedBody priced;
   RequestError error;
-  const bool large = req.body.size() >= kLargeRequest;
-  if (!price_body(*format, req.body, service.limits, service.tables.current(), priced, error)) {
+  const std::string_view body = req.arriving ? req.arriving->text() : req.body;
+  const bool large = body.size() >= kLargeRequest;
+  if (!price_body(*format, body, service.limits, service.tables.current(), priced, error,
+                  req.arriving.get())) {
     if (large) service.memory->large_request_ended();
     Answer refused = error_answer(error.status, error.error, error.field);
     if (error.retry_after > 0) refused.set_header("Retry-After", std::to_string(error.retry_after));

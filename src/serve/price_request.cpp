@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -34,6 +35,12 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
 // Blocks of a streamed answer written and waiting for the connection; past it the workers
 // wait, so a slow caller holds the pricing back rather than the answer growing in memory.
 constexpr std::size_t kWaitingBlocks = 8;
+
+RequestError body_cut_off() {
+  RequestError error;
+  error.error = "the body did not arrive whole";
+  return error;
+}
 
 RequestError too_many_claims(std::size_t most) {
   RequestError error;
@@ -88,22 +95,34 @@ struct PieceRead {
   std::size_t lines = 0;
   bool refused = false;    // a claim of the piece did not read
   bool cut_short = false;  // the reading stopped before the piece's end
+  bool read = false;       // the reading of the piece is over
 };
 
-enum class ReadOnThreads { kRead, kRefused, kReadInOrder };
+// The claims a body is likely to hold, from the `claims` of its first `piece`: room for them
+// all is taken at once, rather than grown as they come.
+std::size_t expected_claims(const BodyPieces& pieces, std::size_t piece, std::size_t claims,
+                            std::size_t length) {
+  const std::size_t bytes = std::max<std::size_t>(pieces.size(piece), 1);
+  return static_cast<std::size_t>(static_cast<double>(claims) * 1.125 *
+                                  static_cast<double>(length) / static_cast<double>(bytes)) +
+         64;
+}
+
+enum class ReadOnThreads { kRead, kRefused, kReadInOrder, kArrivingSlowly };
 
 // The claims of a large body read into records on `threads` threads, a piece at a time, each
-// piece by the body's own reader. Claims are counted and taken from the bound of the claims
-// in flight as they are read, and the reading stops past the limit. The answer is the one the
-// body read in order gives: the first refused claim in body order, read again with the claims
-// and lines before it for its words, or 413 when the limit is passed before it. When that
-// cannot be told from the pieces, the body is to be read in order.
-ReadOnThreads read_on_threads(const BodyPieces& pieces, std::size_t threads,
-                              const PricingLimits& limits, std::string& records, std::size_t& count,
-                              ClaimsInFlight::Held& held, RequestError& error) {
-  const std::size_t total = pieces.count();
-  std::vector<PieceRead> read(total);
-  std::atomic<std::size_t> next{0};
+// piece by the body's own reader, and cut as the body arrives. Claims are counted and taken
+// from the bound of the claims in flight as they are read, and the reading stops past the
+// limit. The answer is the one the body read in order gives: the first refused claim in body
+// order, read again with the claims and lines before it for its words, or 413 when the limit is
+// passed before it. When that cannot be told from the pieces, the body is to be read in order.
+ReadOnThreads read_on_threads(BodyPieces& pieces, std::size_t length, ArrivingBody* arriving,
+                              std::size_t threads, const PricingLimits& limits,
+                              std::string& records, std::size_t& count, ClaimsInFlight::Held& held,
+                              RequestError& error) {
+  // A place for each piece the body may be cut into, so that none moves while others are taken.
+  std::vector<PieceRead> read(most_pieces(length, kPieceBytes));
+  std::size_t taken = 0;  // pieces taken to be read
   std::atomic<std::size_t> claims{0};
   std::atomic<bool> stop{false};
   std::mutex held_mutex;
@@ -116,46 +135,103 @@ ReadOnThreads read_on_threads(const BodyPieces& pieces, std::size_t threads,
     if (!no_room && !take_in_flight(more, limits, held, room_error)) no_room = stop = true;
     return !stop;
   };
+  std::mutex cut_mutex;
+  std::size_t cut_to = 0;  // the pieces are cut as far as this
+  bool cut_whole = false;
+  bool not_cut = false;  // the body is not cut so
+  bool slow = false;     // it came too slowly, or not at all
+  const auto patience = std::chrono::steady_clock::now() + limits.arrival_patience;
+  // The next piece and its reader, cut as the body arrives; null when none is left. The reader
+  // is made apart from the others, since making one may read its whole piece.
+  const auto take_piece = [&](PieceRead*& piece) -> std::unique_ptr<ClaimSource> {
+    std::unique_lock lock(cut_mutex);
+    for (;;) {
+      if (stop || not_cut || slow) return nullptr;
+      if (taken < pieces.count()) {
+        const std::size_t at = taken++;
+        piece = &read[at];
+        lock.unlock();
+        return pieces.read(at, 0, 0);
+      }
+      if (cut_whole) return nullptr;
+      ArrivingBody::Arrived got{length, true, false};
+      if (arriving != nullptr) {
+        got = arriving->wait_beyond(cut_to, patience);
+        if (got.cut_off || (!got.whole && got.bytes == cut_to)) {
+          slow = true;
+          continue;
+        }
+      }
+      not_cut = !pieces.cut(got.bytes, got.whole);
+      cut_to = got.bytes;
+      cut_whole = got.whole;
+    }
+  };
+  // The pieces read go into the records in body order as soon as those before them are in,
+  // while the rest of the body still arrives; a piece's own room goes back as it goes in. One
+  // worker at a time joins them; the others go on reading.
+  std::mutex join_mutex;
+  std::size_t joined = 0;
+  bool joining = false;
+  const auto join_in_order = [&](PieceRead& done) {
+    std::unique_lock lock(join_mutex);
+    done.read = true;
+    if (joining) return;  // the worker joining takes this one in too
+    joining = true;
+    while (joined < read.size() && read[joined].read && !read[joined].refused &&
+           !read[joined].cut_short) {
+      PieceRead& next = read[joined];
+      lock.unlock();
+      if (records.empty())
+        reserve_in_large_pages(
+            records,
+            std::min(expected_claims(pieces, joined, next.claims, length), limits.most_claims + 1) *
+                kRecordBytes);
+      records.append(next.records);
+      std::string().swap(next.records);
+      lock.lock();
+      ++joined;
+    }
+    joining = false;
+  };
   const auto work = [&] {
     ClaimRecord claim;
     ClaimError fault;
-    while (!stop) {
-      const std::size_t at = next++;
-      if (at >= total) return;
-      PieceRead& piece = read[at];
-      const std::unique_ptr<ClaimSource> source = pieces.read(at, 0, 0);
+    PieceRead* piece = nullptr;
+    while (const std::unique_ptr<ClaimSource> source = take_piece(piece)) {
       std::size_t counted = 0;
       for (;;) {
         const ClaimSource::Result got = source->next(claim, fault);
         if (got == ClaimSource::Result::kEnd) break;
         if (got == ClaimSource::Result::kError) {
-          piece.refused = stop = true;
+          piece->refused = stop = true;
           break;
         }
-        piece.records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
-        if (++piece.claims - counted == kClaimsTakenAtOnce) {
-          counted = piece.claims;
+        piece->records.append(reinterpret_cast<const char*>(&claim), sizeof claim).push_back('\n');
+        if (++piece->claims - counted == kClaimsTakenAtOnce) {
+          counted = piece->claims;
           if (!count_in(kClaimsTakenAtOnce)) {
-            piece.cut_short = true;
+            piece->cut_short = true;
             break;
           }
         }
       }
-      piece.lines = source->lines_read();
-      count_in(piece.claims - counted);
+      piece->lines = source->lines_read();
+      count_in(piece->claims - counted);
+      join_in_order(*piece);
     }
   };
   {
     std::vector<std::jthread> helpers;
-    for (std::size_t i = 1; i < std::min(threads, total); ++i) helpers.emplace_back(work);
+    for (std::size_t i = 1; i < std::min(threads, most_pieces(length, kPieceBytes)); ++i)
+      helpers.emplace_back(work);
     work();
   }
 
-  // Every piece before `next` was read, whole or in part.
-  const std::size_t begun = std::min(next.load(), total);
+  // Every piece taken was read, whole or in part.
   std::size_t before = 0;
   std::size_t lines = 0;
-  for (std::size_t at = 0; at < begun; ++at) {
+  for (std::size_t at = 0; at < taken; ++at) {
     const PieceRead& piece = read[at];
     if (piece.refused) {
       // A refused claim past the limit: the claim past it is refused as too many, read or not.
@@ -188,13 +264,10 @@ ReadOnThreads read_on_threads(const BodyPieces& pieces, std::size_t threads,
     error = room_error;
     return ReadOnThreads::kRefused;
   }
-  if (begun < total) return ReadOnThreads::kReadInOrder;
+  if (slow) return ReadOnThreads::kArrivingSlowly;
+  if (not_cut || !cut_whole || taken < pieces.count() || joined < taken)
+    return ReadOnThreads::kReadInOrder;
   count = before;
-  reserve_in_large_pages(records, count * kRecordBytes);
-  for (PieceRead& piece : read) {
-    records.append(piece.records);
-    piece.records = std::string();
-  }
   return ReadOnThreads::kRead;
 }
 
@@ -341,7 +414,8 @@ const char* content_type_of(BodyFormat format) {
 }
 
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
-                const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error) {
+                const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error,
+                ArrivingBody* arriving) {
   std::string records;
   std::size_t count = 0;
   ClaimsInFlight::Held held;
@@ -352,29 +426,44 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
       limits.threads->take_up_to(wanted - 1 - threads.count(), threads);
   };
   const ClaimFormatEntry& reader = claim_format(format);
-  // A large body is read on threads, when it cuts into pieces and threads are free; any other
-  // in order.
+  // A large body is read on threads, as it arrives, when it cuts into pieces and threads are
+  // free; any other in order, once it is whole.
   bool read = false;
-  if (reader.cut_body != nullptr && body.size() >= kOnThreadsBytes) {
+  for (ArrivingBody* coming = arriving;
+       !read && reader.body_pieces != nullptr && body.size() >= kOnThreadsBytes; coming = nullptr) {
     take_threads(body.size() / kBytesPerThread);
-    const std::unique_ptr<BodyPieces> pieces =
-        threads.count() > 0 ? reader.cut_body(body, kPieceBytes) : nullptr;
-    if (pieces != nullptr) {
-      switch (read_on_threads(*pieces, 1 + threads.count(), limits, records, count, held, error)) {
-        case ReadOnThreads::kRead:
-          read = true;
-          break;
-        case ReadOnThreads::kRefused:
+    if (threads.count() == 0) break;
+    const std::unique_ptr<BodyPieces> pieces = reader.body_pieces(body, kPieceBytes);
+    switch (read_on_threads(*pieces, body.size(), coming, 1 + threads.count(), limits, records,
+                            count, held, error)) {
+      case ReadOnThreads::kRead:
+        read = true;
+        continue;
+      case ReadOnThreads::kRefused:
+        return false;
+      case ReadOnThreads::kReadInOrder:
+        records = std::string();
+        held = ClaimsInFlight::Held();
+        break;
+      case ReadOnThreads::kArrivingSlowly:
+        // Read again once whole, the threads free meanwhile.
+        records = std::string();
+        held = ClaimsInFlight::Held();
+        threads = PricingThreads::Held();
+        if (!arriving->wait_whole()) {
+          error = body_cut_off();
           return false;
-        case ReadOnThreads::kReadInOrder:
-          records = std::string();
-          held = ClaimsInFlight::Held();
-          break;
-      }
+        }
+        continue;
     }
+    break;
   }
   bool single = false;
   if (!read) {
+    if (arriving != nullptr && !arriving->wait_whole()) {
+      error = body_cut_off();
+      return false;
+    }
     const std::unique_ptr<ClaimSource> source = reader.read_body(body, single, error);
     if (source == nullptr || !read_claims(*source, limits, records, count, held, error))
       return false;

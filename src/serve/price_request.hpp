@@ -1,6 +1,7 @@
 #pragma once
 // The body of a pricing request in, the priced claims out, in the forms batch pricing writes.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "formats/claim_formats.hpp"
 #include "formats/claim_sources.hpp"
+#include "serve/arriving_body.hpp"
 #include "serve/service_tables.hpp"
 #include "serve/shared_bound.hpp"
 
@@ -39,6 +41,9 @@ struct PricingLimits {
   PricingThreads* threads = nullptr;             // shared by every request; null: one each
   std::size_t most_threads = 1;                  // threads one request may price with
   ClaimsInFlight* in_flight = nullptr;           // shared by every request; null: no bound
+  // How long the threads reading a body wait for the rest of it: one that comes more slowly is
+  // read once it is whole, so that a slow caller holds no thread meanwhile.
+  std::chrono::milliseconds arrival_patience{std::chrono::seconds(1)};
 };
 
 // A priced body: `text` is the whole answer, or its start when `more` is set; `more` then gives
@@ -54,8 +59,10 @@ struct PricedBody {
 // that does not fit stops the request, with nothing answered and `error` saying which claim
 // and why. A small body is priced on the calling thread; a large one by the ordered workers,
 // the answer streaming while they price. The request's claims stay in flight until its
-// answer has been given whole (or let go).
+// answer has been given whole (or let go). A body still `arriving` is read as it comes; `body`
+// is then its whole length, of which only the bytes arrived are read.
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
-                const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error);
+                const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error,
+                ArrivingBody* arriving = nullptr);
 
 }  // namespace quorvelin

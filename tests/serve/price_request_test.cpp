@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+
 #include "formats/claim_csv.hpp"
 
 namespace quorvelin {
@@ -20,6 +25,32 @@ std::string whole(PricedBody& priced) {
   std::string piece;
   while (priced.more && priced.more(piece)) text += piece;
   return text;
+}
+
+// `body` priced while it arrives from another thread in pieces of odd sizes, as a connection
+// reads it; the bytes yet to come hold the marks a cut looks for, so a reader that looked past
+// those arrived would go wrong. With `cut_off_at`, the caller goes away there; with `pause`,
+// it stops for that long halfway.
+bool price_arriving(BodyFormat format, const std::string& body, const PricingLimits& limits,
+                    const std::shared_ptr<PricerPool>& pool, PricedBody& priced,
+                    RequestError& error, std::size_t cut_off_at = std::string::npos,
+                    std::chrono::milliseconds pause = {}) {
+  std::string room;
+  while (room.size() < body.size()) room += "},{\n,\"";
+  room.resize(body.size());
+  ArrivingBody arriving(std::move(room), 0);
+  std::jthread caller([&] {
+    std::minstd_rand random(7);
+    for (std::size_t at = 0; at < body.size();) {
+      if (at >= cut_off_at) return arriving.cut_off();
+      const std::size_t n = std::min<std::size_t>(body.size() - at, 1 + random() % 40000);
+      std::memcpy(arriving.room() + at, body.data() + at, n);
+      if (at < body.size() / 2 && at + n >= body.size() / 2) std::this_thread::sleep_for(pause);
+      arriving.arrived(at += n);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  return price_body(format, arriving.text(), limits, pool, priced, error, &arriving);
 }
 
 // A body large enough for the ordered workers is answered byte for byte as on one thread, and
@@ -93,7 +124,11 @@ TEST(PriceBody, LargeCsvBodyReadOnThreadsReadsAsItsReaderInOrder) {
   ASSERT_TRUE(price_body(BodyFormat::kCsv, body, limits, pool, large, error)) << error.error;
   ASSERT_TRUE(price_body(BodyFormat::kCsv, first, limits, pool, one, error)) << error.error;
   ASSERT_TRUE(price_body(BodyFormat::kCsv, second, limits, pool, two, error)) << error.error;
-  EXPECT_EQ(whole(large), whole(one) + whole(two).substr(csv_output_header().size()));
+  const std::string expected = whole(large);
+  EXPECT_EQ(expected, whole(one) + whole(two).substr(csv_output_header().size()));
+  PricedBody arriving;
+  ASSERT_TRUE(price_arriving(BodyFormat::kCsv, body, limits, pool, arriving, error)) << error.error;
+  EXPECT_EQ(whole(arriving), expected);
   // Few claims in a large body are priced on one thread from its rows, as in a small body.
   std::string few = header, spaced = header;
   for (int i = 0; i < 500; ++i) {
@@ -121,18 +156,23 @@ TEST(PriceBody, LargeCsvBodyReadOnThreadsReadsAsItsReaderInOrder) {
        body + body.substr(header.size()) + "x,y\n", 413},
   };
   for (const Case& c : cases) {
-    PricedBody refused;
-    error = {};
-    EXPECT_FALSE(price_body(BodyFormat::kCsv, c.body, limits, pool, refused, error)) << c.what;
-    EXPECT_EQ(error.status, c.status) << c.what << ": " << error.error;
-    if (c.status != 400) continue;
-    ClaimError in_order;
-    const std::unique_ptr<ClaimSource> source = csv_claims(c.body, in_order);
-    ClaimRecord claim;
-    while (source->next(claim, in_order) == ClaimSource::Result::kClaim) {
+    for (const bool arrives : {false, true}) {
+      const std::string what = std::string(c.what) + (arrives ? ", as it arrives" : "");
+      PricedBody refused;
+      error = {};
+      EXPECT_FALSE(arrives ? price_arriving(BodyFormat::kCsv, c.body, limits, pool, refused, error)
+                           : price_body(BodyFormat::kCsv, c.body, limits, pool, refused, error))
+          << what;
+      EXPECT_EQ(error.status, c.status) << what << ": " << error.error;
+      if (c.status != 400) continue;
+      ClaimError in_order;
+      const std::unique_ptr<ClaimSource> source = csv_claims(c.body, in_order);
+      ClaimRecord claim;
+      while (source->next(claim, in_order) == ClaimSource::Result::kClaim) {
+      }
+      EXPECT_EQ(error.error, in_order.error) << what;
+      EXPECT_EQ(error.field, in_order.field) << what;
     }
-    EXPECT_EQ(error.error, in_order.error) << c.what;
-    EXPECT_EQ(error.field, in_order.field) << c.what;
   }
 }
 
@@ -191,17 +231,47 @@ TEST(PriceBody, LargeBodyReadOnThreadsGivesTheClaimsAndFirstRefusalOfTheReaderIn
   };
   for (const Case& c : cases) {
     ASSERT_GE(c.body.size(), std::size_t{1} << 18) << c.what << ": large enough for threads";
-    PricedBody threaded, alone;
-    RequestError error, alone_error;
-    const bool priced = price_body(c.format, c.body, limits, pool, threaded, error);
-    EXPECT_EQ(priced, price_body(c.format, c.body, in_order, pool, alone, alone_error)) << c.what;
-    if (priced) {
-      EXPECT_EQ(whole(threaded), whole(alone)) << c.what;
-      continue;
+    PricedBody alone;
+    RequestError alone_error;
+    const bool priced = price_body(c.format, c.body, in_order, pool, alone, alone_error);
+    const std::string expected = priced ? whole(alone) : "";
+    for (const bool arriving : {false, true}) {
+      const std::string what = std::string(c.what) + (arriving ? ", as it arrives" : "");
+      PricedBody threaded;
+      RequestError error;
+      EXPECT_EQ(arriving ? price_arriving(c.format, c.body, limits, pool, threaded, error)
+                         : price_body(c.format, c.body, limits, pool, threaded, error),
+                priced)
+          << what;
+      if (priced) {
+        EXPECT_EQ(whole(threaded), expected) << what;
+        continue;
+      }
+      EXPECT_EQ(error.status, alone_error.status) << what;
+      EXPECT_EQ(error.error, alone_error.error) << what;
+      EXPECT_EQ(error.field, alone_error.field) << what;
     }
-    EXPECT_EQ(error.status, alone_error.status) << c.what;
-    EXPECT_EQ(error.error, alone_error.error) << c.what;
-    EXPECT_EQ(error.field, alone_error.field) << c.what;
+  }
+
+  // A body that comes too slowly is read once whole, and one its caller leaves is not priced;
+  // the threads are given back either way.
+  {
+    limits.arrival_patience = std::chrono::milliseconds(20);
+    PricedBody slow, alone;
+    RequestError error;
+    ASSERT_TRUE(price_arriving(BodyFormat::kJson, array, limits, pool, slow, error,
+                               std::string::npos, std::chrono::milliseconds(200)))
+        << error.error;
+    ASSERT_TRUE(price_body(BodyFormat::kJson, array, in_order, pool, alone, error));
+    EXPECT_EQ(whole(slow), whole(alone));
+    slow = PricedBody();
+    PricedBody cut_off;
+    EXPECT_FALSE(
+        price_arriving(BodyFormat::kJsonl, lines, limits, pool, cut_off, error, lines.size() / 2));
+    EXPECT_EQ(error.error, "the body did not arrive whole");
+    PricingThreads::Held free;
+    EXPECT_EQ(threads.take_up_to(3, free), 3u);
+    limits.arrival_patience = in_order.arrival_patience;
   }
 
   // A claim that does not read, at the end of a body of as many claims as the limit: the claim

@@ -153,7 +153,7 @@ TEST_F(ServeTransport, PipelinedRequestsAreAllAnsweredInOrder) {
 
 // Callers that trickle a byte at a time never finish their header or body: each is cut at its
 // whole-request deadline however often it sends, idle connections at theirs, and meanwhile
-// every other caller is answered.
+// every other caller is answered, large bodies too.
 TEST_F(ServeTransport, SlowAndIdleCallersAreCutWhileOthersAreServed) {
   constexpr int kEach = 100;
   if (!files_allowed(4 * kEach + 64))
@@ -166,12 +166,18 @@ TEST_F(ServeTransport, SlowAndIdleCallersAreCutWhileOthersAreServed) {
   }
   for (int i = 0; i < kEach; ++i) {
     ASSERT_TRUE(slow[i]->send("POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    // Half the slow bodies are large ones, which are read as they arrive.
     ASSERT_TRUE(slow[kEach + i]->send(
         "POST /v1/price HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-        "Content-Length: 100000\r\n\r\n{"));
+        "Content-Length: " +
+        std::string(i % 2 == 0 ? "100000" : "1000000") + "\r\n\r\n[{}"));
     ASSERT_TRUE(slow[2 * kEach + i]->send(get("/healthz")));
     ASSERT_TRUE(slow[2 * kEach + i]->read_answer());  // then kept alive and silent
   }
+  std::string large = "[" + kClaim;
+  while (large.size() < (std::size_t{1} << 19)) large += "," + kClaim;
+  large += "]";
+  bool large_priced = false;
   const auto start = std::chrono::steady_clock::now();
   std::vector<bool> cut(slow.size(), false);
   HttpClient other("127.0.0.1", server_->port());
@@ -191,6 +197,13 @@ TEST_F(ServeTransport, SlowAndIdleCallersAreCutWhileOthersAreServed) {
     const auto answer = other.Get("/healthz");
     ASSERT_TRUE(answer) << "a normal caller was not answered";
     EXPECT_EQ(answer->status, 200);
+    if (!large_priced) {
+      // A large body of a normal caller is priced while slow large bodies are coming.
+      const auto priced = other.Post("/v1/price", large, "application/json");
+      ASSERT_TRUE(priced) << "a large body was not answered";
+      EXPECT_EQ(priced->status, 200) << priced->body.substr(0, 200);
+      large_priced = true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   EXPECT_EQ(left, 0u) << "slow or idle connections were held";
