@@ -254,7 +254,8 @@ class JsonClaims : public ClaimSource {
     ++claims_;
     const char* where = nullptr;
     if (const auto failed = (*at_).get(value)) return refuse(failed, error);
-    if (value.current_location().get(where) == simdjson::SUCCESS) line_ = lines_.line_at(where);
+    // Where the claim begins; its line is counted only for a refusal's words.
+    if (value.current_location().get(where) == simdjson::SUCCESS) claim_at_ = where;
     if (!reader_.read(value, claim, error)) return refused(error);
     ++at_;
     return Result::kClaim;
@@ -268,7 +269,8 @@ class JsonClaims : public ClaimSource {
   }
   Result refused(ClaimError& error) {
     ended_ = true;
-    error.error = claim_fault(std::max<std::size_t>(claims_, 1), line_, error);
+    const std::size_t line = claim_at_ != nullptr ? lines_.line_at(claim_at_) : 0;
+    error.error = claim_fault(std::max<std::size_t>(claims_, 1), line, error);
     return Result::kError;
   }
   // Nothing but blanks may follow the body's one value: the reading has then left the text.
@@ -290,7 +292,7 @@ class JsonClaims : public ClaimSource {
   bool single_ = false;
   bool ended_ = false;
   std::size_t claims_ = 0;
-  std::size_t line_ = 0;
+  const char* claim_at_ = nullptr;  // in the reader's copy of the text
   ObjectReader reader_;
 };
 

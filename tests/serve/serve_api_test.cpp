@@ -440,6 +440,9 @@ TEST_F(ServeApi, RefusedRequestsSayWhyAndWhichField) {
        "give a string or a number"},
       {"second claim of an array", R"([{"hha_tob":"329"},{"hha_cbsa":"1234567"}])",
        "application/json", 400, "hha_cbsa", "claim 2 (line 1), field hha_cbsa: "},
+      {"a claim of an array on a later line",
+       "[{\"hha_tob\":\"329\"},\n\n {\"hha_cbsa\":\"1234567\"}]", "application/json", 400,
+       "hha_cbsa", "claim 2 (line 3), field hha_cbsa: "},
       {"nested too deep", "[[[[[[1]]]]]]", "application/json", 400, nullptr, "nest deeper"},
       // A number beyond what the reader holds was the server's own failure (500).
       {"a number too large for any field", R"({"hha_tob":"329","hha_hrg_no_of_days_1":1e400})",
