@@ -176,7 +176,7 @@ TEST_F(ServeApi, AnswersInGzipWhenTheCallerAcceptsIt) {
 TEST_F(ServeApi, ListsHealthReturnCodesTablesAndThePage) {
   auto c = client();
   auto health = c.Get("/healthz");
-  ASSERT_TRUE(health);
+  ASSERT_TRUE(health) << "no answer; the server's log:\n" << server_->log();
   EXPECT_EQ(health->status, 200);
   EXPECT_EQ(health->body, R"({"status":"ok"})");
   auto ready = c.Get("/readyz");
