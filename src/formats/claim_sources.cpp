@@ -127,16 +127,11 @@ class CsvPieces : public BodyPieces {
     ends_.reserve(most_pieces(body.size(), bytes));
   }
   std::size_t count() const override { return ends_.size(); }
-  std::size_t size(std::size_t piece) const override {
-    const std::size_t* ends = ends_.data();
-    return ends[piece] - (piece == 0 ? rows_at_ : ends[piece - 1]);
-  }
+  std::size_t size(std::size_t piece) const override { return text(piece).size(); }
   std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t claims,
                                     std::size_t lines) const override {
-    const std::size_t* ends = ends_.data();
-    const std::size_t begin = piece == 0 ? rows_at_ : ends[piece - 1];
     // The first piece's lines follow the header's.
-    return std::make_unique<CsvClaims>(body_.substr(begin, ends[piece] - begin), columns_, claims,
+    return std::make_unique<CsvClaims>(text(piece), columns_, claims,
                                        lines + (piece == 0 ? header_lines_ : 0));
   }
 
@@ -170,6 +165,13 @@ class CsvPieces : public BodyPieces {
   }
 
  private:
+  // The rows of piece `piece`, read while more pieces are cut: `ends_` is never moved.
+  std::string_view text(std::size_t piece) const {
+    const std::size_t* ends = ends_.data();
+    const std::size_t begin = piece == 0 ? rows_at_ : ends[piece - 1];
+    return body_.substr(begin, ends[piece] - begin);
+  }
+
   // The header, once its row has arrived whole: another row begins after it, or the body ends.
   // False when the body has no header of claim fields.
   bool read_header(std::size_t arrived, bool whole) {

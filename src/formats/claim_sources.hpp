@@ -58,13 +58,13 @@ std::unique_ptr<ClaimSource> csv_claims(std::string_view body, ClaimError& error
 bool csv_body_header(std::string_view body, CsvColumns& columns, std::size_t& rows_at,
                      ClaimError& error);
 
-// The pieces of a body of `body.size()` bytes, of about `bytes` each (at least `bytes` but the
-// last, so at most `body.size() / bytes + 1` of them): CSV cut at row ends
-// (after its header), JSON Lines at line ends, a JSON array between its elements. The body
-// must outlast its pieces.
+// The most pieces of `bytes` a body of `size` bytes is cut into: each but the last holds at
+// least `bytes`.
 inline std::size_t most_pieces(std::size_t size, std::size_t bytes) {
   return size / (bytes > 0 ? bytes : 1) + 1;
 }
+// The pieces of a body, of about `bytes` each: CSV cut at row ends (after its header), JSON
+// Lines at line ends, a JSON array between its elements. The body must outlast its pieces.
 std::unique_ptr<BodyPieces> csv_body_pieces(std::string_view body, std::size_t bytes);
 std::unique_ptr<BodyPieces> json_line_pieces(std::string_view body, std::size_t bytes);
 std::unique_ptr<BodyPieces> json_array_pieces(std::string_view body, std::size_t bytes);

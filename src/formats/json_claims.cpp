@@ -379,19 +379,20 @@ class JsonLinePieces : public BodyPieces {
     return true;
   }
   std::size_t count() const override { return ends_.size(); }
-  std::size_t size(std::size_t piece) const override {
-    const std::size_t* ends = ends_.data();
-    return ends[piece] - (piece == 0 ? 0 : ends[piece - 1]);
-  }
+  std::size_t size(std::size_t piece) const override { return text(piece).size(); }
   std::unique_ptr<ClaimSource> read(std::size_t piece, std::size_t claims,
                                     std::size_t lines) const override {
-    const std::size_t* ends = ends_.data();
-    const std::size_t begin = piece == 0 ? 0 : ends[piece - 1];
-    return std::make_unique<JsonLineClaims>(body_.substr(begin, ends[piece] - begin), claims,
-                                            lines);
+    return std::make_unique<JsonLineClaims>(text(piece), claims, lines);
   }
 
  private:
+  // The lines of piece `piece`, read while more pieces are cut: `ends_` is never moved.
+  std::string_view text(std::size_t piece) const {
+    const std::size_t* ends = ends_.data();
+    const std::size_t begin = piece == 0 ? 0 : ends[piece - 1];
+    return body_.substr(begin, ends[piece] - begin);
+  }
+
   std::string_view body_;
   std::size_t bytes_;
   std::size_t look_at_;  // where the next line end is looked for

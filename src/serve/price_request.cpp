@@ -95,7 +95,7 @@ struct PieceRead {
   std::size_t lines = 0;
   bool refused = false;    // a claim of the piece did not read
   bool cut_short = false;  // the reading stopped before the piece's end
-  bool read = false;       // the reading of the piece is over
+  bool over = false;       // the reading of the piece is over
 };
 
 // The claims a body is likely to hold, from the `claims` of its first `piece`: room for them
@@ -175,10 +175,10 @@ ReadOnThreads read_on_threads(BodyPieces& pieces, std::size_t length, ArrivingBo
   bool joining = false;
   const auto join_in_order = [&](PieceRead& done) {
     std::unique_lock lock(join_mutex);
-    done.read = true;
+    done.over = true;
     if (joining) return;  // the worker joining takes this one in too
     joining = true;
-    while (joined < read.size() && read[joined].read && !read[joined].refused &&
+    while (joined < read.size() && read[joined].over && !read[joined].refused &&
            !read[joined].cut_short) {
       PieceRead& next = read[joined];
       lock.unlock();
