@@ -45,6 +45,7 @@ constexpr std::string_view kChunkEnd = "\r\n";
 // reads of this size (fewer wake-ups of the threads), and the room goes back between requests.
 constexpr std::size_t kHeaderReadBytes = 4096;
 constexpr std::size_t kBodyReadBytes = 65536;
+constexpr std::size_t kLeastRead = 512;  // the HTTP reader's least read into a buffer
 // Pieces of a streamed answer made ahead of the one being sent, at most this many bytes.
 constexpr std::size_t kPiecesAheadBytes = std::size_t{1} << 20;
 constexpr std::size_t kSpentPieces = 4;
@@ -57,7 +58,7 @@ std::size_t in_large_steps(const error_code& ec, std::size_t) {
   return ec ? 0 : std::size_t{1} << 30;
 }
 
-// What the server asks of each connection; both run on the connection's own strand.
+// What the server asks of each connection; both run on the connection's own network thread.
 class Connection {
  public:
   virtual ~Connection() = default;
@@ -100,7 +101,12 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
         grace_timer(acceptor.get_executor()),
         accept_timer(acceptor.get_executor()),
         room_timer(acceptor.get_executor()),
-        id_prefix(made_id_prefix()) {}
+        id_prefix(made_id_prefix()) {
+    for (unsigned i = 1; i < std::max(1u, l.network_threads); ++i)
+      more_io.push_back(std::make_unique<net::io_context>(1));
+    kept.push_back(net::make_work_guard(io));
+    for (const auto& context : more_io) kept.push_back(net::make_work_guard(*context));
+  }
 
   void accept();
   void start_session(tcp::socket socket);
@@ -108,6 +114,7 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
   void forget(Connection* connection);
   void begin_stop();
   void cut_all();
+  void stop_threads();
   std::string make_id() { return id_prefix + std::to_string(++made_ids); }
 
   // A large body that has been handled: its room serves the next one.
@@ -151,7 +158,13 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
   HeaderCheck header_check;
   AnswerHeaders answer_headers;
   LogQueue& log;
-  net::io_context io;
+  // Each network thread runs a context of its own, so that a connection's turns never wait on
+  // another thread's; `io` also holds the acceptor and the server's timers.
+  net::io_context io{1};
+  std::vector<std::unique_ptr<net::io_context>> more_io;
+  // The contexts run until the stop, even while none of their connections has work.
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> kept;  // acceptor's
+  std::size_t next_io = 0;  // the context of the next connection, on the acceptor's strand
   net::thread_pool workers;
   std::optional<net::ssl::context> tls;
   tcp::acceptor acceptor;
@@ -334,7 +347,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     const auto length = parser_->content_length();
     if (length && *length > kBodyReadBytes && *length <= limits().body_bytes)
       return read_body_of_length(static_cast<std::size_t>(*length));
-    buffer_.reserve(buffer_.size() + kBodyReadBytes);
+    // A body of known length takes room for what is yet to come alone: a small one has most
+    // often come with its header, and the connection's buffer then keeps its few kilobytes.
+    std::size_t room = kBodyReadBytes;
+    if (length) {
+      const std::size_t to_come =
+          static_cast<std::size_t>(*length) - std::min<std::size_t>(buffer_.size(), *length);
+      room = to_come == 0 ? 0 : std::max(to_come, kLeastRead);
+    }
+    buffer_.reserve(buffer_.size() + room);
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](error_code ec, std::size_t) {
                        if (self->phase_ == Phase::kClosed) return;
@@ -805,20 +826,22 @@ void HttpServer::State::accept() {
       return;
     }
   }
-  acceptor.async_accept(net::make_strand(io),
-                        [self = shared_from_this()](error_code ec, tcp::socket socket) {
-                          if (self->stopping || ec == net::error::operation_aborted) return;
-                          if (ec) {
-                            // Out of files or memory for a moment: try again shortly.
-                            self->accept_timer.expires_after(kAcceptPause);
-                            self->accept_timer.async_wait([self](error_code e) {
-                              if (!e) self->accept();
-                            });
-                            return;
-                          }
-                          self->start_session(std::move(socket));
-                          self->accept();
-                        });
+  // Connections are spread over the network threads in turn.
+  const std::size_t turn = next_io++ % (more_io.size() + 1);
+  net::io_context& context = turn == 0 ? io : *more_io[turn - 1];
+  acceptor.async_accept(context, [self = shared_from_this()](error_code ec, tcp::socket socket) {
+    if (self->stopping || ec == net::error::operation_aborted) return;
+    if (ec) {
+      // Out of files or memory for a moment: try again shortly.
+      self->accept_timer.expires_after(kAcceptPause);
+      self->accept_timer.async_wait([self](error_code e) {
+        if (!e) self->accept();
+      });
+      return;
+    }
+    self->start_session(std::move(socket));
+    self->accept();
+  });
 }
 
 void HttpServer::State::start_session(tcp::socket socket) {
@@ -849,8 +872,10 @@ void HttpServer::State::forget(Connection* connection) {
   connections.erase(connection);
   if (stopping) {
     if (connections.empty())
-      net::post(acceptor.get_executor(),
-                [self = shared_from_this()] { self->grace_timer.cancel(); });
+      net::post(acceptor.get_executor(), [self = shared_from_this()] {
+        self->grace_timer.cancel();
+        self->kept.clear();
+      });
   } else if (accept_paused && connections.size() < limits.connections) {
     accept_paused = false;
     net::post(acceptor.get_executor(), [self = shared_from_this()] { self->accept(); });
@@ -869,7 +894,7 @@ void HttpServer::State::begin_stop() {
     for (auto& [raw, weak] : connections)
       if (auto connection = weak.lock()) open.push_back(std::move(connection));
   }
-  if (open.empty()) return;
+  if (open.empty()) return kept.clear();
   for (const auto& connection : open) connection->stop_if_idle();
   grace_timer.expires_after(limits.grace);
   grace_timer.async_wait([self = shared_from_this()](error_code ec) {
@@ -888,10 +913,17 @@ void HttpServer::State::cut_all() {
   // been cut (and logged as cut), they are let go.
   auto left = std::make_shared<std::atomic<std::size_t>>(open.size());
   const auto done = [self = shared_from_this(), left] {
-    if (--*left == 0) self->io.stop();
+    if (--*left == 0) net::post(self->acceptor.get_executor(), [self] { self->stop_threads(); });
   };
-  if (open.empty()) return io.stop();
+  if (open.empty()) return stop_threads();
   for (const auto& connection : open) connection->cut(done);
+}
+
+// On the acceptor's strand, at the end of the grace.
+void HttpServer::State::stop_threads() {
+  kept.clear();
+  io.stop();
+  for (const auto& context : more_io) context->stop();
 }
 
 HttpServer::HttpServer(const ServerLimits& limits, RequestHandler handler, LogQueue& log)
@@ -963,16 +995,22 @@ int HttpServer::listen(const ListenAddress& address, std::string& why) {
 
 void HttpServer::run() {
   net::post(state_->acceptor.get_executor(), [state = state_] { state->accept(); });
-  std::vector<std::thread> threads;
-  for (unsigned i = 1; i < std::max(1u, state_->limits.network_threads); ++i)
-    threads.emplace_back([state = state_] { state->io.run(); });
-  state_->io.run();
-  for (std::thread& thread : threads) thread.join();
-  if (state_->io.stopped() && state_->stopping) {
+  // Every network thread runs its context, the acceptor's on this one, until the stop.
+  const auto run_all = [&](auto run) {
+    std::vector<std::thread> threads;
+    for (const auto& context : state_->more_io)
+      threads.emplace_back([&run, context = context.get()] { run(*context); });
+    run(state_->io);
+    for (std::thread& thread : threads) thread.join();
+  };
+  run_all([](net::io_context& context) { context.run(); });
+  if (state_->stopping) {
     // After a cut: the closed connections' last handlers end them, so nothing is left holding
     // the server; a request still on a worker keeps it only until the process exits.
-    state_->io.restart();
-    state_->io.run_for(std::chrono::milliseconds(500));
+    run_all([](net::io_context& context) {
+      context.restart();
+      context.run_for(std::chrono::milliseconds(500));
+    });
   }
 }
 
