@@ -162,8 +162,9 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
   // another thread's; `io` also holds the acceptor and the server's timers.
   net::io_context io{1};
   std::vector<std::unique_ptr<net::io_context>> more_io;
-  // The contexts run until the stop, even while none of their connections has work.
-  std::vector<net::executor_work_guard<net::io_context::executor_type>> kept;  // acceptor's
+  // The contexts run until the stop, even while none of their connections has work; let go on
+  // the acceptor's strand.
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> kept;
   std::size_t next_io = 0;  // the context of the next connection, on the acceptor's strand
   net::thread_pool workers;
   std::optional<net::ssl::context> tls;
