@@ -27,6 +27,10 @@ bool empty_row(const char* begin, const char* end) {
 
 long BlockInput::read_some(char* into, std::size_t size) {
   if (fd_ >= 0) return ::read(fd_, into, size);
+  while (memory_.empty() && !texts_.empty()) {
+    memory_ = texts_.front();
+    texts_ = texts_.subspan(1);
+  }
   const std::size_t n = std::min(size, memory_.size());
   std::memcpy(into, memory_.data(), n);
   memory_.remove_prefix(n);

@@ -4,6 +4,7 @@
 // parsing is the reader's.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class BlockInput {
   // The bytes of a file already in memory, read as the file would be; they must outlast the
   // input.
   BlockInput(std::string_view bytes, Kind kind) : fd_(-1), kind_(kind), memory_(bytes) {}
+  // The same for a file held in several texts, read one after another as if joined.
+  BlockInput(std::span<const std::string> texts, Kind kind) : fd_(-1), kind_(kind), texts_(texts) {}
 
   // CSV: the header row (a leading byte-order mark and empty lines passed over). False when the
   // file holds no row or the read failed (`error` then set).
@@ -54,7 +57,8 @@ class BlockInput {
 
   int fd_;
   Kind kind_;
-  std::string_view memory_;  // when fd_ is -1: the bytes not yet read
+  std::string_view memory_;             // when fd_ is -1: the bytes not yet read
+  std::span<const std::string> texts_;  // and the texts after them
   bool ended_ = false;
   std::size_t read_bytes_ = 0;  // of the last read
   std::string error_;

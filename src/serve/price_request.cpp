@@ -5,7 +5,9 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,7 +18,6 @@
 #include "formats/record_checks.hpp"
 #include "pipeline/block_claims.hpp"
 #include "pipeline/ordered_workers.hpp"
-#include "serve/large_pages.hpp"
 
 namespace quorvelin {
 namespace {
@@ -65,6 +66,11 @@ bool take_in_flight(std::size_t claims, const PricingLimits& limits, ClaimsInFli
   return false;
 }
 
+// The claims of a body as the records of a claim file in memory, held in texts one after
+// another, each of whole records: the pieces read on threads stay as they were read, so that
+// none waits to be copied into one text before the pricing starts.
+using ClaimTexts = std::vector<std::string>;
+
 // Every claim of the body, read before any is priced, as the records of a claim file in
 // memory. Claims are counted as they are read: the one past the limit is refused unread.
 bool read_claims(ClaimSource& source, const PricingLimits& limits, std::string& records,
@@ -95,18 +101,7 @@ struct PieceRead {
   std::size_t lines = 0;
   bool refused = false;    // a claim of the piece did not read
   bool cut_short = false;  // the reading stopped before the piece's end
-  bool over = false;       // the reading of the piece is over
 };
-
-// The claims a body is likely to hold, from the `claims` of its first `piece`: room for them
-// all is taken at once, rather than grown as they come.
-std::size_t expected_claims(const BodyPieces& pieces, std::size_t piece, std::size_t claims,
-                            std::size_t length) {
-  const std::size_t bytes = std::max<std::size_t>(pieces.size(piece), 1);
-  return static_cast<std::size_t>(static_cast<double>(claims) * 1.125 *
-                                  static_cast<double>(length) / static_cast<double>(bytes)) +
-         64;
-}
 
 enum class ReadOnThreads { kRead, kRefused, kReadInOrder, kArrivingSlowly };
 
@@ -117,9 +112,8 @@ enum class ReadOnThreads { kRead, kRefused, kReadInOrder, kArrivingSlowly };
 // order, read again with the claims and lines before it for its words, or 413 when the limit is
 // passed before it. When that cannot be told from the pieces, the body is to be read in order.
 ReadOnThreads read_on_threads(BodyPieces& pieces, std::size_t length, ArrivingBody* arriving,
-                              std::size_t threads, const PricingLimits& limits,
-                              std::string& records, std::size_t& count, ClaimsInFlight::Held& held,
-                              RequestError& error) {
+                              std::size_t threads, const PricingLimits& limits, ClaimTexts& records,
+                              std::size_t& count, ClaimsInFlight::Held& held, RequestError& error) {
   // A place for each piece the body may be cut into, so that none moves while others are taken.
   std::vector<PieceRead> read(most_pieces(length, kPieceBytes));
   std::size_t taken = 0;  // pieces taken to be read
@@ -167,33 +161,6 @@ ReadOnThreads read_on_threads(BodyPieces& pieces, std::size_t length, ArrivingBo
       cut_whole = got.whole;
     }
   };
-  // The pieces read go into the records in body order as soon as those before them are in,
-  // while the rest of the body still arrives; a piece's own room goes back as it goes in. One
-  // worker at a time joins them; the others go on reading.
-  std::mutex join_mutex;
-  std::size_t joined = 0;
-  bool joining = false;
-  const auto join_in_order = [&](PieceRead& done) {
-    std::unique_lock lock(join_mutex);
-    done.over = true;
-    if (joining) return;  // the worker joining takes this one in too
-    joining = true;
-    while (joined < read.size() && read[joined].over && !read[joined].refused &&
-           !read[joined].cut_short) {
-      PieceRead& next = read[joined];
-      lock.unlock();
-      if (records.empty())
-        reserve_in_large_pages(
-            records,
-            std::min(expected_claims(pieces, joined, next.claims, length), limits.most_claims + 1) *
-                kRecordBytes);
-      records.append(next.records);
-      std::string().swap(next.records);
-      lock.lock();
-      ++joined;
-    }
-    joining = false;
-  };
   const auto work = [&] {
     ClaimRecord claim;
     ClaimError fault;
@@ -218,7 +185,6 @@ ReadOnThreads read_on_threads(BodyPieces& pieces, std::size_t length, ArrivingBo
       }
       piece->lines = source->lines_read();
       count_in(piece->claims - counted);
-      join_in_order(*piece);
     }
   };
   {
@@ -265,9 +231,11 @@ ReadOnThreads read_on_threads(BodyPieces& pieces, std::size_t length, ArrivingBo
     return ReadOnThreads::kRefused;
   }
   if (slow) return ReadOnThreads::kArrivingSlowly;
-  if (not_cut || !cut_whole || taken < pieces.count() || joined < taken)
-    return ReadOnThreads::kReadInOrder;
+  if (not_cut || !cut_whole || taken < pieces.count()) return ReadOnThreads::kReadInOrder;
   count = before;
+  // Each piece's records as they were read, in body order.
+  for (std::size_t at = 0; at < taken; ++at)
+    if (!read[at].records.empty()) records.push_back(std::move(read[at].records));
   return ReadOnThreads::kRead;
 }
 
@@ -309,13 +277,17 @@ void answer_claim(std::string& out, const ClaimFormatEntry& writer, ClaimRecord&
 }
 
 // The claims of a small body, priced in order on the calling thread.
-void answer_on_this_thread(std::string& records, const ClaimFormatEntry& writer,
+void answer_on_this_thread(ClaimTexts& records, const ClaimFormatEntry& writer,
                            const std::shared_ptr<PricerPool>& pool, std::string& out) {
   const PricerPool::Lease pricer = PricerPool::lease(pool);
   PricingTrace trace;
-  for (std::size_t at = 0; at < records.size(); at += kRecordBytes)
-    answer_claim(out, writer, *reinterpret_cast<ClaimRecord*>(records.data() + at), at == 0,
-                 *pricer, trace);
+  bool first = true;
+  for (std::string& text : records)
+    for (std::size_t at = 0; at < text.size(); at += kRecordBytes) {
+      answer_claim(out, writer, *reinterpret_cast<ClaimRecord*>(text.data() + at), first, *pricer,
+                   trace);
+      first = false;
+    }
 }
 
 struct PricingAreas {
@@ -327,7 +299,7 @@ struct Nothing {};
 
 // Prices the claims of `records` on as many threads as `areas` has, writing them to `sink` in
 // order; false when the sink failed.
-bool price_claim_blocks(const std::string& records, const ClaimFormatEntry& writer,
+bool price_claim_blocks(const ClaimTexts& records, const ClaimFormatEntry& writer,
                         std::vector<PricingAreas>& areas, BlockSink& sink) {
   OrderedWork<Nothing, PricingAreas> work;
   work.block_claims = writer.block_claims;
@@ -339,7 +311,7 @@ bool price_claim_blocks(const std::string& records, const ClaimFormatEntry& writ
         },
         chunk.stopped, chunk.output_size);
   };
-  BlockInput input(std::string_view(records), BlockInput::Kind::kRecords);
+  BlockInput input(std::span<const std::string>(records), BlockInput::Kind::kRecords);
   return !run_ordered(input, sink, areas, work).write_failed;
 }
 
@@ -356,9 +328,8 @@ std::vector<PricingAreas> pricing_areas(const std::shared_ptr<PricerPool>& pool,
 // it stops the workers and waits for them.
 class AnswerStream {
  public:
-  AnswerStream(std::string records, const ClaimFormatEntry& writer,
-               std::shared_ptr<PricerPool> pool, PricingThreads::Held threads,
-               ClaimsInFlight::Held held)
+  AnswerStream(ClaimTexts records, const ClaimFormatEntry& writer, std::shared_ptr<PricerPool> pool,
+               PricingThreads::Held threads, ClaimsInFlight::Held held)
       : records_(std::move(records)),
         writer_(writer),
         pool_(std::move(pool)),
@@ -391,7 +362,7 @@ class AnswerStream {
     blocks_.finish();
   }
 
-  const std::string records_;  // the body's claims
+  const ClaimTexts records_;  // the body's claims
   const ClaimFormatEntry& writer_;
   const std::shared_ptr<PricerPool> pool_;
   const PricingThreads::Held threads_;
@@ -416,7 +387,7 @@ const char* content_type_of(BodyFormat format) {
 bool price_body(BodyFormat format, std::string_view body, const PricingLimits& limits,
                 const std::shared_ptr<PricerPool>& pool, PricedBody& answer, RequestError& error,
                 ArrivingBody* arriving) {
-  std::string records;
+  ClaimTexts records;
   std::size_t count = 0;
   ClaimsInFlight::Held held;
   PricingThreads::Held threads;  // kept for the pricing too
@@ -442,12 +413,12 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
       case ReadOnThreads::kRefused:
         return false;
       case ReadOnThreads::kReadInOrder:
-        records = std::string();
+        records.clear();
         held = ClaimsInFlight::Held();
         break;
       case ReadOnThreads::kArrivingSlowly:
         // Read again once whole, the threads free meanwhile.
-        records = std::string();
+        records.clear();
         held = ClaimsInFlight::Held();
         threads = PricingThreads::Held();
         if (!arriving->wait_whole()) {
@@ -465,7 +436,8 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
       return false;
     }
     const std::unique_ptr<ClaimSource> source = reader.read_body(body, single, error);
-    if (source == nullptr || !read_claims(*source, limits, records, count, held, error))
+    if (source == nullptr ||
+        !read_claims(*source, limits, records.emplace_back(), count, held, error))
       return false;
   }
 
