@@ -1,7 +1,7 @@
 #pragma once
-// Room for a large request's body or claims taken in the system's large pages where it allows
-// them: filled a 4 KB page at a time, a body of megabytes costs a fault for each page, more time
-// than its transfer.
+// Room for a large request's body taken in the system's large pages where it allows them:
+// filled a 4 KB page at a time, a body of megabytes costs a fault for each page, more time than
+// its transfer.
 
 #include <cstddef>
 #include <string>
