@@ -111,6 +111,7 @@ enum class ReadOnThreads { kRead, kRefused, kReadInOrder, kArrivingSlowly };
 // limit. The answer is the one the body read in order gives: the first refused claim in body
 // order, read again with the claims and lines before it for its words, or 413 when the limit is
 // passed before it. When that cannot be told from the pieces, the body is to be read in order.
+// `records` are given only when every claim was read (kRead).
 ReadOnThreads read_on_threads(BodyPieces& pieces, std::size_t length, ArrivingBody* arriving,
                               std::size_t threads, const PricingLimits& limits, ClaimTexts& records,
                               std::size_t& count, ClaimsInFlight::Held& held, RequestError& error) {
@@ -413,12 +414,10 @@ bool price_body(BodyFormat format, std::string_view body, const PricingLimits& l
       case ReadOnThreads::kRefused:
         return false;
       case ReadOnThreads::kReadInOrder:
-        records.clear();
         held = ClaimsInFlight::Held();
         break;
       case ReadOnThreads::kArrivingSlowly:
         // Read again once whole, the threads free meanwhile.
-        records.clear();
         held = ClaimsInFlight::Held();
         threads = PricingThreads::Held();
         if (!arriving->wait_whole()) {
